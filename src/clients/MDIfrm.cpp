@@ -1,0 +1,141 @@
+#include "MDIfrm.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "core/Form.h"
+#include "core/Meldung.h"
+#include "core/Platzierung.h"
+#include "core/Twips.h"
+#include "core/moMain.h"
+
+MDIfrm::MDIfrm()
+{
+    setObjectName(QStringLiteral("MDIfrm"));
+    m_area = new QMdiArea(this);
+    m_area->setObjectName(QStringLiteral("mdiBereich"));
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_area);
+    menuBar()->setNativeMenuBar(false);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { m_endet = true; });
+}
+
+void MDIfrm::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (!m_geladen) {
+        m_geladen = true;
+        formLoad();
+    }
+}
+
+void MDIfrm::formLoad()
+{
+    setWindowTitle(programmTitel);
+    setzeBreite(bildschirmBreite());
+    setzeHoehe(bildschirmHoehe());
+    zeigeHauptmenue();
+}
+
+void MDIfrm::zeigeHauptmenue()
+{
+    if (Form *f = Formregister::form(QStringLiteral("frmHauptmenü")))
+        f->zeige();
+}
+
+void MDIfrm::aufraeumen()
+{
+    m_endet = true;
+    hide();
+    close();
+}
+
+void MDIfrm::closeEvent(QCloseEvent *e)
+{
+    // Only the user's own close command is refused; the program's end and the end of the
+    // desktop session pass.
+    if (m_endet || !e->spontaneous()) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+    zeigeMeldung(QStringLiteral("Bitte die Schaltfläche <Exit> zum Beenden klicken"));
+}
+
+void MDIfrm::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange)
+        return;
+    // A minimised window gets no resize, so the state changes stand in for the resize.
+    if (warMaximiert) {
+        warMaximiert = false;
+        if (Form *seite = Navigation::aktuelleSeite())
+            positioniereForm(seite);
+    } else if (zustand() == Qt::WindowMaximized) {
+        warMaximiert = true;
+    }
+}
+
+double MDIfrm::top() const { return twips(frameGeometry().top()); }
+double MDIfrm::left() const { return twips(frameGeometry().left()); }
+double MDIfrm::breite() const { return twips(frameGeometry().width()); }
+double MDIfrm::hoehe() const { return twips(frameGeometry().height()); }
+
+void MDIfrm::setzeTop(double t) { move(pos().x(), px(t)); }
+void MDIfrm::setzeLeft(double l) { move(px(l), pos().y()); }
+
+void MDIfrm::setzeBreite(double b)
+{
+    const int rand = frameGeometry().width() - geometry().width();
+    resize(qMax(1, px(b) - rand), height());
+}
+
+void MDIfrm::setzeHoehe(double h)
+{
+    const int rand = frameGeometry().height() - geometry().height();
+    resize(width(), qMax(1, px(h) - rand));
+}
+
+Qt::WindowState MDIfrm::zustand() const
+{
+    const Qt::WindowStates s = windowState();
+    if (s & Qt::WindowMinimized)
+        return Qt::WindowMinimized;
+    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return Qt::WindowMaximized;
+    return Qt::WindowNoState;
+}
+
+void MDIfrm::setzeZustand(Qt::WindowState z)
+{
+    setWindowState(z);
+}
+
+static QScreen *bildschirmVon(const QWidget *w)
+{
+    QScreen *s = w->screen();
+    return s ? s : QGuiApplication::primaryScreen();
+}
+
+double MDIfrm::bildschirmBreite() const { return twips(bildschirmVon(this)->geometry().width()); }
+double MDIfrm::bildschirmHoehe() const { return twips(bildschirmVon(this)->geometry().height()); }
+
+void MDIfrm::aktualisiereMenues()
+{
+    QMenuBar *leiste = menuBar();
+    leiste->clear();
+    Form *seite = Navigation::aktuelleSeite();
+    if (!seite || !seite->istSichtbar())
+        return;
+    const bool nutzbar = seite->istAktiv();
+    for (QMenu *m : seite->menues()) {
+        leiste->addMenu(m);
+        m->menuAction()->setEnabled(nutzbar);
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include <QMainWindow>
+
+#include "core/Rahmen.h"
+
+class QMdiArea;
+
+// The program's frame: holds the page windows and the dialogs that live inside it.
+class MDIfrm : public QMainWindow, public Rahmen {
+    Q_OBJECT
+public:
+    MDIfrm();
+
+    double top() const override;
+    double left() const override;
+    double breite() const override;
+    double hoehe() const override;
+    void setzeTop(double twips) override;
+    void setzeLeft(double twips) override;
+    void setzeBreite(double twips) override;
+    void setzeHoehe(double twips) override;
+    Qt::WindowState zustand() const override;
+    void setzeZustand(Qt::WindowState z) override;
+    double bildschirmBreite() const override;
+    double bildschirmHoehe() const override;
+    QMdiArea *mdiBereich() override { return m_area; }
+    QWidget *widget() override { return this; }
+    void aktualisiereMenues() override;
+    void aufraeumen() override;
+
+    bool warMaximiert = false;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    void formLoad();
+    void zeigeHauptmenue();
+    QMdiArea *m_area;
+    bool m_geladen = false;
+    bool m_endet = false; // the program's own end or the end of the desktop session
+};

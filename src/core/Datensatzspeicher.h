@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+
+// Record store of kernDat.txt, betrDat.txt and diagDat.txt. Every operation reads its file
+// once; a change other than an append replaces the file atomically. Not-found and file
+// errors are reported by critical messages; the file then stays as it was.
+QString getKernDS(qint32 idKern);
+void fuegeKernDSHinzu(const QString &ds);
+void ersetzeKernDS(qint32 idKern, const QString &ds);
+void loescheKernDS(qint32 idKern);
+
+QString getBetrDS(qint32 idKern, qint32 idBetr);
+void fuegeBetrDSHinzu(const QString &ds);
+void ersetzeBetrDS(qint32 idKern, qint32 idBetr, const QString &ds);
+void loescheBetrDS(qint32 idKern, qint32 idBetr);
+
+QString getDiagDS(qint32 idKern, qint32 idBetr);
+void fuegeDiagDSHinzu(const QString &ds);
+void ersetzeDiagDS(qint32 idKern, qint32 idBetr, const QString &ds);
+void loescheDiagDS(qint32 idKern, qint32 idBetr);
+
+qint32 getMaxIdKern();
+qint32 getMaxIdBetr(qint32 idKern);
+QString getBetrStatus(const QString &idKern);
+
+// Deletes every episode and diagnosis record of one client whose episode id is in
+// betrIds, each data file rewritten once; the messages are those of one deletion after
+// the other (one per episode id not found).
+#include <QList>
+void loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds);

@@ -1,0 +1,44 @@
+#include "FarbButton.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionButton>
+
+FarbButton::FarbButton(const QString &text, const QColor &farbe, QWidget *parent)
+    : QPushButton(text, parent), m_farbe(farbe)
+{
+    setAutoDefault(false);
+}
+
+void FarbButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRect r = rect();
+    QColor fuellung = m_farbe;
+    if (isDown())
+        fuellung = fuellung.darker(115);
+    if (!isEnabled())
+        fuellung = fuellung.lighter(115);
+    p.fillRect(r, fuellung);
+    // Raised edge as a classic command button has.
+    p.setPen(isDown() ? QColor(64, 64, 64) : QColor(255, 255, 255));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(isDown() ? QColor(255, 255, 255) : QColor(64, 64, 64));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+
+    const bool dunkel = m_farbe.lightness() < 110;
+    p.setPen(isEnabled() ? (dunkel ? Qt::white : Qt::black) : QColor(128, 128, 128));
+    p.setFont(font());
+    const QRect textRect = r.adjusted(3, 2, -3, -2).translated(isDown() ? QPoint(1, 1) : QPoint());
+    style()->drawItemText(&p, textRect, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
+                          palette(), isEnabled(), text());
+    if (hasFocus()) {
+        QStyleOptionFocusRect fr;
+        fr.initFrom(this);
+        fr.rect = r.adjusted(3, 3, -3, -3);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &fr, &p, this);
+    }
+}

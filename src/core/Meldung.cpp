@@ -1,0 +1,137 @@
+#include "Meldung.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "moMain.h"
+
+namespace {
+struct Testzustand {
+    bool ein = false;
+    QList<Antwort> antworten;
+    QList<Meldung> gezeigt;
+    QDate heute;
+    QList<QString> dateien;
+};
+Testzustand &tz()
+{
+    static Testzustand z;
+    return z;
+}
+
+Antwort standardAntwort(const Meldung &m)
+{
+    switch (m.knoepfe) {
+    case Knoepfe::OK: return Antwort::OK;
+    case Knoepfe::OKAbbrechen: return m.standardKnopf == 2 ? Antwort::Abbrechen : Antwort::OK;
+    case Knoepfe::JaNein: return m.standardKnopf == 2 ? Antwort::Nein : Antwort::Ja;
+    }
+    return Antwort::OK;
+}
+
+QMessageBox::Icon qtSymbol(Symbol s)
+{
+    switch (s) {
+    case Symbol::Keins: return QMessageBox::NoIcon;
+    case Symbol::Kritisch: return QMessageBox::Critical;
+    case Symbol::Frage: return QMessageBox::Question;
+    case Symbol::Ausruf: return QMessageBox::Warning;
+    case Symbol::Information: return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+Antwort zeigeEcht(const Meldung &m)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(qtSymbol(m.symbol));
+    QString text = m.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(text);
+    box.setWindowTitle(m.titel ? *m.titel : QApplication::applicationName());
+    QList<QPair<QPushButton *, Antwort>> knoepfe;
+    auto neu = [&](const QString &beschriftung, QMessageBox::ButtonRole rolle, Antwort a) {
+        knoepfe.append({box.addButton(beschriftung, rolle), a});
+    };
+    switch (m.knoepfe) {
+    case Knoepfe::OK:
+        neu(QStringLiteral("OK"), QMessageBox::AcceptRole, Antwort::OK);
+        break;
+    case Knoepfe::OKAbbrechen:
+        neu(QStringLiteral("OK"), QMessageBox::AcceptRole, Antwort::OK);
+        neu(QStringLiteral("Abbrechen"), QMessageBox::RejectRole, Antwort::Abbrechen);
+        break;
+    case Knoepfe::JaNein:
+        neu(QStringLiteral("&Ja"), QMessageBox::YesRole, Antwort::Ja);
+        neu(QStringLiteral("&Nein"), QMessageBox::NoRole, Antwort::Nein);
+        break;
+    }
+    int standard = qBound(1, m.standardKnopf, int(knoepfe.size())) - 1;
+    box.setDefaultButton(knoepfe[standard].first);
+    // Esc answers as the window system's close would: Cancel or No where there is one.
+    box.setEscapeButton(knoepfe.last().first);
+    box.exec();
+    for (const auto &[knopf, antwort] : knoepfe)
+        if (box.clickedButton() == knopf)
+            return antwort;
+    return knoepfe.last().second;
+}
+} // namespace
+
+Antwort zeigeMeldung(const Meldung &m)
+{
+    if (tz().ein) {
+        tz().gezeigt.append(m);
+        return tz().antworten.isEmpty() ? standardAntwort(m) : tz().antworten.takeFirst();
+    }
+    return zeigeEcht(m);
+}
+
+Antwort zeigeMeldung(const QString &text, Knoepfe knoepfe, Symbol symbol, int standardKnopf)
+{
+    return zeigeMeldung(Meldung{text, knoepfe, symbol, standardKnopf, programmTitel});
+}
+
+Antwort zeigeMeldungOhneTitel(const QString &text, Knoepfe knoepfe, Symbol symbol, int standardKnopf)
+{
+    return zeigeMeldung(Meldung{text, knoepfe, symbol, standardKnopf, std::nullopt});
+}
+
+QDate heute()
+{
+    if (tz().heute.isValid())
+        return tz().heute;
+    return QDate::currentDate();
+}
+
+QString waehleDatei(const QString &titel, const QString &startordner, const QString &filter)
+{
+    if (tz().ein)
+        return tz().dateien.isEmpty() ? QString() : tz().dateien.takeFirst();
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), titel, startordner, filter);
+}
+
+namespace meldungstest {
+void ein() { tz().ein = true; }
+void aus() { tz().ein = false; }
+bool istEin() { return tz().ein; }
+void antworte(Antwort a) { tz().antworten.append(a); }
+const QList<Meldung> &gezeigt() { return tz().gezeigt; }
+QStringList texte()
+{
+    QStringList t;
+    for (const Meldung &m : tz().gezeigt)
+        t.append(m.text);
+    return t;
+}
+void leere()
+{
+    tz().antworten.clear();
+    tz().gezeigt.clear();
+    tz().dateien.clear();
+}
+void setzeHeute(const QDate &d) { tz().heute = d; }
+void setzeDateiAntwort(const QString &pfad) { tz().dateien.append(pfad); }
+} // namespace meldungstest

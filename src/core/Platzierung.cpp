@@ -1,0 +1,95 @@
+#include "Platzierung.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "Form.h"
+#include "Rahmen.h"
+#include "Twips.h"
+#include "moIni.h"
+
+namespace {
+// A title bar that lies on no available screen (a monitor since removed) would leave the
+// window out of reach: such a window goes to the primary screen's top-left corner.
+QPoint erreichbar(QPoint pos, int breitePx)
+{
+    const QRect titel(pos.x(), pos.y(), qMax(breitePx, 1), 20);
+    const auto screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return pos;
+    for (QScreen *s : screens)
+        if (s->availableGeometry().intersects(titel))
+            return pos;
+    return QGuiApplication::primaryScreen()->availableGeometry().topLeft();
+}
+
+double leseWert(Form *frm, const char *schluessel)
+{
+    return iniZahl(getIniWert(frm->name() + QLatin1String(schluessel)));
+}
+} // namespace
+
+void positioniereForm(Form *frm)
+{
+    Rahmen *r = rahmen();
+    if (!r || !frm)
+        return;
+    QWidget *fenster = frm->fenster();
+    if (r->zustand() == Qt::WindowNoState) {
+        const double top = leseWert(frm, ".top");
+        const double left = leseWert(frm, ".left");
+        const QPoint pos = erreichbar(QPoint(px(left), px(top)), px(r->breite()));
+        r->setzeTop(twips(pos.y()));
+        r->setzeLeft(twips(pos.x()));
+        if (fenster)
+            fenster->move(0, 0);
+        const double zugabe =
+            frm->name().toLower() == QStringLiteral("frmhauptmenü") ? 800 : 500;
+        passeRahmenGroesseAn(frm->breite() + 250, frm->hoehe() + zugabe);
+    } else {
+        r->setzeZustand(Qt::WindowNoState);
+        if (fenster)
+            fenster->move(0, 0);
+        r->setzeZustand(Qt::WindowMaximized);
+    }
+}
+
+void passeRahmenGroesseAn(double breite, double hoehe)
+{
+    Rahmen *r = rahmen();
+    if (!r || r->zustand() == Qt::WindowMaximized)
+        return;
+    r->setzeBreite(qMin(breite, r->bildschirmBreite()));
+    r->setzeHoehe(qMin(hoehe, r->bildschirmHoehe()));
+}
+
+void speichereRahmenPosition(Form *frm)
+{
+    Rahmen *r = rahmen();
+    if (!r)
+        return;
+    setIniWert(frm->name() + QStringLiteral(".top"), iniText(r->top()));
+    setIniWert(frm->name() + QStringLiteral(".left"), iniText(r->left()));
+}
+
+void ladeFormPosition(Form *frm)
+{
+    const double top = leseWert(frm, ".top");
+    frm->setzeTop(top);
+    const double left = leseWert(frm, ".left");
+    frm->setzeLeft(left);
+    if (frm->art() == Fensterart::Modal) {
+        if (QWidget *w = frm->fenster()) {
+            const QPoint pos = erreichbar(w->pos(), w->frameGeometry().width());
+            if (pos != w->pos())
+                w->move(pos);
+        }
+    }
+}
+
+void speichereFormPosition(Form *frm)
+{
+    setIniWert(frm->name() + QStringLiteral(".top"), iniText(frm->top()));
+    setIniWert(frm->name() + QStringLiteral(".left"), iniText(frm->left()));
+}

@@ -1,0 +1,3 @@
+#include "moBereinigeBetrOA.h"
+// TODO(helper): implement
+void bereinigeBetrOA() {}

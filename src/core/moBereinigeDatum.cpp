@@ -1,0 +1,3 @@
+#include "moBereinigeDatum.h"
+// TODO(helper): implement
+void bereinigeDatum() {}

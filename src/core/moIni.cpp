@@ -1,0 +1,60 @@
+#include "moIni.h"
+
+#include <QLocale>
+
+#include "Zeilendatei.h"
+#include "moMain.h"
+
+QString getIniWert(const QString &schluessel)
+{
+    QStringList zeilen;
+    if (leseZeilen(pfadIni, zeilen) != Dateiergebnis::Ok)
+        return {};
+    const QString gesucht = schluessel.trimmed().toLower();
+    for (const QString &zeile : zeilen) {
+        for (qsizetype pos = zeile.indexOf(QLatin1Char('=')); pos >= 0;
+             pos = zeile.indexOf(QLatin1Char('='), pos + 1)) {
+            if (zeile.left(pos).trimmed().toLower() == gesucht)
+                return zeile.mid(pos + 1).trimmed();
+        }
+    }
+    return {};
+}
+
+void setIniWert(const QString &schluessel, const QString &wert)
+{
+    QStringList zeilen;
+    const Dateiergebnis gelesen = leseZeilen(pfadIni, zeilen);
+    if (gelesen != Dateiergebnis::Ok && gelesen != Dateiergebnis::NichtLesbar) {
+        meldeDateiFehler(gelesen, pfadIni);
+        return;
+    }
+    const QString gesucht = schluessel.trimmed().toLower();
+    bool gefunden = false;
+    for (QString &zeile : zeilen) {
+        const qsizetype pos = zeile.indexOf(QLatin1Char('='));
+        // Lines without "=" (an empty line included) are copied unchanged.
+        if (pos < 0 || zeile.left(pos).trimmed().toLower() != gesucht)
+            continue;
+        zeile = zeile.left(pos + 1).trimmed() + QLatin1Char(' ') + wert;
+        gefunden = true;
+    }
+    if (!gefunden)
+        zeilen.append(schluessel + QStringLiteral(" = ") + wert);
+    meldeDateiFehler(schreibeZeilen(pfadIni, zeilen), pfadIni);
+}
+
+double iniZahl(const QString &wert)
+{
+    bool ok = false;
+    const QString t = wert.trimmed();
+    double d = t.toDouble(&ok);
+    if (!ok)
+        d = QLocale().toDouble(t, &ok);
+    return ok ? d : 0.0;
+}
+
+QString iniText(double twips)
+{
+    return QString::number(twips, 'g', 15);
+}

@@ -1,0 +1,255 @@
+#include "moMain.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <memory>
+
+#include "BetrDatFelder.h"
+#include "Meldung.h"
+#include "Rahmen.h"
+#include "Zeichen.h"
+#include "moBereinigeBetrOA.h"
+#include "moBereinigeDatum.h"
+
+QString programmTitel;
+QChar trenner;
+QString programmVerzeichnis;
+QString pfadIni;
+QString pfadIniDummy;
+QString pfadDaten;
+QString pfadKernDat;
+QString pfadBetrDat;
+QString pfadDiagDat;
+QString pfadKernDatBak;
+QString pfadBetrDatBak;
+QString pfadDiagDatBak;
+QString pfadDummyFile;
+QString pfadImportDatenListe;
+std::array<QString, 30> substanzNamen;
+std::array<QString, 30> substanzICD;
+QString defaultKernDS;
+QString defaultBetrDS;
+QString leerDiagDS;
+int anzFelderKern = 0;
+int anzFelderBetr = 0;
+
+QString aktKernDS;
+QString aktBetrDS;
+QString aktDiagDS;
+QString dsBetrKopf;
+QString dsBetrA;
+QString dsBetrB;
+QString dsBetrC;
+QString dsBetrDiag;
+QString dsBetrE;
+QString dsDiag;
+QString memoKern;
+QString memoBetr;
+
+QString programmVersion()
+{
+    return QStringLiteral("%1.%2.%3")
+        .arg(PELNODRA_VERSION_MAJOR)
+        .arg(PELNODRA_VERSION_MINOR)
+        .arg(PELNODRA_VERSION_PATCH);
+}
+
+static QString titelAusVersion()
+{
+    return QStringLiteral("Pelnodra v") + programmVersion();
+}
+
+void initialisiereVariablen(const QString &verzeichnis)
+{
+    const QDir dir(verzeichnis);
+    programmVerzeichnis = dir.absolutePath();
+    programmTitel = titelAusVersion();
+    trenner = TRENNER;
+    pfadIni = dir.filePath(QStringLiteral("Pelnodra.ini"));
+    pfadIniDummy = dir.filePath(QStringLiteral("PelnohdraDummy.ini"));
+    pfadDaten = dir.filePath(QStringLiteral("Daten"));
+    const QDir daten(pfadDaten);
+    pfadKernDat = daten.filePath(QStringLiteral("kernDat.txt"));
+    pfadBetrDat = daten.filePath(QStringLiteral("betrDat.txt"));
+    pfadDiagDat = daten.filePath(QStringLiteral("diagDat.txt"));
+    pfadKernDatBak = daten.filePath(QStringLiteral("kernDat.bak"));
+    pfadBetrDatBak = daten.filePath(QStringLiteral("betrDat.bak"));
+    pfadDiagDatBak = daten.filePath(QStringLiteral("diagDat.bak"));
+    pfadDummyFile = dir.filePath(QStringLiteral("dummyFile.txt"));
+    pfadImportDatenListe = dir.filePath(QStringLiteral("importDatenListe.txt"));
+    erstelleSubstanzListen();
+
+    defaultKernDS = QString(8, TRENNER) + QStringLiteral("keine Angaben") + TRENNER
+                    + QStringLiteral("unbekannt") + TRENNER + TRENNER;
+    defaultBetrDS.clear();
+    for (int nr = 1; nr <= 191; ++nr)
+        defaultBetrDS += betrFeld(nr).vorlage + TRENNER;
+    leerDiagDS = QString(246, TRENNER);
+    anzFelderKern = 11;
+    anzFelderBetr = 192;
+
+    for (QString *s : {&aktKernDS, &aktBetrDS, &aktDiagDS, &dsBetrKopf, &dsBetrA, &dsBetrB,
+                       &dsBetrC, &dsBetrDiag, &dsBetrE, &dsDiag, &memoKern, &memoBetr})
+        s->clear();
+}
+
+void erstelleSubstanzListen()
+{
+    static const char *const namen[30][2] = {
+        {"", ""},
+        {"Alkohol", "F10"},
+        {"Heroin", "F11"},
+        {"Methadon", "F11"},
+        {"Buprenorphin", "F11"},
+        {"andere opiathaltige Mittel", "F11"},
+        {"Cannabis", "F12"},
+        {"Barbiturate", "F13"},
+        {"Benzodiazepine", "F13"},
+        {"andere Sedativa/Hypnotika", "F13"},
+        {"Kokain", "F14"},
+        {"Crack", "F14"},
+        {"Amphetamine", "F15"},
+        {"MDMA und verwandte Substanzen (Ecstasy)", "F15"},
+        {"andere Stimulantien", "F15"},
+        {"LSD", "F16"},
+        {"Mescalin", "F16"},
+        {"sonstige Halluzinogene", "F16"},
+        {"Tabak", "F17"},
+        {"Flüchtige Lösungsmittel", "F18"},
+        {"andere psychotrope Substanzen", "F19"},
+        {"Missbrauch von Antidepressiva", "F55.0"},
+        {"Missbrauch von Laxantien", "F55.1"},
+        {"Missbrauch von Analgetika", "F55.2"},
+        {"Path. Glücksspiel - Geldspielautomaten in Spielhallen etc.", "F63.0"},
+        {"Path. Glücksspiel - Kleines Spiel der Spielbank", "F63.0"},
+        {"Path. Glücksspiel - Großes Spiel der Spielbank", "F63.0"},
+        {"Path. Glücksspiel - Wetten", "F63.0"},
+        {"Path. Glücksspiel - Andere", "F63.0"},
+        {"Essstörungen", "F50"},
+    };
+    for (int i = 0; i < 30; ++i) {
+        substanzNamen[i] = QString::fromUtf8(namen[i][0]);
+        substanzICD[i] = QString::fromUtf8(namen[i][1]);
+    }
+}
+
+static std::unique_ptr<QLockFile> instanzSperre;
+
+bool keineVorherigeInstanz()
+{
+    if (instanzSperre)
+        return true;
+    QString ort = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (ort.isEmpty())
+        ort = QDir::tempPath();
+    QString kanonisch = QFileInfo(programmVerzeichnis).canonicalFilePath();
+    if (kanonisch.isEmpty())
+        kanonisch = QFileInfo(programmVerzeichnis).absoluteFilePath();
+    const QByteArray hash =
+        QCryptographicHash::hash(kanonisch.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+    auto sperre = std::make_unique<QLockFile>(
+        QDir(ort).filePath(QStringLiteral("pelnodra-") + QString::fromLatin1(hash) + QStringLiteral(".lock")));
+    sperre->setStaleLockTime(0);
+    if (!sperre->tryLock(0))
+        return false;
+    instanzSperre = std::move(sperre);
+    return true;
+}
+
+void freigebenInstanz()
+{
+    instanzSperre.reset();
+}
+
+static bool istLeer(const QString &pfad)
+{
+    return QFileInfo(pfad).size() == 0;
+}
+
+static bool erzeugeLeer(const QString &pfad)
+{
+    if (QFileInfo::exists(pfad))
+        return true;
+    QFile f(pfad);
+    return f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+}
+
+bool pruefeDateien()
+{
+    const QStringList daten = {pfadKernDat, pfadBetrDat, pfadDiagDat};
+    const QStringList baks = {pfadKernDatBak, pfadBetrDatBak, pfadDiagDatBak};
+    const QString ende = QStringLiteral("Das Programm wird beendet, ohne etwas zu verändern.");
+
+    QStringList fehlend, unlesbar;
+    for (const QString &p : daten) {
+        if (!QFileInfo::exists(p)) {
+            fehlend << QDir::toNativeSeparators(p);
+            continue;
+        }
+        QFile f(p);
+        if (!f.open(QIODevice::ReadOnly))
+            unlesbar << QDir::toNativeSeparators(p);
+    }
+    if (!unlesbar.isEmpty()) {
+        zeigeMeldung(QStringLiteral("Diese Datendateien können nicht gelesen werden:\r")
+                         + unlesbar.join(QLatin1Char('\r')) + QLatin1Char('\r') + ende,
+                     Knoepfe::OK, Symbol::Kritisch);
+        return false;
+    }
+    if (!fehlend.isEmpty() && fehlend.size() < daten.size()) {
+        zeigeMeldung(QStringLiteral("Diese Datendateien fehlen:\r") + fehlend.join(QLatin1Char('\r'))
+                         + QLatin1Char('\r') + ende,
+                     Knoepfe::OK, Symbol::Kritisch);
+        return false;
+    }
+    if (fehlend.size() == daten.size()) {
+        QStringList volleBaks;
+        for (const QString &b : baks)
+            if (QFileInfo::exists(b) && !istLeer(b))
+                volleBaks << QDir::toNativeSeparators(b);
+        if (!volleBaks.isEmpty()) {
+            zeigeMeldung(QStringLiteral("Die Datendateien fehlen, ihre Sicherungskopien enthalten "
+                                        "aber Daten:\r")
+                             + volleBaks.join(QLatin1Char('\r')) + QLatin1Char('\r') + ende,
+                         Knoepfe::OK, Symbol::Kritisch);
+            return false;
+        }
+        bool ok = QDir().mkpath(pfadDaten);
+        for (const QString &p : daten + baks)
+            ok = erzeugeLeer(p) && ok;
+        if (!ok) {
+            zeigeMeldung(QStringLiteral("Die Datendateien konnten in ") + QDir::toNativeSeparators(pfadDaten)
+                             + QStringLiteral(" nicht angelegt werden."),
+                         Knoepfe::OK, Symbol::Kritisch);
+            return false;
+        }
+    }
+    if (!QFileInfo::exists(pfadIni) && !erzeugeLeer(pfadIni)) {
+        zeigeMeldung(QStringLiteral("Die Datei ") + QDir::toNativeSeparators(pfadIni)
+                         + QStringLiteral(" konnte nicht angelegt werden."),
+                     Knoepfe::OK, Symbol::Kritisch);
+        return false;
+    }
+    return true;
+}
+
+bool Main(const QString &verzeichnis)
+{
+    programmVerzeichnis = QDir(verzeichnis).absolutePath();
+    if (!keineVorherigeInstanz()) {
+        zeigeMeldung(Meldung{QStringLiteral("Es ist schon eine Instanz dieses Programms geöffnet"),
+                             Knoepfe::OK, Symbol::Information, 1, titelAusVersion()});
+        return false;
+    }
+    initialisiereVariablen(verzeichnis);
+    if (!pruefeDateien())
+        return false;
+    bereinigeDatum();
+    bereinigeBetrOA();
+    zeigeRahmen();
+    return true;
+}

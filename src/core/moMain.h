@@ -1,0 +1,55 @@
+#pragma once
+#include <QString>
+#include <array>
+
+// Program-wide state, set once by initialisiereVariablen().
+extern QString programmTitel;
+extern QChar trenner;
+extern QString programmVerzeichnis;
+extern QString pfadIni;
+extern QString pfadIniDummy;
+extern QString pfadDaten;
+extern QString pfadKernDat;
+extern QString pfadBetrDat;
+extern QString pfadDiagDat;
+extern QString pfadKernDatBak;
+extern QString pfadBetrDatBak;
+extern QString pfadDiagDatBak;
+extern QString pfadDummyFile;
+extern QString pfadImportDatenListe;
+extern std::array<QString, 30> substanzNamen; // index 0 empty
+extern std::array<QString, 30> substanzICD;   // index 0 empty
+extern QString defaultKernDS;
+extern QString defaultBetrDS;
+extern QString leerDiagDS;
+extern int anzFelderKern; // 11
+extern int anzFelderBetr; // 192
+
+// Editing state of the open care episode; empty at start.
+extern QString aktKernDS;
+extern QString aktBetrDS;
+extern QString aktDiagDS;
+extern QString dsBetrKopf;
+extern QString dsBetrA;
+extern QString dsBetrB;
+extern QString dsBetrC;
+extern QString dsBetrDiag;
+extern QString dsBetrE;
+extern QString dsDiag;
+extern QString memoKern;
+extern QString memoBetr;
+
+// The program directory is a parameter so that tests can use a temporary one.
+void initialisiereVariablen(const QString &verzeichnis);
+void erstelleSubstanzListen();
+// True when no other instance runs for this program directory; on true the lock is held
+// until freigebenInstanz() or the end of the process.
+bool keineVorherigeInstanz();
+void freigebenInstanz();
+// Creates what is missing; false (after a critical message) when the data files are in a
+// state in which creating them could destroy data.
+bool pruefeDateien();
+// The whole start-up; returns false when the program must end at once.
+bool Main(const QString &verzeichnis);
+
+QString programmVersion(); // "1.0.22"

@@ -1,0 +1,1 @@
+// Forms of this folder are registered from clients/Formulare.cpp.

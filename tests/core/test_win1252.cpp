@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "core/Win1252.h"
+
+TEST(Win1252, JedesByteUeberlebtLesenUndSchreiben)
+{
+    QByteArray alle;
+    for (int b = 0; b < 256; ++b)
+        alle.append(char(b));
+    const QString text = win1252::dekodiere(alle);
+    ASSERT_EQ(text.size(), 256);
+    auto zurueck = win1252::kodiere(text);
+    ASSERT_TRUE(zurueck.has_value());
+    EXPECT_EQ(*zurueck, alle);
+}
+
+TEST(Win1252, BekannteZeichen)
+{
+    struct Fall { char byte; char16_t zeichen; };
+    const Fall faelle[] = {{'\x80', u'€'}, {'\xB7', u'·'}, {'\xB6', u'¶'}, {'\xBF', u'¿'},
+                           {'\xE4', u'ä'}, {'\xDF', u'ß'}, {'\x9F', u'Ÿ'}, {'\x8A', u'Š'}};
+    for (const Fall &f : faelle) {
+        EXPECT_EQ(win1252::dekodiere(QByteArray(1, f.byte)), QString(QChar(f.zeichen)));
+        EXPECT_EQ(win1252::kodiere(QString(QChar(f.zeichen))), QByteArray(1, f.byte));
+    }
+}
+
+TEST(Win1252, ZeichenOhneByteWerdenAbgelehnt)
+{
+    for (const QString &t : {QStringLiteral("Łódź"), QStringLiteral("a\u20ACb\u4E2D"), QStringLiteral("\U0001F600")}) {
+        EXPECT_FALSE(win1252::kodiere(t).has_value()) << t.toStdString();
+    }
+    EXPECT_FALSE(win1252::kannKodieren(QChar(0x0141)));
+    EXPECT_TRUE(win1252::kannKodieren(QChar(0x20AC)));
+}
