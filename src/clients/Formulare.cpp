@@ -3,8 +3,14 @@
 #include "MDIfrm.h"
 #include "core/Form.h"
 #include "frmHauptmenue.h"
+#include "frmInfo.h"
+#include "frmMemo.h"
+#include "frmStammdaten.h"
 
 void registriereFormulare()
 {
     Formregister::registriere(QStringLiteral("frmHauptmenü"), [] { return new frmHauptmenue; });
+    Formregister::registriere(QStringLiteral("frmStammdaten"), [] { return new frmStammdaten; });
+    Formregister::registriere(QStringLiteral("frmMemo"), [] { return new frmMemo; });
+    Formregister::registriere(QStringLiteral("frmInfo"), [] { return new frmInfo; });
 }

@@ -7,6 +7,9 @@ class frmHauptmenue : public Form {
 public:
     frmHauptmenue();
 
+    qint32 aktKernID = 0;   // the current client; 0 before one has been chosen
+    bool isGesichert = false;
+
 protected:
     void formActivate() override;
     void formUnload() override;

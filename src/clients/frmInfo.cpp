@@ -1,0 +1,3 @@
+#include "frmInfo.h"
+
+frmInfo::frmInfo() : Form(QStringLiteral("frmInfo"), Fensterart::DialogImRahmen, 5895, 2775) {}

@@ -1,0 +1,3 @@
+#include "frmStammdaten.h"
+
+frmStammdaten::frmStammdaten() : Form(QStringLiteral("frmStammdaten"), Fensterart::Seite, 7185, 4785) {}
