@@ -6,6 +6,10 @@
 #include "frmInfo.h"
 #include "frmMemo.h"
 #include "frmStammdaten.h"
+#include "episodes/Formulare.h"
+#include "export/Formulare.h"
+#include "import/Formulare.h"
+#include "spreadsheet/Formulare.h"
 
 void registriereFormulare()
 {
@@ -13,4 +17,8 @@ void registriereFormulare()
     Formregister::registriere(QStringLiteral("frmStammdaten"), [] { return new frmStammdaten; });
     Formregister::registriere(QStringLiteral("frmMemo"), [] { return new frmMemo; });
     Formregister::registriere(QStringLiteral("frmInfo"), [] { return new frmInfo; });
+    registriereEpisodenFormulare();
+    registriereExportFormulare();
+    registriereTabellenFormulare();
+    registriereImportFormulare();
 }

@@ -1,17 +1,586 @@
 #include "frmHauptmenue.h"
 
-#include "core/Platzierung.h"
-#include "core/moMain.h"
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSaveFile>
+#include <memory>
+#include <optional>
+#include <vector>
 
-frmHauptmenue::frmHauptmenue() : Form(QStringLiteral("frmHauptmenü"), Fensterart::Seite, 11010, 8865) {}
+#include "Listenansicht.h"
+#include "core/Datensatzspeicher.h"
+#include "core/FarbButton.h"
+#include "core/Formelemente.h"
+#include "core/Meldung.h"
+#include "core/Platzierung.h"
+#include "core/Rahmen.h"
+#include "core/Twips.h"
+#include "core/Zeichen.h"
+#include "core/Zeilendatei.h"
+#include "core/moExtras.h"
+#include "core/moFelder.h"
+#include "core/moMain.h"
+#include "episodes/frmBetreuungA.h"
+#include "frmStammdaten.h"
+
+namespace {
+const QString NICHTS_VERAENDERT = QStringLiteral("Nichts wurde verändert");
+
+// The first anzahl fields of a record line, missing ones empty. It stops after them, so a
+// long episode line costs no more than its first fields.
+QStringList ersteFelder(const QString &ds, int anzahl)
+{
+    QStringList felder;
+    felder.reserve(anzahl);
+    qsizetype anfang = 0;
+    while (felder.size() < anzahl) {
+        if (anfang > ds.size()) {
+            felder.append(QString());
+            continue;
+        }
+        qsizetype ende = ds.indexOf(TRENNER, anfang);
+        if (ende < 0)
+            ende = ds.size();
+        felder.append(ds.mid(anfang, ende - anfang));
+        anfang = ende + 1;
+    }
+    return felder;
+}
+
+// The client id of a row of the client list; 0 when its id field is not a number.
+qint32 kernIdVon(const QTreeWidgetItem *zeile)
+{
+    return zeile ? zeile->data(0, Qt::UserRole).toInt() : 0;
+}
+
+QTreeWidgetItem *ausgewaehlteZeile(const QTreeWidget *liste)
+{
+    const QList<QTreeWidgetItem *> auswahl = liste->selectedItems();
+    return auswahl.isEmpty() ? nullptr : auswahl.first();
+}
+
+void waehleZeile(QTreeWidget *liste, QTreeWidgetItem *zeile)
+{
+    liste->setCurrentItem(zeile, 0,
+                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+struct Kopierfehler {
+    Dateiergebnis art;
+    QString pfad;
+};
+
+// Copies every source file over its target. Each copy is written completely into a
+// temporary file beside its target; only when all copies are complete does each replace
+// its target in one rename, so a failed read or write leaves every target as it was.
+std::optional<Kopierfehler> kopiereDateien(const QList<QPair<QString, QString>> &paare)
+{
+    std::vector<std::unique_ptr<QSaveFile>> kopien;
+    for (const auto &[quelle, ziel] : paare) {
+        QFile ein(quelle);
+        if (!ein.open(QIODevice::ReadOnly))
+            return Kopierfehler{Dateiergebnis::NichtLesbar, quelle};
+        auto aus = std::make_unique<QSaveFile>(ziel);
+        if (!aus->open(QIODevice::WriteOnly))
+            return Kopierfehler{Dateiergebnis::NichtSchreibbar, ziel};
+        while (!ein.atEnd()) {
+            const QByteArray block = ein.read(1 << 20);
+            if (block.isEmpty() && ein.error() != QFileDevice::NoError)
+                return Kopierfehler{Dateiergebnis::NichtLesbar, quelle};
+            if (aus->write(block) != block.size())
+                return Kopierfehler{Dateiergebnis::NichtSchreibbar, ziel};
+        }
+        if (ein.error() != QFileDevice::NoError)
+            return Kopierfehler{Dateiergebnis::NichtLesbar, quelle};
+        kopien.push_back(std::move(aus));
+    }
+    for (size_t i = 0; i < kopien.size(); ++i)
+        if (!kopien[i]->commit())
+            return Kopierfehler{Dateiergebnis::NichtSchreibbar, paare[qsizetype(i)].second};
+    return std::nullopt;
+}
+} // namespace
+
+frmHauptmenue::frmHauptmenue()
+    : Form(QStringLiteral("frmHauptmenü"), Fensterart::Seite, 11010, 8865)
+{
+    const QColor blau(0x63, 0x63, 0xCC);
+    const QColor gelb(0xFF, 0xFF, 0xC0);
+
+    lblHeader = neuesLabel(this, QStringLiteral("lblHeader"), QString(),
+                           twipsRect(120, 240, 10695, 375), 13.5);
+    neueLinie(this, QStringLiteral("Line1"), 240, 10800, 600, QColor(0x7F, 0x8F, 0xC2));
+    neuesRechteck(this, QStringLiteral("Shape1"), twipsRect(240, 840, 9135, 4695));
+    neuesRechteck(this, QStringLiteral("Shape2"), twipsRect(240, 5760, 9135, 2895));
+    neuesLabel(this, QStringLiteral("Label1"), QStringLiteral("Klienten"),
+               twipsRect(480, 960, 3375, 375), 13.5);
+    lvwKlienten = new Listenansicht(this, QStringLiteral("lvwKlienten"),
+                                    twipsRect(480, 1440, 8655, 3855),
+                                    {{QStringLiteral("kernID"), 700},
+                                     {QStringLiteral("i"), 250},
+                                     {QStringLiteral("Nachname"), 1400},
+                                     {QStringLiteral("Vorname"), 1400},
+                                     {QStringLiteral("Straße"), 1440},
+                                     {QStringLiteral("PLZ"), 700},
+                                     {QStringLiteral("Ort"), 1300},
+                                     {QStringLiteral("GebDatum"), 1100}});
+    neuesLabel(this, QStringLiteral("Label2"),
+               QStringLiteral("Betreuungen des ausgewählten Klienten"),
+               twipsRect(1680, 5880, 5175, 375), 14.25);
+    lvwBetreuungen = new Listenansicht(this, QStringLiteral("lvwBetreuungen"),
+                                       twipsRect(1680, 6360, 5175, 2055),
+                                       {{QStringLiteral("kernID"), 0},
+                                        {QStringLiteral("betrID"), 1000},
+                                        {QStringLiteral("von"), 1750},
+                                        {QStringLiteral("bis"), 1750}});
+
+    cmdExit = neuerButton(this, QStringLiteral("cmdExit"), QStringLiteral("&Exit"),
+                          twipsRect(9600, 840, 1215, 615), QColor(0xCC, 0x42, 0x42));
+    cmdRollback = neuerButton(this, QStringLiteral("cmdRollback"),
+                              QStringLiteral("Eingaben dieser Sitzung verwerfen"),
+                              twipsRect(9600, 1560, 1215, 735), gelb);
+    cmdDatenuebernahme = neuerButton(this, QStringLiteral("cmdDatenübernahme"),
+                                     QStringLiteral("Import der Daten aus Varnel"),
+                                     twipsRect(9600, 2400, 1215, 735), gelb);
+    cmdKlientenHinzufuegen = neuerButton(this, QStringLiteral("cmdKlientenHinzufügen"),
+                                         QStringLiteral("Klienten hinzufügen"),
+                                         twipsRect(9600, 3240, 1215, 615), blau);
+    cmdKlientenBearbeiten = neuerButton(this, QStringLiteral("cmdKlientenBearbeiten"),
+                                        QStringLiteral("Klienten bearbeiten"),
+                                        twipsRect(9600, 3960, 1215, 615), blau);
+    cmdKlientenLoeschen = neuerButton(this, QStringLiteral("cmdKlientenLöschen"),
+                                      QStringLiteral("Klienten löschen"),
+                                      twipsRect(9600, 4680, 1215, 615), blau);
+    cmdBetreuungHinzufuegen = neuerButton(this, QStringLiteral("cmdBetreuungHinzufügen"),
+                                          QStringLiteral("Betreuung hinzufügen"),
+                                          twipsRect(9600, 6360, 1215, 615), blau);
+    cmdBetreuungBearbeiten = neuerButton(this, QStringLiteral("cmdBetreuungBearbeiten"),
+                                         QStringLiteral("Betreuung bearbeiten"),
+                                         twipsRect(9600, 7080, 1215, 615), blau);
+    cmdBetreuungLoeschen = neuerButton(this, QStringLiteral("cmdBetreuungLöschen"),
+                                       QStringLiteral("Betreuung löschen"),
+                                       twipsRect(9600, 7800, 1215, 615), blau);
+
+    setzeTabReihenfolge({cmdKlientenHinzufuegen, cmdKlientenBearbeiten, cmdKlientenLoeschen,
+                         cmdBetreuungHinzufuegen, cmdBetreuungBearbeiten, cmdBetreuungLoeschen,
+                         cmdExit, lvwKlienten, lvwBetreuungen, cmdDatenuebernahme, cmdRollback});
+
+    connect(cmdExit, &QPushButton::clicked, this, &frmHauptmenue::cmdExit_Click);
+    connect(cmdRollback, &QPushButton::clicked, this, &frmHauptmenue::cmdRollback_Click);
+    connect(cmdDatenuebernahme, &QPushButton::clicked, this, &frmHauptmenue::cmdDatenuebernahme_Click);
+    connect(cmdKlientenHinzufuegen, &QPushButton::clicked, this, &frmHauptmenue::cmdKlientenHinzufuegen_Click);
+    connect(cmdKlientenBearbeiten, &QPushButton::clicked, this, &frmHauptmenue::cmdKlientenBearbeiten_Click);
+    connect(cmdKlientenLoeschen, &QPushButton::clicked, this, &frmHauptmenue::cmdKlientenLoeschen_Click);
+    connect(cmdBetreuungHinzufuegen, &QPushButton::clicked, this, &frmHauptmenue::cmdBetreuungHinzufuegen_Click);
+    connect(cmdBetreuungBearbeiten, &QPushButton::clicked, this, &frmHauptmenue::cmdBetreuungBearbeiten_Click);
+    connect(cmdBetreuungLoeschen, &QPushButton::clicked, this, &frmHauptmenue::cmdBetreuungLoeschen_Click);
+
+    lvwKlienten->nurPfeiltasten = true;
+    lvwKlienten->header()->setSectionsClickable(true);
+    connect(lvwKlienten->header(), &QHeaderView::sectionClicked, this,
+            &frmHauptmenue::lvwKlienten_ColumnClick);
+    // Every change of the selection (click, arrow key, drag) makes its row the current
+    // client.
+    connect(lvwKlienten, &QTreeWidget::itemSelectionChanged, this,
+            &frmHauptmenue::lvwKlienten_SelectionChanged);
+    lvwKlienten->beiDoppelklick = [this] { lvwKlienten_DblClick(); };
+    lvwBetreuungen->beiDoppelklick = [this] { lvwBetreuungen_DblClick(); };
+
+    auto neuerMenuepunkt = [this](QMenu *menue, const QString &name, const QString &text,
+                                  void (frmHauptmenue::*handler)()) {
+        QAction *a = menue->addAction(text);
+        a->setObjectName(name);
+        if (handler)
+            connect(a, &QAction::triggered, this, handler);
+        else
+            a->setEnabled(false);
+    };
+    mnDatei = new QMenu(QStringLiteral("Datei"), this);
+    mnDatei->setObjectName(QStringLiteral("mnDatei"));
+    neuerMenuepunkt(mnDatei, QStringLiteral("mnHandakte"), QStringLiteral("Handakte"), nullptr);
+    neuerMenuepunkt(mnDatei, QStringLiteral("mnExcel"), QStringLiteral("Daten > Excel"),
+                    &frmHauptmenue::mnExcel_Click);
+    neuerMenuepunkt(mnDatei, QStringLiteral("mnBeenden"), QStringLiteral("Beenden"),
+                    &frmHauptmenue::mnBeenden_Click);
+    mnExportMenue = new QMenu(QStringLiteral("Export"), this);
+    mnExportMenue->setObjectName(QStringLiteral("Export"));
+    neuerMenuepunkt(mnExportMenue, QStringLiteral("mnExport"), QStringLiteral("Export"),
+                    &frmHauptmenue::mnExport_Click);
+    mnFragezeichen = new QMenu(QStringLiteral("?"), this);
+    mnFragezeichen->setObjectName(QStringLiteral("mnFragezeichen"));
+    neuerMenuepunkt(mnFragezeichen, QStringLiteral("mnInfo"), QStringLiteral("Info"),
+                    &frmHauptmenue::mnInfo_Click);
+}
+
+QList<QMenu *> frmHauptmenue::menues()
+{
+    return {mnDatei, mnExportMenue, mnFragezeichen};
+}
+
+QString frmHauptmenue::formatiereID(const QString &id)
+{
+    return id.rightJustified(4, QLatin1Char('0'));
+}
+
+// Activation, backup, lists
 
 void frmHauptmenue::formActivate()
 {
     positioniereForm(this);
     setzeTitel(programmTitel + QStringLiteral(" - Hauptmenü"));
+    lblHeader->setText(QStringLiteral("Hauptmenü"));
+    if (!isGesichert)
+        sichereDaten();
+    aktualisiereListen();
 }
 
 void frmHauptmenue::formUnload()
 {
     speichereRahmenPosition(this);
+}
+
+void frmHauptmenue::sichereDaten()
+{
+    const auto fehler = kopiereDateien({{pfadKernDat, pfadKernDatBak},
+                                        {pfadBetrDat, pfadBetrDatBak},
+                                        {pfadDiagDat, pfadDiagDatBak}});
+    m_sicherungOk = !fehler;
+    if (fehler)
+        zeigeMeldung(QStringLiteral("Die Sicherung der Daten zu Beginn dieser Sitzung ist fehlgeschlagen.\r")
+                         + dateiFehlerText(fehler->art, fehler->pfad)
+                         + QStringLiteral("\rDie Eingaben dieser Sitzung können nicht verworfen werden."),
+                     Knoepfe::OK, Symbol::Kritisch);
+    // Once per run, also after a failure: a later copy would hold this run's changes.
+    aktKernID = 0;
+    isGesichert = true;
+}
+
+void frmHauptmenue::aktualisiereListen()
+{
+    QStringList kernZeilen;
+    const bool kernGelesen = meldeDateiFehler(leseZeilen(pfadKernDat, kernZeilen), pfadKernDat);
+    QStringList betrZeilen;
+    if (!meldeDateiFehler(leseZeilen(pfadBetrDat, betrZeilen), pfadBetrDat))
+        betrZeilen.clear();
+    indiziereBetreuungen(betrZeilen);
+    betrZeilen.clear();
+
+    fuelleKlientenListe(kernGelesen ? kernZeilen : QStringList());
+    if (lvwKlienten->topLevelItemCount() == 0) {
+        aktKernID = 0;
+        lvwBetreuungen->clear();
+    }
+    if (aktKernID != 0)
+        fuelleBetreuungsListe(aktKernID);
+    // The import replaces the database: it is offered only while there is no client, and
+    // not when the client file could not be read.
+    cmdDatenuebernahme->setVisible(kernGelesen && lvwKlienten->topLevelItemCount() == 0);
+}
+
+void frmHauptmenue::indiziereBetreuungen(const QStringList &betrZeilen)
+{
+    m_betreuungen.clear();
+    for (const QString &zeile : betrZeilen) {
+        const QStringList f = ersteFelder(zeile, 4);
+        const std::optional<qint32> kernID = leseSchluessel(f[0]);
+        if (kernID)
+            m_betreuungen[*kernID].append({f[0], f[1], f[2], f[3]});
+    }
+}
+
+void frmHauptmenue::fuelleKlientenListe(const QStringList &kernZeilen)
+{
+    m_fuelltListen = true;
+    lvwKlienten->setUpdatesEnabled(false);
+    lvwKlienten->clear();
+    QList<QTreeWidgetItem *> zeilen;
+    zeilen.reserve(kernZeilen.size());
+    QTreeWidgetItem *aktuelle = nullptr;
+    for (const QString &ds : kernZeilen) {
+        const QStringList f = ersteFelder(ds, KernFeld::gebdatum);
+        auto *zeile = new Listenzeile({formatiereID(f[KernFeld::kernID - 1]),
+                                       f[KernFeld::betrao - 1], f[KernFeld::nachname - 1],
+                                       f[KernFeld::vorname - 1], f[KernFeld::strasse - 1],
+                                       f[KernFeld::plz - 1], f[KernFeld::ort - 1],
+                                       f[KernFeld::gebdatum - 1]});
+        const qint32 id = leseSchluessel(f[KernFeld::kernID - 1]).value_or(0);
+        zeile->setData(0, Qt::UserRole, id);
+        if (!aktuelle && aktKernID != 0 && id == aktKernID)
+            aktuelle = zeile;
+        zeilen.append(zeile);
+    }
+    lvwKlienten->addTopLevelItems(zeilen);
+    if (!zeilen.isEmpty()) {
+        // A current client that no longer exists (deleted, or removed by a rollback) gives
+        // way to the first one, so that the list always shows the client the commands
+        // work on.
+        if (!aktuelle) {
+            aktuelle = zeilen.first();
+            aktKernID = kernIdVon(aktuelle);
+        }
+        waehleZeile(lvwKlienten, aktuelle);
+        lvwKlienten->scrollToItem(aktuelle);
+    }
+    lvwKlienten->setUpdatesEnabled(true);
+    m_fuelltListen = false;
+}
+
+void frmHauptmenue::fuelleBetreuungsListe(qint32 kernID)
+{
+    lvwBetreuungen->clear();
+    QList<QTreeWidgetItem *> zeilen;
+    for (const Betreuungszeile &b : m_betreuungen.value(kernID))
+        zeilen.append(new Listenzeile({b.kernID, b.betrID, b.von, b.bis}));
+    lvwBetreuungen->addTopLevelItems(zeilen);
+    if (!zeilen.isEmpty()) {
+        waehleZeile(lvwBetreuungen, zeilen.last());
+        lvwBetreuungen->scrollToTop();
+    }
+}
+
+void frmHauptmenue::waehleKlientenZeile(QTreeWidgetItem *zeile)
+{
+    lvwKlienten->scrollToItem(zeile);
+    aktKernID = kernIdVon(zeile);
+    fuelleBetreuungsListe(aktKernID);
+}
+
+void frmHauptmenue::lvwKlienten_SelectionChanged()
+{
+    if (m_fuelltListen)
+        return;
+    if (QTreeWidgetItem *zeile = ausgewaehlteZeile(lvwKlienten))
+        waehleKlientenZeile(zeile);
+}
+
+void frmHauptmenue::lvwKlienten_ColumnClick(int spalte)
+{
+    lvwKlienten->sortiereEinmal(spalte);
+}
+
+void frmHauptmenue::lvwKlienten_DblClick()
+{
+    cmdKlientenBearbeiten_Click();
+}
+
+void frmHauptmenue::lvwBetreuungen_DblClick()
+{
+    cmdBetreuungBearbeiten_Click();
+}
+
+bool frmHauptmenue::istBedienbar() const
+{
+    return istSichtbar() && istAktiv();
+}
+
+// Commands
+
+void frmHauptmenue::cmdKlientenHinzufuegen_Click()
+{
+    if (lvwKlienten->topLevelItemCount() == 0) {
+        const Antwort a = zeigeMeldung(
+            QStringLiteral("Durch die Anlage eines Klienten in die Datenbank verlieren Sie die "
+                           "Möglichkeit, die Daten aus dem 'alten' Varnel automatisch zu "
+                           "übernehmen.\rWollen Sie fortfahren ?"),
+            Knoepfe::JaNein, Symbol::Ausruf, 2);
+        if (a != Antwort::Ja) {
+            zeigeMeldung(NICHTS_VERAENDERT, Knoepfe::OK, Symbol::Keins);
+            return;
+        }
+    }
+    auto *stammdaten = Formregister::get<frmStammdaten>(QStringLiteral("frmStammdaten"));
+    stammdaten->isHinzufuegen = true;
+    stammdaten->aktKernID = getMaxIdKern() + 1;
+    stammdaten->isFrmNeuAufgerufen = true;
+    verstecke();
+    stammdaten->zeige();
+}
+
+void frmHauptmenue::cmdKlientenBearbeiten_Click()
+{
+    if (lvwKlienten->topLevelItemCount() == 0) {
+        zeigeMeldung(QStringLiteral("Es gibt keinen Klienten, der bearbeitet werden könnte, "
+                                    "nichts wird verändert"),
+                     Knoepfe::OK, Symbol::Information);
+        return;
+    }
+    auto *stammdaten = Formregister::get<frmStammdaten>(QStringLiteral("frmStammdaten"));
+    stammdaten->aktKernID = aktKernID;
+    stammdaten->isFrmNeuAufgerufen = true;
+    verstecke();
+    stammdaten->zeige();
+}
+
+void frmHauptmenue::cmdKlientenLoeschen_Click()
+{
+    if (lvwKlienten->topLevelItemCount() == 0) {
+        zeigeMeldung(QStringLiteral("Es sind keine Klienten angelegt"), Knoepfe::OK,
+                     Symbol::Information);
+        return;
+    }
+    QTreeWidgetItem *zeile = ausgewaehlteZeile(lvwKlienten);
+    if (!zeile)
+        return;
+    const Antwort a = zeigeMeldung(QStringLiteral("Soll der Klient: ") + zeile->text(0)
+                                       + QStringLiteral("\rund alle seine Betreuungen wirklich "
+                                                        "gelöscht werden ?"),
+                                   Knoepfe::OKAbbrechen, Symbol::Frage, 1);
+    if (a != Antwort::OK) {
+        zeigeMeldung(NICHTS_VERAENDERT, Knoepfe::OK, Symbol::Information);
+        return;
+    }
+    // The selected row is the current client, and its episodes are the ones listed.
+    const qint32 idKern = kernIdVon(zeile);
+    QList<qint32> betrIds;
+    for (const Betreuungszeile &b : m_betreuungen.value(idKern))
+        betrIds.append(leseSchluessel(b.betrID).value_or(0));
+    if (!betrIds.isEmpty())
+        loescheBetrUndDiagDSe(idKern, betrIds);
+    loescheKernDS(idKern);
+    aktKernID = 0;
+    aktualisiereListen();
+}
+
+void frmHauptmenue::cmdBetreuungHinzufuegen_Click()
+{
+    if (lvwKlienten->topLevelItemCount() == 0) {
+        zeigeMeldung(QStringLiteral("Bitte zuerst einen Klienten anlegen"), Knoepfe::OK,
+                     Symbol::Information);
+        return;
+    }
+    auto *betreuung = Formregister::get<frmBetreuungA>(QStringLiteral("frmBetreuungA"));
+    betreuung->isBetrZeitraumErstEingabe = true;
+    betreuung->isFrmNeuAufgerufen = true;
+    betreuung->isNeueBetreuung = true;
+    betreuung->isZeitraumAngelegt = false;
+    betreuung->aktKernID = aktKernID;
+    betreuung->aktBetreuungID = getMaxIdBetr(aktKernID) + 1;
+    betreuung->zeige();
+    verstecke();
+}
+
+void frmHauptmenue::cmdBetreuungBearbeiten_Click()
+{
+    if (lvwBetreuungen->topLevelItemCount() == 0) {
+        zeigeMeldung(QStringLiteral("Es gibt keine Betreuung, die bearbeitet werden könnte, "
+                                    "nichts wird verändert"),
+                     Knoepfe::OK, Symbol::Information);
+        return;
+    }
+    QTreeWidgetItem *zeile = ausgewaehlteZeile(lvwBetreuungen);
+    if (!zeile)
+        return;
+    verstecke();
+    auto *betreuung = Formregister::get<frmBetreuungA>(QStringLiteral("frmBetreuungA"));
+    betreuung->isBetrZeitraumErstEingabe = false;
+    betreuung->isFrmNeuAufgerufen = true;
+    betreuung->isNeueBetreuung = false;
+    betreuung->isZeitraumAngelegt = true;
+    betreuung->aktKernID = aktKernID;
+    betreuung->aktBetreuungID = leseSchluessel(zeile->text(1)).value_or(0);
+    betreuung->zeige();
+}
+
+void frmHauptmenue::cmdBetreuungLoeschen_Click()
+{
+    if (lvwBetreuungen->topLevelItemCount() == 0) {
+        zeigeMeldung(QStringLiteral("Es gibt keine zu löschende Betreuung, nichts wird verändert"),
+                     Knoepfe::OK, Symbol::Information);
+        return;
+    }
+    QTreeWidgetItem *zeile = ausgewaehlteZeile(lvwBetreuungen);
+    if (!zeile)
+        return;
+    const QString betrText = zeile->text(1);
+    const Antwort a = zeigeMeldung(QStringLiteral("Soll Betreuung kernID: ") + QString::number(aktKernID)
+                                       + QStringLiteral(" betrID: ") + betrText
+                                       + QStringLiteral(" wirklich gelöscht werden ?"),
+                                   Knoepfe::OKAbbrechen, Symbol::Frage, 1);
+    if (a != Antwort::OK) {
+        zeigeMeldung(NICHTS_VERAENDERT, Knoepfe::OK, Symbol::Information);
+        return;
+    }
+    const qint32 idBetr = leseSchluessel(betrText).value_or(0);
+    loescheBetrDS(aktKernID, idBetr);
+    loescheDiagDS(aktKernID, idBetr);
+    const QString kernDS = getKernDS(aktKernID);
+    if (!kernDS.isEmpty())
+        ersetzeKernDS(aktKernID, setFeld(kernDS, KernFeld::betrao,
+                                         getBetrStatus(QString::number(aktKernID))));
+    aktualisiereListen();
+}
+
+void frmHauptmenue::cmdRollback_Click()
+{
+    if (!m_sicherungOk) {
+        zeigeMeldung(QStringLiteral("Die Sicherung zu Beginn dieser Sitzung ist fehlgeschlagen, "
+                                    "deshalb können die Eingaben dieser Sitzung nicht verworfen "
+                                    "werden.\rNichts wurde verändert"),
+                     Knoepfe::OK, Symbol::Kritisch);
+        return;
+    }
+    const Antwort a = zeigeMeldung(
+        QStringLiteral("Wollen Sie wirklich die Eingaben dieser Sitzung verwerfen und die "
+                       "Datenbank auf den Zustand zurücksetzen, auf dem sie vor ihrem Aufruf "
+                       "war ?"),
+        Knoepfe::JaNein, Symbol::Frage, 2);
+    if (a != Antwort::Ja) {
+        zeigeMeldung(NICHTS_VERAENDERT, Knoepfe::OK, Symbol::Keins);
+        return;
+    }
+    const auto fehler = kopiereDateien({{pfadKernDatBak, pfadKernDat},
+                                        {pfadBetrDatBak, pfadBetrDat},
+                                        {pfadDiagDatBak, pfadDiagDat}});
+    if (fehler)
+        zeigeMeldung(dateiFehlerText(fehler->art, fehler->pfad)
+                         + QStringLiteral("\rDie Eingaben dieser Sitzung wurden nicht verworfen."),
+                     Knoepfe::OK, Symbol::Kritisch);
+    aktualisiereListen();
+}
+
+void frmHauptmenue::cmdDatenuebernahme_Click()
+{
+    zeigeDatenUebernahme(this);
+}
+
+void frmHauptmenue::cmdExit_Click()
+{
+    verstecke();
+    schliesse();
+    if (Rahmen *r = rahmen())
+        r->aufraeumen();
+}
+
+// Menu commands; the frame greys the menus while this window is hidden or disabled, and
+// the commands refuse as well.
+
+void frmHauptmenue::mnBeenden_Click()
+{
+    if (istBedienbar())
+        cmdExit_Click();
+}
+
+void frmHauptmenue::mnExport_Click()
+{
+    if (!istBedienbar())
+        return;
+    setzeAktiv(false);
+    Formregister::form(QStringLiteral("frmExport"))->zeige();
+}
+
+void frmHauptmenue::mnExcel_Click()
+{
+    if (!istBedienbar())
+        return;
+    verstecke();
+    schliesse();
+    Formregister::form(QStringLiteral("frmZuExcel"))->zeige();
+}
+
+void frmHauptmenue::mnInfo_Click()
+{
+    if (istBedienbar())
+        Formregister::form(QStringLiteral("frmInfo"))->zeige();
 }

@@ -1,0 +1,87 @@
+#include "Listenansicht.h"
+
+#include <QCollator>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "core/Twips.h"
+
+Listenansicht::Listenansicht(QWidget *eltern, const QString &name, const QRect &geo,
+                             const QList<Spalte> &spalten)
+    : QTreeWidget(eltern)
+{
+    setObjectName(name);
+    setGeometry(geo);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAllColumnsShowFocus(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+
+    QStringList koepfe;
+    for (const Spalte &s : spalten)
+        koepfe.append(s.kopf);
+    setColumnCount(int(spalten.size()));
+    setHeaderLabels(koepfe);
+    QHeaderView *kopf = header();
+    kopf->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    kopf->setSectionsMovable(false);
+    kopf->setStretchLastSection(false);
+    kopf->setSectionsClickable(false);
+    for (int i = 0; i < spalten.size(); ++i) {
+        if (spalten[i].breite <= 0)
+            setColumnHidden(i, true);
+        else
+            setColumnWidth(i, px(spalten[i].breite));
+    }
+}
+
+void Listenansicht::sortiereEinmal(int spalte)
+{
+    sortItems(spalte, Qt::AscendingOrder);
+}
+
+QItemSelectionModel::SelectionFlags Listenansicht::selectionCommand(const QModelIndex &index,
+                                                                    const QEvent *event) const
+{
+    // A click beside the rows or a Ctrl+click on the selected row would leave no row
+    // selected, and the commands need one.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags befehl = QTreeWidget::selectionCommand(index, event);
+    if (befehl & QItemSelectionModel::Deselect)
+        return QItemSelectionModel::NoUpdate;
+    return befehl;
+}
+
+void Listenansicht::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    QTreeWidget::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton && topLevelItemCount() > 0 && beiDoppelklick)
+        beiDoppelklick();
+}
+
+void Listenansicht::keyPressEvent(QKeyEvent *e)
+{
+    if (nurPfeiltasten && e->key() != Qt::Key_Up && e->key() != Qt::Key_Down) {
+        e->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(e);
+}
+
+bool Listenzeile::operator<(const QTreeWidgetItem &andere) const
+{
+    static const QCollator vergleich = [] {
+        QCollator c(QLocale(QLocale::German, QLocale::Germany));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int spalte = treeWidget() ? treeWidget()->sortColumn() : 0;
+    return vergleich.compare(text(spalte), andere.text(spalte)) < 0;
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the forms of the care-episode documentation with the form registry.
+void registriereEpisodenFormulare();

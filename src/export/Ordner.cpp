@@ -1,1 +1,0 @@
-// Forms of this folder are registered from clients/Formulare.cpp.

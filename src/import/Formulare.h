@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the forms of the takeover of the earlier program's data.
+void registriereImportFormulare();
