@@ -33,6 +33,7 @@ Listenansicht::Listenansicht(QWidget *eltern, const QString &name, const QRect &
     kopf->setSectionsMovable(false);
     kopf->setStretchLastSection(false);
     kopf->setSectionsClickable(false);
+    kopf->setMinimumSectionSize(1);
     for (int i = 0; i < spalten.size(); ++i) {
         if (spalten[i].breite <= 0)
             setColumnHidden(i, true);
