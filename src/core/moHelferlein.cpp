@@ -61,7 +61,7 @@ void vervollstaendigeCombo(QComboBox *combo, int &keyAscii)
 {
     QLineEdit *edit = combo->lineEdit();
     const QString text = combo->currentText();
-    // The caret as the legacy SelStart: the start of a selection.
+    // Up to the caret, or to the start of a selection.
     const int caret = !edit ? int(text.size())
                       : edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     QString praefix = text.left(caret);
