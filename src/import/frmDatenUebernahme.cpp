@@ -43,11 +43,10 @@ void frmDatenUebernahme::cmdExit_Click()
 void frmDatenUebernahme::formUnload()
 {
     speichereRahmenPosition(this);
-    // The main menu was hidden for the import. It becomes visible and enabled here;
-    // reaktiviereAufrufer places and activates it once this window has closed.
+    // The main menu was hidden for the import: it is shown (and so activated) here, and
+    // reaktiviereAufrufer then only enables and places it.
     if (Form *hauptmenue = Formregister::form(QStringLiteral("frmHauptmenü"))) {
-        if (QWidget *w = hauptmenue->fenster())
-            w->show();
+        hauptmenue->zeige();
         hauptmenue->setzeAktiv(true);
     }
 }
