@@ -24,12 +24,19 @@ protected:
     }
     void TearDown() override
     {
+        beende();
+        Testumgebung::TearDown();
+    }
+    // Ends a run so that a table of cases can start the next one.
+    void beende()
+    {
         // The forms live inside the frame's sub-windows: they go first.
         Formregister::leere();
         delete m_rahmen;
         m_rahmen = nullptr;
+        hm = nullptr;
         setzeRahmen(nullptr);
-        Testumgebung::TearDown();
+        meldungstest::leere();
     }
 
     // Creates the data files and starts the frame, which shows the main menu.

@@ -248,10 +248,7 @@ TEST_F(Hauptmenuetest, FehlgeschlageneSicherungVerhindertDasVerwerfen)
         EXPECT_EQ(meldungstest::gezeigt().first().symbol, Symbol::Kritisch);
         EXPECT_EQ(leseBytes(pfadKernDat), vorher);
 
-        Formregister::leere();
-        delete m_rahmen;
-        m_rahmen = nullptr;
-        setzeRahmen(nullptr);
+        beende();
     }
 }
 
