@@ -411,15 +411,20 @@ TEST_F(Hauptmenuetest, DoppelklickInDieBetreuungslisteOeffnetDieBetreuung)
     EXPECT_FALSE(b->isNeueBetreuung);
 }
 
+// In an empty list a double click does not even run the command's refusal.
 TEST_F(Hauptmenuetest, DoppelklickInLeereListenTutNichts)
 {
-    starte({kern(1)});
-    for (QTreeWidget *liste : {betreuungen()}) {
+    for (const bool mitKlient : {false, true}) {
+        SCOPED_TRACE(mitKlient);
+        starte(mitKlient ? QStringList({kern(1)}) : QStringList());
+        QTreeWidget *liste = mitKlient ? betreuungen() : klienten();
         QTest::mouseDClick(liste->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
         EXPECT_TRUE(hm->istSichtbar());
+        EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+        EXPECT_EQ(Formregister::vorhanden("frmStammdaten"), nullptr);
+        EXPECT_EQ(Formregister::vorhanden("frmBetreuungA"), nullptr);
+        beende();
     }
-    EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
-    EXPECT_EQ(Formregister::vorhanden("frmBetreuungA"), nullptr);
 }
 
 // A click on a column header sorts the rows once by its text; the next refresh brings
