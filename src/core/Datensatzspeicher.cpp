@@ -42,27 +42,28 @@ auto betrPasst(qint32 idKern, qint32 idBetr)
     };
 }
 
-bool lese(const QString &pfad, QStringList &zeilen)
+// Streams the file; a read error is reported and ends the reading.
+bool lese(const QString &pfad, const std::function<bool(const QString &)> &zeile)
 {
-    return meldeDateiFehler(leseZeilen(pfad, zeilen), pfad);
-}
-
-bool schreibe(const QString &pfad, const QStringList &zeilen)
-{
-    return meldeDateiFehler(schreibeZeilen(pfad, zeilen), pfad);
+    return meldeDateiFehler(leseZeilen(pfad, zeile), pfad);
 }
 
 template <class Passt>
 QString hole(const QString &pfad, Passt passt, const QString &nichtGefunden)
 {
-    QStringList zeilen;
-    if (!lese(pfad, zeilen))
+    QString treffer;
+    bool gefunden = false;
+    if (!lese(pfad, [&](const QString &z) {
+            if (!passt(z))
+                return true;
+            treffer = z;
+            gefunden = true;
+            return false;
+        }))
         return {};
-    for (const QString &z : zeilen)
-        if (passt(z))
-            return z;
-    meldeNichtGefunden(nichtGefunden);
-    return {};
+    if (!gefunden)
+        meldeNichtGefunden(nichtGefunden);
+    return treffer;
 }
 
 void fuegeHinzu(const QString &pfad, const QString &ds)
@@ -76,24 +77,16 @@ template <class Passt>
 void aendere(const QString &pfad, Passt passt, const std::optional<QString> &ersatz,
              const QString &nichtGefunden)
 {
-    QStringList zeilen;
-    if (!lese(pfad, zeilen))
+    const QStringList neu = ersatz ? QStringList{*ersatz} : QStringList{};
+    bool geaendert = false;
+    const Dateiergebnis e = schreibeUm(
+        pfad,
+        [&](const QString &z) { return passt(z) ? std::optional<QStringList>(neu) : std::nullopt; },
+        &geaendert);
+    if (!meldeDateiFehler(e, pfad))
         return;
-    bool gefunden = false;
-    if (ersatz) {
-        for (QString &z : zeilen)
-            if (passt(z)) {
-                z = *ersatz;
-                gefunden = true;
-            }
-    } else {
-        gefunden = zeilen.removeIf(passt) > 0;
-    }
-    if (!gefunden) {
+    if (!geaendert)
         meldeNichtGefunden(nichtGefunden);
-        return;
-    }
-    schreibe(pfad, zeilen);
 }
 
 QString nichtErsetzt(const char *routine)
@@ -182,39 +175,39 @@ void loescheDiagDS(qint32 idKern, qint32 idBetr)
 
 qint32 getMaxIdKern()
 {
-    QStringList zeilen;
     qint32 max = 0;
-    if (lese(pfadKernDat, zeilen))
-        for (const QString &z : zeilen)
-            max = qMax(max, leseSchluessel(getFeld(z, KernFeld::kernID)).value_or(0));
+    lese(pfadKernDat, [&](const QString &z) {
+        max = qMax(max, leseSchluessel(getFeld(z, KernFeld::kernID)).value_or(0));
+        return true;
+    });
     return max;
 }
 
 qint32 getMaxIdBetr(qint32 idKern)
 {
-    QStringList zeilen;
     qint32 max = 0;
-    if (lese(pfadBetrDat, zeilen))
-        for (const QString &z : zeilen)
-            if (hatSchluessel(z, FELD_ID_KERN, idKern))
-                max = qMax(max, leseSchluessel(getFeld(z, FELD_ID_BETR)).value_or(0));
+    lese(pfadBetrDat, [&](const QString &z) {
+        if (hatSchluessel(z, FELD_ID_KERN, idKern))
+            max = qMax(max, leseSchluessel(getFeld(z, FELD_ID_BETR)).value_or(0));
+        return true;
+    });
     return max;
 }
 
 QString getBetrStatus(const QString &idKern)
 {
-    QStringList zeilen;
-    if (!lese(pfadBetrDat, zeilen))
-        return {};
-    bool gesehen = false;
-    for (const QString &z : zeilen) {
+    QString status;
+    lese(pfadBetrDat, [&](const QString &z) {
         if (getFeld(z, FELD_ID_KERN) != idKern)
-            continue;
-        if (getFeld(z, BETR_FELD_BETREND) == QLatin1String("offen"))
-            return QStringLiteral("o");
-        gesehen = true;
-    }
-    return gesehen ? QStringLiteral("a") : QString();
+            return true;
+        if (getFeld(z, BETR_FELD_BETREND) == QLatin1String("offen")) {
+            status = QStringLiteral("o");
+            return false;
+        }
+        status = QStringLiteral("a");
+        return true;
+    });
+    return status;
 }
 
 void loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds)
@@ -223,35 +216,32 @@ void loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds)
     struct Datei {
         const QString &pfad;
         const QString &routine;
-        QStringList zeilen;
+        Umschreibung umschreibung;
         QSet<qint32> vorhanden; // requested ids with at least one line
     };
-    Datei dateien[] = {{pfadBetrDat, loescheBetrDSName, {}, {}},
-                       {pfadDiagDat, loescheDiagDSName, {}, {}}};
-    // Both files are read before either changes, and diagDat is rewritten only after
-    // betrDat: no diagnosis line goes while its episode line stays.
+    Datei dateien[] = {{pfadBetrDat, loescheBetrDSName, Umschreibung(pfadBetrDat), {}},
+                       {pfadDiagDat, loescheDiagDSName, Umschreibung(pfadDiagDat), {}}};
+    // Both new copies are complete before either file changes, and diagDat is replaced
+    // only after betrDat: no diagnosis line goes while its episode line stays.
     for (Datei &d : dateien) {
-        if (!lese(d.pfad, d.zeilen))
-            return;
-        d.zeilen.removeIf([&](const QString &z) {
+        const Dateiergebnis e = d.umschreibung.kopiere([&](const QString &z) -> std::optional<QStringList> {
             if (!hatSchluessel(z, FELD_ID_KERN, idKern))
-                return false;
+                return std::nullopt;
             const auto idBetr = leseSchluessel(getFeld(z, FELD_ID_BETR));
             if (!idBetr || !gesucht.contains(*idBetr))
-                return false;
+                return std::nullopt;
             d.vorhanden.insert(*idBetr);
-            return true;
+            return QStringList{};
         });
+        if (!meldeDateiFehler(e, d.pfad))
+            return;
     }
-    const bool betrGeaendert = !dateien[0].vorhanden.isEmpty();
-    const bool diagGeaendert = !dateien[1].vorhanden.isEmpty();
     // One deletion after the other would find a repeated id gone the second time.
     for (qint32 idBetr : betrIds)
         for (Datei &d : dateien)
             if (!d.vorhanden.remove(idBetr))
                 meldeNichtGefunden(nichtGeloescht(d.routine, ids(idKern, idBetr)));
-    if (betrGeaendert && !schreibe(dateien[0].pfad, dateien[0].zeilen))
-        return;
-    if (diagGeaendert)
-        schreibe(dateien[1].pfad, dateien[1].zeilen);
+    for (Datei &d : dateien)
+        if (d.umschreibung.geaendert() && !meldeDateiFehler(d.umschreibung.uebernimm(), d.pfad))
+            return;
 }
