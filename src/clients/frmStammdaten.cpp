@@ -142,7 +142,7 @@ void frmStammdaten::getFrmData()
     for (QLineEdit *tb : {tbNachname, tbVorname, tbStrasse, tbPLZ, tbOrt})
         tb->clear();
     comboGeschlecht->setCurrentIndex(0);
-    gebdatumUnlesbar.clear();
+    gebdatumUnlesbar.reset();
     DTPickerGeburtsdatum->setDate(heute());
     zeigeDatumswahl(false);
     alterDS.clear();
@@ -211,10 +211,10 @@ void frmStammdaten::zeigeDatumswahl(bool sichtbar)
     DTPickerGeburtsdatum->setVisible(sichtbar);
     cmdGebUnbekannt->setVisible(!sichtbar);
     cmdGebUnbekannt->raise();
-    QString cover = gebdatumUnlesbar;
-    cmdGebUnbekannt->setText(cover.isEmpty() ? COVER_TEXT
-                                             : cover.replace(QLatin1Char('&'), QStringLiteral("&&")));
-    cmdGebUnbekanntEintragen->setVisible(sichtbar || !gebdatumUnlesbar.isEmpty());
+    cmdGebUnbekannt->setText(gebdatumUnlesbar
+                                 ? QString(*gebdatumUnlesbar).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                                 : COVER_TEXT);
+    cmdGebUnbekanntEintragen->setVisible(sichtbar || gebdatumUnlesbar.has_value());
 }
 
 QString frmStammdaten::getDatumString() const
@@ -230,7 +230,7 @@ QString frmStammdaten::erstelleKernDS() const
 {
     QString gebdatum;
     if (!cmdGebUnbekannt->isHidden())
-        gebdatum = gebdatumUnlesbar.isEmpty() ? UNBEKANNT : gebdatumUnlesbar;
+        gebdatum = gebdatumUnlesbar.value_or(UNBEKANNT);
     else
         gebdatum = getDatumString();
     const QStringList felder = {
@@ -251,13 +251,13 @@ QString frmStammdaten::erstelleKernDS() const
 
 void frmStammdaten::cmdGebUnbekannt_Click()
 {
-    gebdatumUnlesbar.clear();
+    gebdatumUnlesbar.reset();
     zeigeDatumswahl(true);
 }
 
 void frmStammdaten::cmdGebUnbekanntEintragen_Click()
 {
-    gebdatumUnlesbar.clear();
+    gebdatumUnlesbar.reset();
     zeigeDatumswahl(false);
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "core/Form.h"
 
 class FarbButton;
@@ -52,5 +54,5 @@ private:
     QString geladenerStatus;
     // A stored birth date the picker cannot show: it stands on the cover and goes back into
     // the record unchanged until the user picks a date or "unbekannt".
-    QString gebdatumUnlesbar;
+    std::optional<QString> gebdatumUnlesbar;
 };

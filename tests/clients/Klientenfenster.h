@@ -1,0 +1,71 @@
+#pragma once
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+
+#include "Testumgebung.h"
+#include "clients/Formulare.h"
+#include "clients/MDIfrm.h"
+#include "clients/frmHauptmenue.h"
+#include "clients/frmMemo.h"
+#include "core/Form.h"
+#include "core/Rahmen.h"
+
+// A real frame with the main menu shown, as after start-up, for the windows of the client
+// folder.
+class KlientenfensterTest : public Testumgebung {
+protected:
+    void SetUp() override
+    {
+        Testumgebung::SetUp();
+        registriereFormulare();
+    }
+    void TearDown() override
+    {
+        Testumgebung::TearDown(); // the forms go first: their windows live in the frame
+        delete m_rahmen;
+        setzeRahmen(nullptr);
+        m_rahmen = nullptr;
+    }
+
+    void starteRahmen(const QStringList &kern = {})
+    {
+        legeDatenAn(kern);
+        m_rahmen = new MDIfrm;
+        setzeRahmen(m_rahmen);
+        m_rahmen->show();
+        QApplication::processEvents();
+    }
+
+    template <class T> static T *form(const char *name)
+    {
+        return Formregister::get<T>(QString::fromUtf8(name));
+    }
+    static frmHauptmenue *hauptmenue() { return form<frmHauptmenue>("frmHauptmenü"); }
+    static frmMemo *memo() { return form<frmMemo>("frmMemo"); }
+    template <class T> static T *kind(QWidget *w, const char *name)
+    {
+        T *k = w->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(k, nullptr) << name;
+        return k;
+    }
+
+    // Runs schritt inside the memo editor once it is open (it is modal); when schritt
+    // leaves it open, it is taken down so that the test cannot hang.
+    static void imMemo(std::function<void(frmMemo *)> schritt, bool *offenGeblieben = nullptr)
+    {
+        QTimer::singleShot(0, [schritt, offenGeblieben] {
+            frmMemo *m = memo();
+            EXPECT_TRUE(m->istSichtbar());
+            schritt(m);
+            const bool offen = m->istSichtbar();
+            if (offenGeblieben)
+                *offenGeblieben = offen;
+            if (offen)
+                static_cast<QDialog *>(m->fenster())->done(0);
+        });
+    }
+
+    MDIfrm *m_rahmen = nullptr;
+};
