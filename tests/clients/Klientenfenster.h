@@ -51,6 +51,21 @@ protected:
         return k;
     }
 
+    // The order in which Tab reaches the named controls, starting at the first of them.
+    static QStringList tabReihe(QWidget *form, const QStringList &namen)
+    {
+        QWidget *start = form->findChild<QWidget *>(namen.value(0));
+        QStringList reihe;
+        QWidget *w = start;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && namen.contains(w->objectName())
+                && !reihe.contains(w->objectName()))
+                reihe.append(w->objectName());
+            w = w->nextInFocusChain();
+        } while (w && w != start);
+        return reihe;
+    }
+
     // Runs schritt inside the memo editor once it is open (it is modal); when schritt
     // leaves it open, it is taken down so that the test cannot hang.
     static void imMemo(std::function<void(frmMemo *)> schritt, bool *offenGeblieben = nullptr)

@@ -100,14 +100,7 @@ TEST_F(Stammdaten, SteuerelementeStehenAnIhrenPlaetzen)
     const QStringList reihe = {"tbVorname", "tbNachname", "tbStrasse", "tbPLZ", "tbOrt",
                                "comboGeschlecht", "cmdGebUnbekannt", "DTPickerGeburtsdatum",
                                "cmdGebUnbekanntEintragen", "cmdMemo", "cmdExit", "cmdOK"};
-    QStringList kette;
-    QWidget *w = kind<QWidget>(st, "tbVorname");
-    do {
-        if (reihe.contains(w->objectName()) && !kette.contains(w->objectName()))
-            kette.append(w->objectName());
-        w = w->nextInFocusChain();
-    } while (w && w->objectName() != "tbVorname");
-    EXPECT_EQ(kette, reihe);
+    EXPECT_EQ(tabReihe(st, reihe), reihe);
 }
 
 TEST_F(Stammdaten, NeuerKlientStartetLeerUndExitFragtImmer)
