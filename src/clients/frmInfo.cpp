@@ -46,6 +46,8 @@ frmInfo::frmInfo() : Form(QStringLiteral("frmInfo"), Fensterart::DialogImRahmen,
     Image1->setGeometry(twipsRect(240, 240, 960, 960));
     Image1->setPixmap(bildKartei());
     lblHeader = neuesLabel(this, QStringLiteral("lblHeader"), {}, twipsRect(120, 360, 5535, 375), 13.5);
+    // Centred: the label spans the box, and its left end lies over the picture.
+    lblHeader->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     neueLinie(this, QStringLiteral("Line1"), 240, 5640, 720, QColor(0x63, 0x63, 0xCC));
     lblText = neuesLabel(this, QStringLiteral("lblText"), {}, twipsRect(960, 1080, 3255, 1335));
     neueLinie(this, QStringLiteral("Line2"), 1320, 3840, 1920, QColor(0x80, 0x80, 0xFF));
