@@ -37,16 +37,21 @@ void positioniereForm(Form *frm)
         return;
     QWidget *fenster = frm->fenster();
     if (r->zustand() == Qt::WindowNoState) {
-        const double top = leseWert(frm, ".top");
-        const double left = leseWert(frm, ".left");
-        const QPoint pos = erreichbar(QPoint(px(left), px(top)), px(r->breite()));
-        r->setzeTop(twips(pos.y()));
-        r->setzeLeft(twips(pos.x()));
+        r->setzeTop(leseWert(frm, ".top"));
+        r->setzeLeft(leseWert(frm, ".left"));
         if (fenster)
             fenster->move(0, 0);
         const double zugabe =
             frm->name().toLower() == QStringLiteral("frmhauptmenü") ? 800 : 500;
         passeRahmenGroesseAn(frm->breite() + 250, frm->hoehe() + zugabe);
+        // Checked at the fitted width: the width before may have reached a screen that
+        // the fitted frame no longer touches.
+        const QPoint pos(px(r->left()), px(r->top()));
+        const QPoint ziel = erreichbar(pos, px(r->breite()));
+        if (ziel != pos) {
+            r->setzeTop(twips(ziel.y()));
+            r->setzeLeft(twips(ziel.x()));
+        }
     } else {
         r->setzeZustand(Qt::WindowNoState);
         if (fenster)

@@ -21,8 +21,9 @@ Dateiergebnis leseZeilen(const QString &pfad, QStringList &zeilen)
         qsizetype ende = bytes.indexOf('\n', anfang);
         if (ende < 0)
             ende = bytes.size();
+        // A CR as the file's last byte is a line end torn before its LF.
         qsizetype zeilenEnde = ende;
-        if (zeilenEnde > anfang && ende < bytes.size() && bytes[zeilenEnde - 1] == '\r')
+        if (zeilenEnde > anfang && bytes[zeilenEnde - 1] == '\r')
             --zeilenEnde;
         zeilen.append(win1252::dekodiere(QByteArrayView(bytes).sliced(anfang, zeilenEnde - anfang)));
         anfang = ende + 1;
@@ -44,8 +45,10 @@ static Dateiergebnis kodiereZeile(const QString &zeile, QByteArray &ziel)
 
 Dateiergebnis schreibeZeilen(const QString &pfad, const QStringList &zeilen)
 {
+    // Unbuffered: QSaveFile::commit() overlooks a write that fails in its final flush and
+    // would put a truncated file in place; the lines are collected in blocks here instead.
     QSaveFile f(pfad);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Dateiergebnis::NichtSchreibbar;
     QByteArray puffer;
     for (const QString &z : zeilen) {
@@ -73,8 +76,10 @@ Dateiergebnis haengeZeileAn(const QString &pfad, const QString &zeile)
     const Dateiergebnis e = kodiereZeile(zeile, neu);
     if (e != Dateiergebnis::Ok)
         return e;
+    // Unbuffered: a buffered QFile keeps the bytes of a failed write and writes them on
+    // close, after the file has been cut back.
     QFile f(pfad);
-    if (!f.open(QIODevice::ReadWrite))
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return Dateiergebnis::NichtSchreibbar;
     const qint64 alteGroesse = f.size();
     if (alteGroesse > 0) {
@@ -83,7 +88,9 @@ Dateiergebnis haengeZeileAn(const QString &pfad, const QString &zeile)
         char letztes = 0;
         if (!f.getChar(&letztes))
             return Dateiergebnis::NichtSchreibbar;
-        if (letztes != '\n')
+        if (letztes == '\r')
+            neu.prepend('\n');
+        else if (letztes != '\n')
             neu.prepend("\r\n");
     }
     if (!f.seek(alteGroesse) || f.write(neu) != neu.size() || !f.flush()) {

@@ -19,6 +19,14 @@ void zeigeFuer(QPointer<Form> &merker, Form *aufrufendesForm, const char *name, 
     if (Form *f = Formregister::form(QString::fromUtf8(name)))
         f->zeige();
 }
+
+// The caller becomes the active window again. A caller that its window has shown again
+// itself (the import form shows the main menu) has had that activation already.
+void gibZurueck(Form *f)
+{
+    if (f->istSichtbar() && Navigation::aktivesForm() != f)
+        Navigation::aktiviereNachSchliessen(f);
+}
 } // namespace
 
 void zeigeMemo(Form *f) { zeigeFuer(memoAufrufer, f, "frmMemo", false); }
@@ -33,8 +41,7 @@ void reaktiviereAufrufer()
         return;
     aufrufer->setzeAktiv(true);
     positioniereForm(aufrufer);
-    if (aufrufer->istSichtbar())
-        Navigation::aktiviereNachSchliessen(aufrufer);
+    gibZurueck(aufrufer);
 }
 
 void reaktiviereMemoAufrufer()
@@ -42,8 +49,7 @@ void reaktiviereMemoAufrufer()
     if (!memoAufrufer)
         return;
     memoAufrufer->setzeAktiv(true);
-    if (memoAufrufer->istSichtbar())
-        Navigation::aktiviereNachSchliessen(memoAufrufer);
+    gibZurueck(memoAufrufer);
 }
 
 void fokussiereAufrufer()

@@ -1,6 +1,7 @@
 #include "moIni.h"
 
 #include <QLocale>
+#include <QtMath>
 
 #include "Zeilendatei.h"
 #include "moMain.h"
@@ -51,7 +52,10 @@ double iniZahl(const QString &wert)
     double d = t.toDouble(&ok);
     if (!ok)
         d = QLocale().toDouble(t, &ok);
-    return ok ? d : 0.0;
+    // "inf", "nan" or a size no screen has would overflow the conversion to pixels.
+    if (!ok || !qIsFinite(d) || qAbs(d) > 1e9)
+        return 0.0;
+    return d;
 }
 
 QString iniText(double twips)

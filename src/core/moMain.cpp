@@ -139,10 +139,8 @@ void erstelleSubstanzListen()
 
 static std::unique_ptr<QLockFile> instanzSperre;
 
-bool keineVorherigeInstanz()
+QString instanzSperrPfad()
 {
-    if (instanzSperre)
-        return true;
     QString ort = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (ort.isEmpty())
         ort = QDir::tempPath();
@@ -151,8 +149,14 @@ bool keineVorherigeInstanz()
         kanonisch = QFileInfo(programmVerzeichnis).absoluteFilePath();
     const QByteArray hash =
         QCryptographicHash::hash(kanonisch.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    auto sperre = std::make_unique<QLockFile>(
-        QDir(ort).filePath(QStringLiteral("pelnodra-") + QString::fromLatin1(hash) + QStringLiteral(".lock")));
+    return QDir(ort).filePath(QStringLiteral("pelnodra-") + QString::fromLatin1(hash) + QStringLiteral(".lock"));
+}
+
+bool keineVorherigeInstanz()
+{
+    if (instanzSperre)
+        return true;
+    auto sperre = std::make_unique<QLockFile>(instanzSperrPfad());
     sperre->setStaleLockTime(0);
     if (!sperre->tryLock(0))
         return false;

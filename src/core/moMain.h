@@ -46,6 +46,8 @@ void erstelleSubstanzListen();
 // until freigebenInstanz() or the end of the process.
 bool keineVorherigeInstanz();
 void freigebenInstanz();
+// The lock file of the program directory programmVerzeichnis.
+QString instanzSperrPfad();
 // Creates what is missing; false (after a critical message) when the data files are in a
 // state in which creating them could destroy data.
 bool pruefeDateien();

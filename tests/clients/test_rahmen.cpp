@@ -1,0 +1,435 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <QtTest/qtestspontaneevent.h>
+#include <functional>
+
+#include "Testumgebung.h"
+#include "clients/MDIfrm.h"
+#include "core/Form.h"
+#include "core/Meldung.h"
+#include "core/Platzierung.h"
+#include "core/Twips.h"
+#include "core/moExtras.h"
+#include "core/moIni.h"
+#include "core/moMain.h"
+
+// Readable failure output.
+void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QPoint &p, std::ostream *os) { *os << '(' << p.x() << ", " << p.y() << ')'; }
+void PrintTo(const QSize &s, std::ostream *os) { *os << s.width() << 'x' << s.height(); }
+
+namespace {
+QStringList protokoll; // activations, Exits and close logic of the test forms, in order
+
+// A form as the program's windows use the navigation: a page places the frame when it
+// becomes active and stores the frame's position when it closes; a dialog loads and stores
+// its own position.
+class Testform : public Form {
+public:
+    Testform(const QString &n, Fensterart art, double b, double h) : Form(n, art, b, h)
+    {
+        eingabe = new QLineEdit(this);
+    }
+    QLineEdit *eingabe;
+    std::function<void()> beimAktivieren, beimSchliessen, beimExit;
+
+    void exit()
+    {
+        protokoll << name() + QStringLiteral(" exit");
+        if (beimExit)
+            beimExit();
+        else
+            schliesse();
+    }
+    void formSchliessenDurchBenutzer() override { exit(); }
+
+protected:
+    void formActivate() override
+    {
+        protokoll << name() + QStringLiteral(" aktiv");
+        if (beimAktivieren)
+            beimAktivieren();
+        if (art() == Fensterart::Seite)
+            positioniereForm(this);
+        else
+            ladeFormPosition(this);
+    }
+    void formUnload() override
+    {
+        protokoll << name() + QStringLiteral(" unload");
+        if (beimSchliessen)
+            beimSchliessen();
+        if (art() == Fensterart::Seite)
+            speichereRahmenPosition(this);
+        else
+            speichereFormPosition(this);
+    }
+};
+
+const QString HAUPTMENUE = QStringLiteral("frmHauptmenü");
+const QString STAMMDATEN = QStringLiteral("frmStammdaten");
+const QString RIESIG = QStringLiteral("frmBetrA");
+const QString ZEITRAUM = QStringLiteral("frmBetreuungZeitraum");
+const QString MEMO = QStringLiteral("frmMemo");
+const QString IMPORT = QStringLiteral("frmDatenÜbernahme");
+
+void registriere(const QString &name, Fensterart art, double b, double h)
+{
+    Formregister::registriere(name, [=] { return new Testform(name, art, b, h); });
+}
+} // namespace
+
+class Rahmentest : public Testumgebung {
+protected:
+    void SetUp() override
+    {
+        Testumgebung::SetUp();
+        schreibeBytes(pfadIni, {});
+        protokoll.clear();
+        registriere(HAUPTMENUE, Fensterart::Seite, 11010, 8865);
+        registriere(STAMMDATEN, Fensterart::Seite, 6000, 4500);
+        registriere(RIESIG, Fensterart::Seite, 20000, 15000);
+        registriere(IMPORT, Fensterart::Seite, 6000, 4500);
+        registriere(ZEITRAUM, Fensterart::DialogImRahmen, 3000, 2000);
+        registriere(MEMO, Fensterart::Modal, 3000, 2000);
+    }
+    void TearDown() override
+    {
+        Testumgebung::TearDown();
+        delete dynamic_cast<MDIfrm *>(rahmen());
+        setzeRahmen(nullptr);
+        setzeRahmenFabrik(nullptr);
+    }
+    // The start-up's last step: creates and shows the frame, which shows the main menu.
+    void starte()
+    {
+        setzeRahmenFabrik([] { return new MDIfrm; });
+        zeigeRahmen();
+        rahmenFenster = dynamic_cast<MDIfrm *>(rahmen());
+        ASSERT_NE(rahmenFenster, nullptr);
+        ASSERT_TRUE(rahmenFenster->isVisible());
+        hm = form(HAUPTMENUE);
+        ASSERT_TRUE(hm->istSichtbar());
+    }
+    static Testform *form(const QString &name) { return static_cast<Testform *>(Formregister::form(name)); }
+    void setzeIni(const QString &name, double top, double left)
+    {
+        setIniWert(name + QStringLiteral(".top"), iniText(top));
+        setIniWert(name + QStringLiteral(".left"), iniText(left));
+    }
+    QPoint rahmenPos() const { return rahmenFenster->frameGeometry().topLeft(); }
+    QSize rahmenGroesse() const { return rahmenFenster->frameGeometry().size(); }
+    static QSize bildschirm() { return QGuiApplication::primaryScreen()->geometry().size(); }
+    // The frame's outer size that a page of this size should give: page plus allowance,
+    // cut to the screen.
+    static QSize eingepasst(Form *seite, double zugabe)
+    {
+        return QSize(qMin(px(seite->breite() + 250), bildschirm().width()),
+                     qMin(px(seite->hoehe() + zugabe), bildschirm().height()));
+    }
+    void maximiere() { rahmenFenster->setWindowState(Qt::WindowMaximized); QCoreApplication::processEvents(); }
+    // The window system's close command: a spontaneous close request.
+    void schliesseDurchBenutzer(QWidget *w)
+    {
+        QCloseEvent e;
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(w, &e); // sendEvent() would clear the flag
+    }
+
+    MDIfrm *rahmenFenster = nullptr;
+    Testform *hm = nullptr;
+};
+
+// --- Frame ---
+
+TEST_F(Rahmentest, StartFuelltDenBildschirmBisDasHauptmenueIhnEinpasst)
+{
+    QSize beimAktivieren;
+    Formregister::registriere(HAUPTMENUE, [&] {
+        auto *f = new Testform(HAUPTMENUE, Fensterart::Seite, 11010, 8865);
+        f->beimAktivieren = [&] { beimAktivieren = QSize(px(rahmen()->breite()), px(rahmen()->hoehe())); };
+        return f;
+    });
+    starte();
+    EXPECT_EQ(rahmenFenster->windowTitle(), QStringLiteral("Pelnodra v1.0.22"));
+    EXPECT_EQ(beimAktivieren, bildschirm());
+    EXPECT_EQ(hm->breite(), 11010);
+    EXPECT_EQ(rahmenGroesse(), eingepasst(hm, 800));
+    EXPECT_EQ(rahmenPos(), QPoint(0, 0)) << "an empty configuration file puts the frame at the corner";
+    EXPECT_EQ(hm->fenster()->pos(), QPoint(0, 0));
+    EXPECT_EQ(protokoll, QStringList{HAUPTMENUE + QStringLiteral(" aktiv")});
+}
+
+TEST_F(Rahmentest, SeitePlatziertRahmenAnIhrerGespeichertenPosition)
+{
+    struct Fall { QString name; double zugabe; QSize groesse; };
+    starte();
+    const Fall faelle[] = {
+        {STAMMDATEN, 500, QSize(px(6250), px(5000))},
+        {RIESIG, 500, bildschirm()}, // cut to the screen
+        {HAUPTMENUE, 800, QSize(px(11260), px(9665))},
+    };
+    double top = 300;
+    for (const Fall &f : faelle) {
+        top += 450;
+        setzeIni(f.name, top, 2 * top);
+        form(f.name)->zeige();
+        EXPECT_EQ(rahmenPos(), QPoint(px(2 * top), px(top))) << f.name.toStdString();
+        EXPECT_EQ(rahmenGroesse(), f.groesse) << f.name.toStdString();
+        EXPECT_EQ(rahmenGroesse(), eingepasst(form(f.name), f.zugabe));
+        EXPECT_EQ(form(f.name)->fenster()->pos(), QPoint(0, 0));
+    }
+}
+
+TEST_F(Rahmentest, SeiteSpeichertRahmenpositionBeimSchliessen)
+{
+    starte();
+    rahmenFenster->move(100, 50);
+    hm->schliesse();
+    EXPECT_EQ(leseZeilen1252(pfadIni), QStringList({QStringLiteral("frmHauptmenü.top = 750"),
+                                                    QStringLiteral("frmHauptmenü.left = 1500")}));
+}
+
+TEST_F(Rahmentest, TitelleisteAufKeinemBildschirmKommtAufDenHauptbildschirm)
+{
+    struct Fall { double top, left; bool bleibt; };
+    const Fall faelle[] = {
+        {-30000, 0, false},
+        {0, 50000, false},
+        {99999, 99999, false},
+        {0, -11550, false}, // reachable only at the full-screen width it had before fitting
+        {-150, -3000, true}, // partly visible: left where it is
+        {1500, 3000, true},
+    };
+    const QPoint ecke = QGuiApplication::primaryScreen()->availableGeometry().topLeft();
+    for (const Fall &f : faelle) {
+        setzeIni(HAUPTMENUE, f.top, f.left);
+        starte();
+        const QPoint erwartet = f.bleibt ? QPoint(px(f.left), px(f.top)) : ecke;
+        EXPECT_EQ(rahmenPos(), erwartet) << f.top << "/" << f.left;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Rahmentest, SchliessbefehlDesBenutzersWirdAbgelehnt)
+{
+    starte();
+    schliesseDurchBenutzer(rahmenFenster);
+    EXPECT_TRUE(rahmenFenster->isVisible());
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    const Meldung &m = meldungstest::gezeigt().first();
+    EXPECT_EQ(m.text, QStringLiteral("Bitte die Schaltfläche <Exit> zum Beenden klicken"));
+    EXPECT_EQ(m.knoepfe, Knoepfe::OK);
+    EXPECT_EQ(m.symbol, Symbol::Keins);
+    EXPECT_EQ(m.titel, programmTitel);
+
+    meldungstest::leere();
+    rahmenFenster->aufraeumen();
+    EXPECT_FALSE(rahmenFenster->isVisible());
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+}
+
+TEST_F(Rahmentest, WiederherstellenPlatziertDieAktuelleSeiteNichtDenDialog)
+{
+    setzeIni(ZEITRAUM, 300, 600);
+    starte();
+    zeigeBetreuungZeitraum(hm);
+    ASSERT_EQ(Navigation::aktivesForm(), form(ZEITRAUM));
+    maximiere();
+    EXPECT_TRUE(rahmenFenster->warMaximiert);
+    setzeIni(HAUPTMENUE, 3000, 4500);
+    rahmenFenster->setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rahmenFenster->zustand(), Qt::WindowNoState);
+    EXPECT_FALSE(rahmenFenster->warMaximiert);
+    EXPECT_EQ(rahmenPos(), QPoint(300, 200));
+    EXPECT_EQ(rahmenGroesse(), eingepasst(hm, 800));
+}
+
+TEST_F(Rahmentest, MinimierenNachMaximierenBleibtMaximiert)
+{
+    starte();
+    maximiere();
+    rahmenFenster->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rahmenFenster->zustand(), Qt::WindowMaximized);
+    EXPECT_EQ(hm->fenster()->pos(), QPoint(0, 0));
+}
+
+TEST_F(Rahmentest, SeiteImMaximiertenOderMinimiertenRahmenMachtIhnMaximiert)
+{
+    starte();
+    for (Qt::WindowState zustand : {Qt::WindowMaximized, Qt::WindowMinimized}) {
+        rahmenFenster->setWindowState(Qt::WindowNoState);
+        QCoreApplication::processEvents();
+        rahmenFenster->setWindowState(zustand);
+        QCoreApplication::processEvents();
+        form(STAMMDATEN)->zeige();
+        EXPECT_EQ(rahmenFenster->zustand(), Qt::WindowMaximized) << zustand;
+        EXPECT_EQ(form(STAMMDATEN)->fenster()->pos(), QPoint(0, 0));
+        form(STAMMDATEN)->schliesse();
+    }
+}
+
+// --- Navigation ---
+
+TEST_F(Rahmentest, AufruferWirdNachDerSchliesslogikDesDialogsAktiviert)
+{
+    // The care-period dialog gives its caller back from its Exit or from its close logic;
+    // either way the caller's activation runs once, after the dialog has stored its position.
+    for (bool ausDerSchliesslogik : {false, true}) {
+        starte();
+        setzeIni(ZEITRAUM, 300, 600);
+        Testform *dialog = form(ZEITRAUM);
+        if (ausDerSchliesslogik)
+            dialog->beimSchliessen = [] { reaktiviereAufrufer(); };
+        else
+            dialog->beimExit = [dialog] { dialog->schliesse(); reaktiviereAufrufer(); };
+        QString positionBeimAktivieren;
+        hm->beimAktivieren = [&] { positionBeimAktivieren = getIniWert(ZEITRAUM + QStringLiteral(".top")); };
+        protokoll.clear();
+
+        zeigeBetreuungZeitraum(hm);
+        EXPECT_FALSE(hm->istAktiv());
+        EXPECT_TRUE(hm->istSichtbar());
+        EXPECT_EQ(dialog->fenster()->pos(), QPoint(40, 20));
+        dialog->fenster()->move(60, 30);
+        dialog->exit();
+
+        EXPECT_EQ(protokoll, QStringList({ZEITRAUM + QStringLiteral(" aktiv"), ZEITRAUM + QStringLiteral(" exit"),
+                                          ZEITRAUM + QStringLiteral(" unload"), HAUPTMENUE + QStringLiteral(" aktiv")}))
+            << ausDerSchliesslogik;
+        EXPECT_EQ(positionBeimAktivieren, QStringLiteral("450"));
+        EXPECT_TRUE(hm->istAktiv());
+        EXPECT_FALSE(dialog->istSichtbar());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Rahmentest, DialogImRahmenSchliesstDurchEscUndFensterBefehlUeberExit)
+{
+    starte();
+    Testform *dialog = form(ZEITRAUM);
+    dialog->beimExit = [dialog] { dialog->schliesse(); reaktiviereAufrufer(); };
+    const std::function<void()> wege[] = {
+        [&] { QTest::keyClick(dialog, Qt::Key_Escape); },
+        [&] { QTest::keyClick(dialog->eingabe, Qt::Key_Escape); },
+        [&] { dialog->fenster()->close(); },
+        [&] { schliesseDurchBenutzer(dialog->fenster()); },
+    };
+    int i = 0;
+    for (const auto &schliesse : wege) {
+        zeigeBetreuungZeitraum(hm);
+        protokoll.clear();
+        schliesse();
+        EXPECT_EQ(protokoll, QStringList({ZEITRAUM + QStringLiteral(" exit"), ZEITRAUM + QStringLiteral(" unload"),
+                                          HAUPTMENUE + QStringLiteral(" aktiv")}))
+            << "way " << i;
+        EXPECT_FALSE(dialog->istSichtbar()) << i;
+        EXPECT_TRUE(hm->istAktiv()) << i;
+        ++i;
+    }
+}
+
+TEST_F(Rahmentest, SeiteIgnoriertEscUndSchliessbefehl)
+{
+    starte();
+    protokoll.clear();
+    QTest::keyClick(hm->eingabe, Qt::Key_Escape);
+    QTest::keyClick(hm, Qt::Key_Escape);
+    hm->fenster()->close();
+    schliesseDurchBenutzer(hm->fenster());
+    EXPECT_TRUE(protokoll.isEmpty()) << protokoll.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(hm->istSichtbar());
+}
+
+TEST_F(Rahmentest, MemoIstModalUndGibtSeinenAufruferZurueck)
+{
+    starte();
+    Testform *memo = form(MEMO);
+    memo->beimExit = [memo] { memo->schliesse(); reaktiviereMemoAufrufer(); };
+    bool aufruferGesperrt = false;
+    memo->beimAktivieren = [&] {
+        aufruferGesperrt = !hm->istAktiv();
+        // The user presses Esc once the memo editor is up.
+        QTimer::singleShot(0, memo, [memo] { QTest::keyClick(memo->eingabe, Qt::Key_Escape); });
+    };
+    protokoll.clear();
+    zeigeMemo(hm);
+    protokoll << QStringLiteral("danach");
+    EXPECT_TRUE(aufruferGesperrt);
+    EXPECT_EQ(protokoll, QStringList({MEMO + QStringLiteral(" aktiv"), MEMO + QStringLiteral(" exit"),
+                                      MEMO + QStringLiteral(" unload"), HAUPTMENUE + QStringLiteral(" aktiv"),
+                                      QStringLiteral("danach")}));
+    EXPECT_TRUE(hm->istAktiv());
+    EXPECT_FALSE(memo->istSichtbar());
+}
+
+TEST_F(Rahmentest, ImportZeigtDasHauptmenueWiederUndAktiviertEsEinmal)
+{
+    starte();
+    setzeIni(HAUPTMENUE, 1500, 3000);
+    Testform *import = form(IMPORT);
+    import->beimExit = [this, import] {
+        import->schliesse();
+        hm->macheSichtbar();
+        reaktiviereAufrufer();
+    };
+    protokoll.clear();
+    zeigeDatenUebernahme(hm);
+    EXPECT_FALSE(hm->istSichtbar());
+    EXPECT_EQ(Navigation::aktuelleSeite(), import);
+    import->exit();
+    EXPECT_EQ(protokoll, QStringList({IMPORT + QStringLiteral(" aktiv"), IMPORT + QStringLiteral(" exit"),
+                                      IMPORT + QStringLiteral(" unload"), HAUPTMENUE + QStringLiteral(" aktiv")}));
+    EXPECT_TRUE(hm->istSichtbar());
+    EXPECT_TRUE(hm->istAktiv());
+    EXPECT_EQ(Navigation::aktuelleSeite(), hm);
+    EXPECT_EQ(rahmenPos(), QPoint(200, 100));
+}
+
+TEST_F(Rahmentest, KlickInEinAnderesFensterAktiviertEs)
+{
+    starte();
+    Testform *dialog = form(ZEITRAUM);
+    dialog->zeige();
+    protokoll.clear();
+    QTest::mouseClick(hm->eingabe, Qt::LeftButton);
+    QTest::mouseClick(hm, Qt::LeftButton); // already the active one
+    QTest::mouseClick(dialog->eingabe, Qt::LeftButton);
+    EXPECT_EQ(protokoll, QStringList({HAUPTMENUE + QStringLiteral(" aktiv"), ZEITRAUM + QStringLiteral(" aktiv")}));
+
+    protokoll.clear();
+    hm->setzeAktiv(false);
+    QTest::mouseClick(hm, Qt::LeftButton);
+    EXPECT_TRUE(protokoll.isEmpty());
+    EXPECT_EQ(Navigation::aktivesForm(), dialog);
+}
+
+TEST_F(Rahmentest, QtsEigeneAktivierungUndMeldungenAktivierenNicht)
+{
+    starte();
+    Testform *dialog = form(ZEITRAUM);
+    dialog->zeige();
+    protokoll.clear();
+    rahmenFenster->mdiBereich()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(hm->fenster()));
+    rahmenFenster->mdiBereich()->activateNextSubWindow();
+    // A real modal box over the frame opens and closes.
+    QDialog box(rahmenFenster);
+    QTimer::singleShot(0, &box, &QDialog::accept);
+    box.exec();
+    QApplication::setActiveWindow(rahmenFenster);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(protokoll.isEmpty()) << protokoll.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(Navigation::aktivesForm(), dialog);
+}

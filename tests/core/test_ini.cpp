@@ -1,0 +1,116 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTimer>
+
+#include "Testumgebung.h"
+#include "core/Meldung.h"
+#include "core/moIni.h"
+#include "core/moMain.h"
+
+class IniTest : public Testumgebung {
+protected:
+    void schreibeIni(const QStringList &zeilen) { schreibeZeilen1252(pfadIni, zeilen); }
+    QStringList ini() { return leseZeilen1252(pfadIni); }
+};
+
+TEST_F(IniTest, LeereDateiGibtLeerUndHaengtSchluesselAn)
+{
+    schreibeIni({});
+    EXPECT_EQ(getIniWert(QStringLiteral("frmHauptmenü.top")), QString());
+    setIniWert(QStringLiteral("frmHauptmenü.top"), QStringLiteral("1500"));
+    setIniWert(QStringLiteral("frmHauptmenü.left"), QStringLiteral("0"));
+    EXPECT_EQ(leseBytes(pfadIni), QByteArray("frmHauptmen\xFC.top = 1500\r\nfrmHauptmen\xFC.left = 0\r\n"));
+    EXPECT_EQ(getIniWert(QStringLiteral("frmHauptmenü.top")), QStringLiteral("1500"));
+    EXPECT_EQ(getIniWert(QStringLiteral("frmHauptmenü.left")), QStringLiteral("0"));
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+}
+
+TEST_F(IniTest, SchluesselOhneRuecksichtAufGrossschreibungUndBlanks)
+{
+    schreibeIni({QStringLiteral("frmInfo.top = 10"),
+                 QStringLiteral("   FRMHAUPTMENÜ.TOP=  1500  "),
+                 QStringLiteral("kein Gleichheitszeichen"),
+                 QString(),
+                 QStringLiteral("frmInfo.left = 20")});
+    for (const QString &schluessel : {QStringLiteral("frmHauptmenü.top"), QStringLiteral(" frmhauptmenü.top ")})
+        EXPECT_EQ(getIniWert(schluessel), QStringLiteral("1500")) << schluessel.toStdString();
+
+    setIniWert(QStringLiteral("frmHauptmenü.top"), QStringLiteral("2250"));
+    const QStringList erwartet = {QStringLiteral("frmInfo.top = 10"),
+                                  QStringLiteral("FRMHAUPTMENÜ.TOP= 2250"),
+                                  QStringLiteral("kein Gleichheitszeichen"),
+                                  QString(),
+                                  QStringLiteral("frmInfo.left = 20")};
+    EXPECT_EQ(ini(), erwartet);
+}
+
+TEST_F(IniTest, ZweiZeilenMitDemselbenSchluessel)
+{
+    schreibeIni({QStringLiteral("frmMemo.top = 1"), QStringLiteral("frmMemo.left = 2"),
+                 QStringLiteral("frmmemo.TOP = 3")});
+    EXPECT_EQ(getIniWert(QStringLiteral("frmMemo.top")), QStringLiteral("1"));
+    setIniWert(QStringLiteral("frmMemo.top"), QStringLiteral("4"));
+    EXPECT_EQ(ini(), QStringList({QStringLiteral("frmMemo.top = 4"), QStringLiteral("frmMemo.left = 2"),
+                                  QStringLiteral("frmmemo.TOP = 4")}));
+}
+
+TEST_F(IniTest, LesenVersuchtJedesGleichheitszeichen)
+{
+    schreibeIni({QStringLiteral("a=b = c"), QStringLiteral("x =")});
+    EXPECT_EQ(getIniWert(QStringLiteral("a")), QStringLiteral("b = c"));
+    EXPECT_EQ(getIniWert(QStringLiteral("a=b")), QStringLiteral("c"));
+    EXPECT_EQ(getIniWert(QStringLiteral("x")), QString());
+    EXPECT_EQ(getIniWert(QStringLiteral("y")), QString());
+}
+
+TEST_F(IniTest, UmschreibenOhneHilfsdateiUndOhneTeilergebnis)
+{
+    schreibeIni({QStringLiteral("frmInfo.top = 10")});
+    setIniWert(QStringLiteral("frmInfo.top"), QStringLiteral("20"));
+    EXPECT_FALSE(QFile::exists(pfadIniDummy));
+    EXPECT_EQ(QDir(verzeichnis()).entryList(QDir::Files), QStringList{QStringLiteral("Pelnodra.ini")});
+
+    // A value the file cannot store leaves the file as it was and names it.
+    const QByteArray vorher = leseBytes(pfadIni);
+    setIniWert(QStringLiteral("frmInfo.top"), QStringLiteral("Ł"));
+    EXPECT_EQ(leseBytes(pfadIni), vorher);
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    EXPECT_EQ(meldungstest::gezeigt().first().symbol, Symbol::Kritisch);
+    EXPECT_TRUE(meldungstest::gezeigt().first().text.contains(QStringLiteral("Pelnodra.ini")));
+    EXPECT_FALSE(QFile::exists(pfadIniDummy));
+}
+
+TEST_F(IniTest, LesenLaesstKeineAnstehendenEreignisseLaufen)
+{
+    schreibeIni({});
+    bool gelaufen = false;
+    QTimer::singleShot(0, [&] { gelaufen = true; });
+    EXPECT_EQ(getIniWert(QStringLiteral("fehlt")), QString());
+    EXPECT_FALSE(gelaufen);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(gelaufen);
+}
+
+TEST(IniZahl, ZahlOderNull)
+{
+    struct Fall { const char *text; double erwartet; };
+    const Fall faelle[] = {
+        {"", 0}, {"  ", 0}, {"1500", 1500}, {" 1500 ", 1500}, {"-300", -300}, {"1500.5", 1500.5},
+        {"abc", 0}, {"12abc", 0}, {"inf", 0}, {"nan", 0}, {"1e300", 0},
+    };
+    for (const Fall &f : faelle)
+        EXPECT_EQ(iniZahl(QString::fromUtf8(f.text)), f.erwartet) << f.text;
+}
+
+TEST(IniZahl, DezimalkommaDesGebietsschemas)
+{
+    const QLocale vorher;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(iniZahl(QStringLiteral("1500,5")), 1500.5);
+    EXPECT_EQ(iniZahl(QStringLiteral("1500")), 1500);
+    QLocale::setDefault(vorher);
+    EXPECT_EQ(iniText(1500), QStringLiteral("1500"));
+    EXPECT_EQ(iniText(-45), QStringLiteral("-45"));
+}

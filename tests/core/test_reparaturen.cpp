@@ -1,0 +1,185 @@
+#include "Testumgebung.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include "core/Meldung.h"
+#include "core/Zeichen.h"
+#include "core/moBereinigeBetrOA.h"
+#include "core/moBereinigeDatum.h"
+#include "core/moMain.h"
+
+namespace {
+QString kernZeile(const QString &id, const QString &status, const QString &geb)
+{
+    return QStringList{"", id, status, "Name", "Vorname", "", "", "", "keine Angaben", geb, ""}.join(TRENNER);
+}
+
+QString betrZeile(const QString &kernID, const QString &betrID, const QString &beginn, const QString &ende)
+{
+    QStringList felder{kernID, betrID, beginn, ende};
+    while (felder.size() < 192)
+        felder << QStringLiteral("k.A.");
+    return felder.join(TRENNER);
+}
+
+const QDateTime ALT(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+
+// Backdates the file so that any rewrite shows in its modification time.
+void markiereAlt(const QString &pfad)
+{
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(ALT, QFileDevice::FileModificationTime));
+}
+
+bool istUnberuehrt(const QString &pfad)
+{
+    return QFileInfo(pfad).lastModified() == ALT;
+}
+
+int anzahlFehlerMeldungen()
+{
+    int n = 0;
+    for (const Meldung &m : meldungstest::gezeigt()) {
+        EXPECT_EQ(m.text, QStringLiteral("Fehler"));
+        EXPECT_EQ(m.knoepfe, Knoepfe::OK);
+        EXPECT_EQ(m.symbol, Symbol::Keins);
+        EXPECT_FALSE(m.titel.has_value());
+        ++n;
+    }
+    return n;
+}
+
+void erwarteKritischeMeldung(const char *datei)
+{
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    EXPECT_EQ(meldungstest::gezeigt()[0].symbol, Symbol::Kritisch);
+    EXPECT_TRUE(meldungstest::gezeigt()[0].text.contains(QLatin1String(datei)));
+}
+}
+
+class Reparaturen : public Testumgebung {};
+
+TEST_F(Reparaturen, JahrErweitern)
+{
+    const struct { const char *datum; int laenge; const char *erwartet; bool fehler; } faelle[] = {
+        {"3.4.05", 2, "3.4.2005", false},
+        {"3.4.85", 2, "3.4.1985", false},
+        {"3.4.00", 2, "3.4.2000", false},
+        {"3.4.08", 2, "3.4.2008", false},
+        {"3.4.09", 2, "3.4.1909", false},
+        {"1.1.5", 1, "1.1.2005", false},
+        {"1.1.9", 1, "1.1.1909", false},
+        {"1.1.ab", 2, "1.1.20ab", false},
+        {"03.04.1985", 4, "03.04.1985", false},
+        {"unbekannt", 9, "unbekannt", false},
+        {"1.1.", 0, "1.1.", false},
+        {"85", 2, "85", true},
+        {"", 0, "", true},
+    };
+    for (const auto &f : faelle) {
+        meldungstest::leere();
+        const QString datum = QString::fromUtf8(f.datum);
+        EXPECT_EQ(laengeJahrTeil(datum), f.laenge) << f.datum;
+        EXPECT_EQ(erweitereJahr(datum), QString::fromUtf8(f.erwartet)) << f.datum;
+        EXPECT_EQ(anzahlFehlerMeldungen(), f.fehler ? 1 : 0) << f.datum;
+    }
+}
+
+// Hand-made files as the legacy program wrote them: both repairs change exactly the short
+// years and the wrong statuses, every other byte comes back as it was.
+TEST_F(Reparaturen, AltdatenBytegenauZurueck)
+{
+    legeDatenAn();
+    schreibeBytes(pfadKernDat, leseBytes(testdatei("altdaten/kernDat.txt")));
+    schreibeBytes(pfadBetrDat, leseBytes(testdatei("altdaten/betrDat.txt")));
+
+    bereinigeDatum();
+    bereinigeBetrOA();
+
+    EXPECT_EQ(leseBytes(pfadKernDat), leseBytes(testdatei("altdaten/kernDat.erwartet.txt")));
+    EXPECT_EQ(leseBytes(pfadBetrDat), leseBytes(testdatei("altdaten/betrDat.erwartet.txt")));
+    EXPECT_EQ(anzahlFehlerMeldungen(), 1); // the birth date "85"
+    EXPECT_EQ(QDir(pfadDaten).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"betrDat.bak", "betrDat.txt", "diagDat.bak", "diagDat.txt", "kernDat.bak", "kernDat.txt"}));
+    EXPECT_EQ(QDir(verzeichnis()).entryList(QDir::Files | QDir::Hidden), QStringList{"Pelnodra.ini"});
+}
+
+TEST_F(Reparaturen, DatumSchreibtNurDateienMitKurzemJahr)
+{
+    const QString kurzK = kernZeile("1", "", "3.4.05"), langK = kernZeile("1", "", "3.4.2005");
+    const QString kurzB = betrZeile("1", "1", "1.2.07", "offen"), langB = betrZeile("1", "1", "1.2.2007", "offen");
+    const struct { const char *name; QStringList kern, betr; bool kernNeu, betrNeu; int fehler; } faelle[] = {
+        {"leere Kerndatei", {}, {kurzB}, false, false, 0},
+        {"erste Zeile leer", {"", kurzK}, {kurzB}, false, false, 0},
+        {"nur Betreuungen", {langK}, {kurzB}, false, true, 0},
+        {"nur Klienten", {kurzK}, {langB}, true, false, 0},
+        {"keine kurzen Jahre", {langK, kernZeile("2", "", "unbekannt")}, {langB}, false, false, 0},
+        {"Datum ohne Punkt", {kernZeile("1", "", "85")}, {betrZeile("1", "1", "", "offen")}, false, false, 2},
+        {"zu kurze Zeilen", {langK, "", "·1·"}, {langB, "1·1"}, false, false, 0},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        meldungstest::leere();
+        legeDatenAn(f.kern, f.betr);
+        markiereAlt(pfadKernDat);
+        markiereAlt(pfadBetrDat);
+
+        bereinigeDatum();
+
+        EXPECT_EQ(!istUnberuehrt(pfadKernDat), f.kernNeu);
+        EXPECT_EQ(!istUnberuehrt(pfadBetrDat), f.betrNeu);
+        if (f.kernNeu) {
+            EXPECT_EQ(leseZeilen1252(pfadKernDat), QStringList{langK});
+        }
+        if (f.betrNeu) {
+            EXPECT_EQ(leseZeilen1252(pfadBetrDat), QStringList{langB});
+        }
+        EXPECT_EQ(anzahlFehlerMeldungen(), f.fehler);
+    }
+}
+
+// A file the repairs cannot read or write stays as it was; only the date repair reports it.
+TEST_F(Reparaturen, LesefehlerLassenKlientenStehen)
+{
+    const QStringList kern{kernZeile("1", "o", "3.4.05"), kernZeile("2", "", "3.4.85")};
+    legeDatenAn(kern);
+    QFile::remove(pfadBetrDat);
+    QDir().mkdir(pfadBetrDat);
+
+    bereinigeBetrOA();
+    EXPECT_EQ(leseZeilen1252(pfadKernDat), kern);
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+
+    bereinigeDatum(); // the client file is repaired all the same
+    EXPECT_EQ(leseZeilen1252(pfadKernDat), (QStringList{kernZeile("1", "o", "3.4.2005"), kernZeile("2", "", "3.4.1985")}));
+    erwarteKritischeMeldung("betrDat.txt");
+}
+
+TEST_F(Reparaturen, SchreibfehlerLassenKlientenStehen)
+{
+    legeDatenAn({}, {betrZeile("2", "1", "01.01.2001", "offen")});
+    // A bare CR inside a record cannot be written back as one line.
+    const QByteArray kern = "\xb7" "1\xb7o\xb7Na\rme\xb7\xb7\xb7\xb7\xb7\xb7" "1.1.07\xb7\r\n"
+                            "\xb7" "2\xb7\xb7Name\xb7\xb7\xb7\xb7\xb7\xb7" "3.4.85\xb7\r\n";
+    schreibeBytes(pfadKernDat, kern);
+
+    bereinigeBetrOA();
+    EXPECT_EQ(leseBytes(pfadKernDat), kern);
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+
+    bereinigeDatum();
+    EXPECT_EQ(leseBytes(pfadKernDat), kern);
+    erwarteKritischeMeldung("kernDat.txt");
+}
+
+TEST_F(Reparaturen, StatusLeereDateienBleibenUnberuehrt)
+{
+    legeDatenAn({}, {betrZeile("1", "1", "01.01.2001", "offen")});
+    markiereAlt(pfadKernDat);
+    bereinigeBetrOA();
+    EXPECT_TRUE(istUnberuehrt(pfadKernDat));
+    EXPECT_EQ(QFileInfo(pfadKernDat).size(), 0);
+}

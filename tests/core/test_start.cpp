@@ -1,0 +1,198 @@
+#include "Testumgebung.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLockFile>
+#include <QMap>
+
+#include "core/Meldung.h"
+#include "core/Zeichen.h"
+#include "core/moFelder.h"
+#include "core/moMain.h"
+
+class Start : public Testumgebung {
+protected:
+    // Every file and folder below the program directory (folders end in "/") with the
+    // content of each file.
+    QMap<QString, QByteArray> bestand() const
+    {
+        QMap<QString, QByteArray> b;
+        const QDir dir(verzeichnis());
+        QDirIterator it(verzeichnis(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo fi(it.next());
+            b.insert(dir.relativeFilePath(fi.filePath()) + (fi.isDir() ? "/" : ""),
+                     fi.isDir() ? QByteArray() : leseBytes(fi.filePath()));
+        }
+        return b;
+    }
+    void lege(const QMap<QString, QByteArray> &b)
+    {
+        for (auto it = b.cbegin(); it != b.cend(); ++it) {
+            const QString pfad = QDir(verzeichnis()).filePath(it.key());
+            if (it.key().endsWith('/'))
+                QDir().mkpath(pfad);
+            else
+                schreibeBytes(pfad, it.value());
+        }
+    }
+};
+
+TEST_F(Start, ProgrammweiteWerte)
+{
+    aktKernDS = memoBetr = QStringLiteral("alt");
+    initialisiereVariablen(verzeichnis());
+
+    EXPECT_EQ(programmTitel, QStringLiteral("Pelnodra v1.0.22"));
+    EXPECT_EQ(trenner, QChar(0x00B7));
+    const QDir d(verzeichnis());
+    const struct { const QString &wert; const char *pfad; } pfade[] = {
+        {pfadIni, "Pelnodra.ini"}, {pfadIniDummy, "PelnohdraDummy.ini"}, {pfadDaten, "Daten"},
+        {pfadKernDat, "Daten/kernDat.txt"}, {pfadBetrDat, "Daten/betrDat.txt"},
+        {pfadDiagDat, "Daten/diagDat.txt"}, {pfadKernDatBak, "Daten/kernDat.bak"},
+        {pfadBetrDatBak, "Daten/betrDat.bak"}, {pfadDiagDatBak, "Daten/diagDat.bak"},
+        {pfadDummyFile, "dummyFile.txt"}, {pfadImportDatenListe, "importDatenListe.txt"},
+    };
+    for (const auto &p : pfade)
+        EXPECT_EQ(p.wert, d.absoluteFilePath(p.pfad));
+
+    EXPECT_EQ(defaultKernDS, QString::fromUtf8("········keine Angaben·unbekannt··"));
+    EXPECT_EQ(zaehleFelder(defaultKernDS), 12);
+    EXPECT_EQ(leerDiagDS, QString(246, TRENNER));
+    EXPECT_EQ(zaehleFelder(defaultBetrDS), 192);
+    EXPECT_TRUE(defaultBetrDS.endsWith(TRENNER));
+    EXPECT_EQ(anzFelderKern, 11);
+    EXPECT_EQ(anzFelderBetr, 192);
+    EXPECT_TRUE(aktKernDS.isEmpty());
+    EXPECT_TRUE(memoBetr.isEmpty());
+}
+
+TEST_F(Start, Substanzlisten)
+{
+    EXPECT_EQ(substanzNamen[0], QString());
+    EXPECT_EQ(substanzICD[0], QString());
+    for (int i = 1; i < 30; ++i) {
+        EXPECT_FALSE(substanzNamen[i].isEmpty()) << i;
+        EXPECT_EQ(substanzICD[i] == QStringLiteral("F63.0"), i >= 24 && i <= 28) << i;
+    }
+    EXPECT_EQ(substanzNamen[1], QStringLiteral("Alkohol"));
+    EXPECT_EQ(substanzNamen[19], QStringLiteral("Flüchtige Lösungsmittel"));
+    EXPECT_EQ(substanzNamen[26], QStringLiteral("Path. Glücksspiel - Großes Spiel der Spielbank"));
+    EXPECT_EQ(substanzNamen[29], QStringLiteral("Essstörungen"));
+    EXPECT_EQ(substanzICD[23], QStringLiteral("F55.2"));
+    EXPECT_EQ(substanzICD[29], QStringLiteral("F50"));
+}
+
+// pruefeDateien creates what a first start needs and never truncates or creates a file
+// when data may exist.
+TEST_F(Start, DateipruefungLegtNurAnWasGefahrlosIst)
+{
+    const QByteArray daten = "\xb7" "1\xb7\xb7M\xfcller\r\n";
+    const QStringList sechs{"Daten/kernDat.txt", "Daten/betrDat.txt", "Daten/diagDat.txt",
+                            "Daten/kernDat.bak", "Daten/betrDat.bak", "Daten/diagDat.bak"};
+    const struct {
+        const char *name;
+        QMap<QString, QByteArray> vorher;
+        bool ergebnis;
+        QStringList neu;          // created empty
+        QStringList inDerMeldung; // a critical message names these
+    } faelle[] = {
+        {"leeres Programmverzeichnis", {}, true, QStringList{"Daten/"} + sechs + QStringList{"Pelnodra.ini"}, {}},
+        {"Daten ohne Datendateien", {{"Daten/", {}}, {"Daten/kernDat.bak", {}}}, true,
+         sechs.mid(0, 3) + sechs.mid(4) + QStringList{"Pelnodra.ini"}, {}},
+        {"nur die Konfiguration fehlt",
+         {{"Daten/kernDat.txt", daten}, {"Daten/betrDat.txt", daten}, {"Daten/diagDat.txt", daten},
+          {"Daten/kernDat.bak", daten}},
+         true, {"Pelnodra.ini"}, {}},
+        {"alles vorhanden",
+         {{"Daten/kernDat.txt", daten}, {"Daten/betrDat.txt", {}}, {"Daten/diagDat.txt", {}}, {"Pelnodra.ini", "[x]\r\n"}},
+         true, {}, {}},
+        {"eine Datendatei fehlt", {{"Daten/kernDat.txt", daten}, {"Daten/betrDat.txt", daten}}, false, {},
+         {"diagDat.txt"}},
+        {"zwei Datendateien fehlen", {{"Daten/kernDat.txt", daten}, {"Pelnodra.ini", "[x]\r\n"}}, false, {},
+         {"betrDat.txt", "diagDat.txt"}},
+        {"Datendatei nicht lesbar",
+         {{"Daten/kernDat.txt/", {}}, {"Daten/betrDat.txt", daten}, {"Daten/diagDat.txt", daten}}, false, {},
+         {"kernDat.txt"}},
+        {"nur Sicherungskopien mit Daten",
+         {{"Daten/kernDat.bak", daten}, {"Daten/betrDat.bak", {}}, {"Daten/diagDat.bak", daten}}, false, {},
+         {"kernDat.bak", "diagDat.bak"}},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        QDir(verzeichnis()).removeRecursively();
+        QDir().mkpath(verzeichnis());
+        meldungstest::leere();
+        lege(f.vorher);
+        auto erwartet = bestand();
+        for (const QString &n : f.neu)
+            erwartet.insert(n, {});
+
+        EXPECT_EQ(pruefeDateien(), f.ergebnis);
+
+        EXPECT_EQ(bestand(), erwartet);
+        if (f.ergebnis) {
+            EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+        } else {
+            ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+            const Meldung &m = meldungstest::gezeigt()[0];
+            EXPECT_EQ(m.symbol, Symbol::Kritisch);
+            for (const QString &datei : f.inDerMeldung)
+                EXPECT_TRUE(m.text.contains(datei)) << m.text.toStdString();
+        }
+    }
+}
+
+TEST_F(Start, ErsterStartUndStartMitAltdaten)
+{
+    EXPECT_TRUE(Main(verzeichnis()));
+    EXPECT_EQ(bestand().keys(), (QStringList{"Daten/", "Daten/betrDat.bak", "Daten/betrDat.txt", "Daten/diagDat.bak",
+                                             "Daten/diagDat.txt", "Daten/kernDat.bak", "Daten/kernDat.txt",
+                                             "Pelnodra.ini"}));
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+    freigebenInstanz();
+
+    // The start runs both repairs.
+    for (const char *datei : {"kernDat.txt", "betrDat.txt"})
+        schreibeBytes(QDir(pfadDaten).filePath(datei), leseBytes(testdatei(QStringLiteral("altdaten/") + datei)));
+    EXPECT_TRUE(Main(verzeichnis()));
+    EXPECT_EQ(leseBytes(pfadKernDat), leseBytes(testdatei("altdaten/kernDat.erwartet.txt")));
+    EXPECT_EQ(leseBytes(pfadBetrDat), leseBytes(testdatei("altdaten/betrDat.erwartet.txt")));
+}
+
+TEST_F(Start, ZweiterStartAendertNichts)
+{
+    legeDatenAn({QStringLiteral("·1·o·Name·····keine Angaben·3.4.05·")});
+    QLockFile laufendesProgramm(instanzSperrPfad());
+    ASSERT_TRUE(laufendesProgramm.tryLock(0));
+    const auto vorher = bestand();
+
+    EXPECT_FALSE(keineVorherigeInstanz());
+    EXPECT_FALSE(Main(verzeichnis()));
+
+    EXPECT_EQ(bestand(), vorher);
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    const Meldung &m = meldungstest::gezeigt()[0];
+    EXPECT_EQ(m.text, QStringLiteral("Es ist schon eine Instanz dieses Programms geöffnet"));
+    EXPECT_EQ(m.knoepfe, Knoepfe::OK);
+    EXPECT_EQ(m.symbol, Symbol::Information);
+    EXPECT_EQ(m.titel, QStringLiteral("Pelnodra v1.0.22"));
+
+    // Once the other instance has ended, this one starts and holds the lock itself.
+    laufendesProgramm.unlock();
+    EXPECT_TRUE(keineVorherigeInstanz());
+    QLockFile dritter(instanzSperrPfad());
+    EXPECT_FALSE(dritter.tryLock(0));
+}
+
+TEST_F(Start, JedesProgrammverzeichnisHatSeineSperre)
+{
+    const QString eigene = instanzSperrPfad();
+    QTemporaryDir anderes;
+    initialisiereVariablen(anderes.path());
+    EXPECT_NE(instanzSperrPfad(), eigene);
+    initialisiereVariablen(verzeichnis() + QStringLiteral("/./"));
+    EXPECT_EQ(instanzSperrPfad(), eigene);
+}

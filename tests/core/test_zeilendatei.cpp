@@ -1,0 +1,143 @@
+#include <QDir>
+#include <QFile>
+
+#include "Dateigrenze.h"
+#include "Testumgebung.h"
+#include "core/Zeilendatei.h"
+
+class Zeilendatei : public Testumgebung {
+protected:
+    QString pfad() const { return verzeichnis() + QStringLiteral("/d.txt"); }
+    QStringList dateienImVerzeichnis() const { return QDir(verzeichnis()).entryList(QDir::Files); }
+};
+
+TEST_F(Zeilendatei, LeseZeilenErkenntZeilenenden)
+{
+    struct Fall { QByteArray bytes; QStringList zeilen; };
+    const Fall faelle[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb\nc", {"a", "b", "c"}},       // unterminated last line
+        {"", {}},
+        {"a\r\n", {"a"}},                      // a final line end starts no record
+        {"\r\n", {""}},
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"a\r", {"a"}},                        // CR LF torn before the LF
+        {"\x80\xB7\xB6\xE4\xDF", {QStringLiteral("€·¶äß")}},
+    };
+    for (const Fall &f : faelle) {
+        schreibeBytes(pfad(), f.bytes);
+        QStringList zeilen{"alt"};
+        ASSERT_EQ(leseZeilen(pfad(), zeilen), Dateiergebnis::Ok);
+        EXPECT_EQ(zeilen, f.zeilen) << f.bytes.toStdString();
+    }
+}
+
+TEST_F(Zeilendatei, FehlendeOderUnlesbareDateiWirdGemeldet)
+{
+    QStringList zeilen{"alt"};
+    EXPECT_EQ(leseZeilen(pfad(), zeilen), Dateiergebnis::NichtLesbar);
+    EXPECT_TRUE(zeilen.isEmpty());
+    QDir().mkpath(pfad());
+    EXPECT_EQ(leseZeilen(pfad(), zeilen), Dateiergebnis::NichtLesbar);
+}
+
+TEST_F(Zeilendatei, SchreibenUndLesenSindByteGenau)
+{
+    const QByteArray bytes = "1\xB7\x80\xB6x\r\n\r\n\xFF\x81\r\n";
+    schreibeBytes(pfad(), bytes);
+    QStringList zeilen;
+    ASSERT_EQ(leseZeilen(pfad(), zeilen), Dateiergebnis::Ok);
+    ASSERT_EQ(schreibeZeilen(pfad(), zeilen), Dateiergebnis::Ok);
+    EXPECT_EQ(leseBytes(pfad()), bytes);
+    ASSERT_EQ(schreibeZeilen(pfad(), {}), Dateiergebnis::Ok);
+    EXPECT_EQ(leseBytes(pfad()), QByteArray());
+}
+
+TEST_F(Zeilendatei, SchreibenErsetztDieDateiAtomar)
+{
+    schreibeBytes(pfad(), "alt\r\n");
+    // A reader that opened the file before keeps the old content: the new file took the
+    // name in one step and the old one was never emptied in place.
+    QFile leser(pfad());
+    ASSERT_TRUE(leser.open(QIODevice::ReadOnly));
+    ASSERT_EQ(schreibeZeilen(pfad(), {"neu", "zwei"}), Dateiergebnis::Ok);
+    EXPECT_EQ(leser.readAll(), QByteArray("alt\r\n"));
+    EXPECT_EQ(leseBytes(pfad()), QByteArray("neu\r\nzwei\r\n"));
+    EXPECT_EQ(dateienImVerzeichnis(), QStringList{"d.txt"});
+}
+
+TEST_F(Zeilendatei, FehlgeschlagenesSchreibenLaesstDieDateiUnveraendert)
+{
+    const QByteArray alt = "1\xB7" "a\r\n2\xB7" "b\r\n";
+    struct Fall { QStringList zeilen; Dateiergebnis ergebnis; };
+    const Fall faelle[] = {
+        {{"ok", "a\nb"}, Dateiergebnis::Zeilenumbruch},
+        {{"ok", "a\rb"}, Dateiergebnis::Zeilenumbruch},
+        {{"ok", "Łódź"}, Dateiergebnis::NichtKodierbar},
+        {{"ok", QString(2 << 20, QLatin1Char('x')), "\n"}, Dateiergebnis::Zeilenumbruch},
+    };
+    for (const Fall &f : faelle) {
+        schreibeBytes(pfad(), alt);
+        EXPECT_EQ(schreibeZeilen(pfad(), f.zeilen), f.ergebnis);
+        EXPECT_EQ(leseBytes(pfad()), alt);
+        EXPECT_EQ(dateienImVerzeichnis(), QStringList{"d.txt"});
+    }
+    schreibeBytes(pfad(), alt);
+    {
+        Dateigrenze grenze(alt.size() + 3);
+        EXPECT_EQ(schreibeZeilen(pfad(), {"1\u00B7a", "2\u00B7b", "3\u00B7c"}), Dateiergebnis::NichtSchreibbar);
+    }
+    EXPECT_EQ(leseBytes(pfad()), alt);
+    EXPECT_EQ(dateienImVerzeichnis(), QStringList{"d.txt"});
+    EXPECT_EQ(schreibeZeilen(verzeichnis() + QStringLiteral("/fehlt/d.txt"), {"x"}),
+              Dateiergebnis::NichtSchreibbar);
+}
+
+TEST_F(Zeilendatei, AnhaengenBeendetZuerstDieLetzteZeile)
+{
+    struct Fall { QByteArray vorher; QByteArray nachher; };
+    const Fall faelle[] = {
+        {"", "n\xE4\r\n"},
+        {"a\r\n", "a\r\nn\xE4\r\n"},
+        {"a", "a\r\nn\xE4\r\n"},
+        {"a\n", "a\nn\xE4\r\n"},
+        {"a\r", "a\r\nn\xE4\r\n"},
+    };
+    for (const Fall &f : faelle) {
+        schreibeBytes(pfad(), f.vorher);
+        ASSERT_EQ(haengeZeileAn(pfad(), QStringLiteral("nä")), Dateiergebnis::Ok);
+        EXPECT_EQ(leseBytes(pfad()), f.nachher) << f.vorher.toStdString();
+        QStringList zeilen;
+        leseZeilen(pfad(), zeilen);
+        EXPECT_EQ(zeilen.last(), QStringLiteral("nä"));
+    }
+}
+
+TEST_F(Zeilendatei, AnhaengenVerweigertZeilenumbruchUndFremdeZeichen)
+{
+    struct Fall { QString zeile; Dateiergebnis ergebnis; };
+    const Fall faelle[] = {
+        {"a\nb", Dateiergebnis::Zeilenumbruch},
+        {"a\rb", Dateiergebnis::Zeilenumbruch},
+        {"a\r\n", Dateiergebnis::Zeilenumbruch},
+        {"Ł", Dateiergebnis::NichtKodierbar},
+    };
+    for (const Fall &f : faelle) {
+        schreibeBytes(pfad(), "a");
+        EXPECT_EQ(haengeZeileAn(pfad(), f.zeile), f.ergebnis);
+        EXPECT_EQ(leseBytes(pfad()), QByteArray("a"));
+    }
+}
+
+TEST_F(Zeilendatei, FehlgeschlagenesAnhaengenKuerztDieDateiZurueck)
+{
+    for (const QByteArray &alt : {QByteArray("abc\r\n"), QByteArray("abc")}) {
+        schreibeBytes(pfad(), alt);
+        {
+            Dateigrenze grenze(8);
+            EXPECT_EQ(haengeZeileAn(pfad(), QString(100, QLatin1Char('x'))), Dateiergebnis::NichtSchreibbar);
+        }
+        EXPECT_EQ(leseBytes(pfad()), alt);
+    }
+}
