@@ -1,6 +1,8 @@
 #pragma once
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
 #include <QTimer>
 #include <functional>
 
@@ -49,6 +51,30 @@ protected:
         T *k = w->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(k, nullptr) << name;
         return k;
+    }
+
+    // Place and caption of each control.
+    struct Steuerelement {
+        const char *name;
+        QRect geo;
+        const char *text = nullptr;
+    };
+    static void pruefeSteuerelemente(QWidget *form, std::initializer_list<Steuerelement> liste)
+    {
+        for (const Steuerelement &s : liste) {
+            QWidget *w = kind<QWidget>(form, s.name);
+            if (!w)
+                continue;
+            EXPECT_EQ(w->geometry(), s.geo) << s.name;
+            if (!s.text)
+                continue;
+            QString text;
+            if (auto *l = qobject_cast<QLabel *>(w))
+                text = l->text();
+            else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                text = b->text();
+            EXPECT_EQ(text, QString::fromUtf8(s.text)) << s.name;
+        }
     }
 
     // The order in which Tab reaches the named controls, starting at the first of them.

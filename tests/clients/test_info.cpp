@@ -27,15 +27,12 @@ protected:
 TEST_F(Info, ZeigtTitelTextUndBild)
 {
     frmInfo *info = oeffne();
-    struct Fall { const char *name; QRect geo; };
-    const Fall faelle[] = {
+    pruefeSteuerelemente(info, {
         {"Image1", twipsRect(240, 240, 960, 960)},
         {"lblHeader", twipsRect(120, 360, 5535, 375)},
         {"lblText", twipsRect(960, 1080, 3255, 1335)},
-        {"cmdOK", twipsRect(4800, 2040, 855, 495)},
-    };
-    for (const Fall &f : faelle)
-        EXPECT_EQ(kind<QWidget>(info, f.name)->geometry(), f.geo) << f.name;
+        {"cmdOK", twipsRect(4800, 2040, 855, 495), "OK"},
+    });
     EXPECT_EQ(info->size(), QSize(px(5895), px(2775)));
     EXPECT_EQ(info->titel(), programmTitel);
     EXPECT_TRUE(info->titel().endsWith("1.0.22"));
@@ -47,7 +44,6 @@ TEST_F(Info, ZeigtTitelTextUndBild)
     const QPixmap bild = kind<QLabel>(info, "Image1")->pixmap();
     EXPECT_EQ(bild.size(), QSize(64, 64));
     EXPECT_NE(bild.toImage().pixelColor(32, 32), QColor(Qt::transparent));
-    EXPECT_EQ(kind<QPushButton>(info, "cmdOK")->text(), "OK");
     EXPECT_EQ(kind<FarbButton>(info, "cmdOK")->farbe(), QColor(Qt::white));
     EXPECT_FALSE(info->fenster()->windowFlags() & Qt::WindowCloseButtonHint);
     // It stands beside the main menu, which stays usable.

@@ -41,8 +41,7 @@ protected:
 TEST_F(Memo, FensterUndSteuerelemente)
 {
     oeffne([](frmMemo *m) {
-        struct Fall { const char *name; QRect geo; const char *text; };
-        const Fall faelle[] = {
+        pruefeSteuerelemente(m, {
             {"lblHeader", twipsRect(1320, 240, 4335, 375), "memo: Erika Muster"},
             {"Label1", twipsRect(240, 840, 4335, 255), "Klientenebene:"},
             {"tbMemoK", twipsRect(240, 1080, 4335, 1695), nullptr},
@@ -51,16 +50,7 @@ TEST_F(Memo, FensterUndSteuerelemente)
             {"cmdDummy", twipsRect(240, 3240, 4335, 4695), "Es wurde keine Betreuung ausgewählt"},
             {"cmdOK", twipsRect(4800, 1080, 855, 375), "&OK"},
             {"cmdExit", twipsRect(4800, 1560, 855, 375), "&Exit"},
-        };
-        for (const Fall &f : faelle) {
-            QWidget *w = kind<QWidget>(m, f.name);
-            ASSERT_NE(w, nullptr);
-            EXPECT_EQ(w->geometry(), f.geo) << f.name;
-            if (auto *l = qobject_cast<QLabel *>(w); l && f.text)
-                EXPECT_EQ(l->text(), QString::fromUtf8(f.text)) << f.name;
-            if (auto *b = qobject_cast<QPushButton *>(w); b && f.text)
-                EXPECT_EQ(b->text(), QString::fromUtf8(f.text)) << f.name;
-        }
+                });
         EXPECT_EQ(m->size(), QSize(px(5850), px(8145)));
         EXPECT_EQ(m->titel(), programmTitel + " - Memo");
         EXPECT_EQ(m->fenster()->windowTitle(), programmTitel + " - Memo");

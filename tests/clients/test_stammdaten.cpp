@@ -56,8 +56,7 @@ TEST_F(Stammdaten, SteuerelementeStehenAnIhrenPlaetzen)
 {
     starteRahmen({erika});
     frmStammdaten *st = oeffne(1, false);
-    struct Fall { const char *name; QRect geo; const char *text; };
-    const Fall faelle[] = {
+    pruefeSteuerelemente(st, {
         {"lblHeader", twipsRect(600, 240, 6495, 375), "Klientendaten bearbeiten"},
         {"Label1", twipsRect(480, 1080, 1200, 255), "Vorname:"},
         {"tbVorname", twipsRect(1800, 1035, 3855, 360), nullptr},
@@ -78,16 +77,7 @@ TEST_F(Stammdaten, SteuerelementeStehenAnIhrenPlaetzen)
         {"cmdMemo", twipsRect(6120, 2880, 855, 495), "&Memo"},
         {"cmdExit", twipsRect(6120, 3480, 855, 495), "&Exit"},
         {"cmdOK", twipsRect(6120, 4080, 855, 495), "&OK"},
-    };
-    for (const Fall &f : faelle) {
-        QWidget *w = kind<QWidget>(st, f.name);
-        ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->geometry(), f.geo) << f.name;
-        if (auto *l = qobject_cast<QLabel *>(w); l && f.text)
-            EXPECT_EQ(l->text(), QString::fromUtf8(f.text)) << f.name;
-        if (auto *b = qobject_cast<QPushButton *>(w); b && f.text)
-            EXPECT_EQ(b->text(), QString::fromUtf8(f.text)) << f.name;
-    }
+        });
     EXPECT_EQ(st->size(), QSize(px(7185), px(4785)));
     EXPECT_EQ(st->titel(), programmTitel + " - Stammdaten");
     EXPECT_DOUBLE_EQ(kind<QLabel>(st, "lblHeader")->font().pointSizeF(), 13.5);
@@ -225,6 +215,8 @@ struct ZukunftsFall {
     bool fragt;
 };
 
+void PrintTo(const ZukunftsFall &f, std::ostream *os) { *os << f.name; }
+
 class GeburtsdatumZukunft : public Stammdaten, public ::testing::WithParamInterface<ZukunftsFall> {};
 
 TEST_P(GeburtsdatumZukunft, FragtNurWennGeaendert)
@@ -259,7 +251,7 @@ TEST_P(GeburtsdatumZukunft, FragtNurWennGeaendert)
 
 // "Today" is 15.06.2024 in these tests.
 INSTANTIATE_TEST_SUITE_P(
-    Faelle, GeburtsdatumZukunft,
+    Stammdaten, GeburtsdatumZukunft,
     ::testing::Values(
         ZukunftsFall{"UnbekanntAufMorgen", {"", "3", "", "Z", "Z", "", "", "", "keine Angaben", "unbekannt", ""}, QDate(2024, 6, 16), true},
         ZukunftsFall{"UnbekanntAufHeute", {"", "3", "", "Z", "Z", "", "", "", "keine Angaben", "unbekannt", ""}, QDate(2024, 6, 15), false},
@@ -320,8 +312,9 @@ TEST_P(UnlesbaresGeburtsdatum, BleibtMitDemGeschlechtWieGespeichert)
     EXPECT_EQ(kern(), QStringList{alt});
 }
 
-INSTANTIATE_TEST_SUITE_P(Faelle, UnlesbaresGeburtsdatum,
-                         ::testing::Values("31.02.1980", "ca. 1980 & später", "01.01.1600", "1980-02-01", ""));
+INSTANTIATE_TEST_SUITE_P(Stammdaten, UnlesbaresGeburtsdatum,
+                         ::testing::Values("31.02.1980", "ca. 1980 & später", "01.01.1600", "1980-02-01", ""),
+                         [](const auto &info) { return "Fall" + std::to_string(info.index); });
 
 TEST_F(Stammdaten, UnlesbaresDatumWeichtErstDerWahlDesBenutzers)
 {
