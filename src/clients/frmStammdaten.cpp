@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <optional>
 
+#include "core/Datensatzspeicher.h"
 #include "core/Eingabefilter.h"
 #include "core/FarbButton.h"
 #include "core/Formelemente.h"
@@ -14,7 +15,6 @@
 #include "core/Platzierung.h"
 #include "core/Twips.h"
 #include "core/Zeilendatei.h"
-#include "core/Datensatzspeicher.h"
 #include "core/moExtras.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
