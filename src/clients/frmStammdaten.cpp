@@ -283,12 +283,14 @@ void frmStammdaten::cmdOK_Click()
             return;
     }
     auto *hauptmenue = Formregister::get<frmHauptmenue>(QStringLiteral("frmHauptmenü"));
+    // A record that could not be written keeps the form open with everything entered.
     if (isHinzufuegen) {
-        fuegeKernDSHinzu(ds);
+        if (!fuegeKernDSHinzu(ds))
+            return;
         if (hauptmenue)
             hauptmenue->aktKernID = aktKernID;
-    } else {
-        ersetzeKernDS(aktKernID, ds);
+    } else if (!ersetzeKernDS(aktKernID, ds)) {
+        return;
     }
     isHinzufuegen = false;
     schliesse(hauptmenue);

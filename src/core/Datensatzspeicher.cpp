@@ -66,15 +66,15 @@ QString hole(const QString &pfad, Passt passt, const QString &nichtGefunden)
     return treffer;
 }
 
-void fuegeHinzu(const QString &pfad, const QString &ds)
+bool fuegeHinzu(const QString &pfad, const QString &ds)
 {
-    meldeDateiFehler(haengeZeileAn(pfad, ds), pfad);
+    return meldeDateiFehler(haengeZeileAn(pfad, ds), pfad);
 }
 
 // Replaces every matching line by *ersatz, or removes it when ersatz is empty. Without a
 // match the file is left untouched.
 template <class Passt>
-void aendere(const QString &pfad, Passt passt, const std::optional<QString> &ersatz,
+bool aendere(const QString &pfad, Passt passt, const std::optional<QString> &ersatz,
              const QString &nichtGefunden)
 {
     const QStringList neu = ersatz ? QStringList{*ersatz} : QStringList{};
@@ -84,9 +84,10 @@ void aendere(const QString &pfad, Passt passt, const std::optional<QString> &ers
         [&](const QString &z) { return passt(z) ? std::optional<QStringList>(neu) : std::nullopt; },
         &geaendert);
     if (!meldeDateiFehler(e, pfad))
-        return;
+        return false;
     if (!geaendert)
         meldeNichtGefunden(nichtGefunden);
+    return true;
 }
 
 QString nichtErsetzt(const char *routine)
@@ -115,19 +116,19 @@ QString getKernDS(qint32 idKern)
     return hole(pfadKernDat, kernPasst(idKern), nichtGefunden("getKernDS", QString::number(idKern)));
 }
 
-void fuegeKernDSHinzu(const QString &ds)
+bool fuegeKernDSHinzu(const QString &ds)
 {
-    fuegeHinzu(pfadKernDat, ds);
+    return fuegeHinzu(pfadKernDat, ds);
 }
 
-void ersetzeKernDS(qint32 idKern, const QString &ds)
+bool ersetzeKernDS(qint32 idKern, const QString &ds)
 {
-    aendere(pfadKernDat, kernPasst(idKern), ds, nichtErsetzt("ersetzeKernDS"));
+    return aendere(pfadKernDat, kernPasst(idKern), ds, nichtErsetzt("ersetzeKernDS"));
 }
 
-void loescheKernDS(qint32 idKern)
+bool loescheKernDS(qint32 idKern)
 {
-    aendere(pfadKernDat, kernPasst(idKern), std::nullopt,
+    return aendere(pfadKernDat, kernPasst(idKern), std::nullopt,
             nichtGeloescht(QStringLiteral("löscheKernDS"), QString::number(idKern)));
 }
 
@@ -136,19 +137,19 @@ QString getBetrDS(qint32 idKern, qint32 idBetr)
     return hole(pfadBetrDat, betrPasst(idKern, idBetr), nichtGefunden("getBetrDS", ids(idKern, idBetr)));
 }
 
-void fuegeBetrDSHinzu(const QString &ds)
+bool fuegeBetrDSHinzu(const QString &ds)
 {
-    fuegeHinzu(pfadBetrDat, ds);
+    return fuegeHinzu(pfadBetrDat, ds);
 }
 
-void ersetzeBetrDS(qint32 idKern, qint32 idBetr, const QString &ds)
+bool ersetzeBetrDS(qint32 idKern, qint32 idBetr, const QString &ds)
 {
-    aendere(pfadBetrDat, betrPasst(idKern, idBetr), ds, nichtErsetzt("ersetzeBetrDS"));
+    return aendere(pfadBetrDat, betrPasst(idKern, idBetr), ds, nichtErsetzt("ersetzeBetrDS"));
 }
 
-void loescheBetrDS(qint32 idKern, qint32 idBetr)
+bool loescheBetrDS(qint32 idKern, qint32 idBetr)
 {
-    aendere(pfadBetrDat, betrPasst(idKern, idBetr), std::nullopt,
+    return aendere(pfadBetrDat, betrPasst(idKern, idBetr), std::nullopt,
             nichtGeloescht(loescheBetrDSName, ids(idKern, idBetr)));
 }
 
@@ -157,19 +158,19 @@ QString getDiagDS(qint32 idKern, qint32 idBetr)
     return hole(pfadDiagDat, betrPasst(idKern, idBetr), nichtGefunden("getDiagDS", ids(idKern, idBetr)));
 }
 
-void fuegeDiagDSHinzu(const QString &ds)
+bool fuegeDiagDSHinzu(const QString &ds)
 {
-    fuegeHinzu(pfadDiagDat, ds);
+    return fuegeHinzu(pfadDiagDat, ds);
 }
 
-void ersetzeDiagDS(qint32 idKern, qint32 idBetr, const QString &ds)
+bool ersetzeDiagDS(qint32 idKern, qint32 idBetr, const QString &ds)
 {
-    aendere(pfadDiagDat, betrPasst(idKern, idBetr), ds, nichtErsetzt("ersetzeDiagDS"));
+    return aendere(pfadDiagDat, betrPasst(idKern, idBetr), ds, nichtErsetzt("ersetzeDiagDS"));
 }
 
-void loescheDiagDS(qint32 idKern, qint32 idBetr)
+bool loescheDiagDS(qint32 idKern, qint32 idBetr)
 {
-    aendere(pfadDiagDat, betrPasst(idKern, idBetr), std::nullopt,
+    return aendere(pfadDiagDat, betrPasst(idKern, idBetr), std::nullopt,
             nichtGeloescht(loescheDiagDSName, ids(idKern, idBetr)));
 }
 

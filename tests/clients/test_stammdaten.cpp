@@ -1,6 +1,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,6 +143,24 @@ TEST_F(Stammdaten, OKEinesNeuenKlientenHaengtIhnAnUndGibtDemHauptmenueSeineID)
     EXPECT_FALSE(st->isHinzufuegen);
     EXPECT_FALSE(getIniWert("frmStammdaten.top").isEmpty());
     EXPECT_FALSE(getIniWert("frmStammdaten.left").isEmpty());
+}
+
+TEST_F(Stammdaten, NichtGeschriebenerKlientLaesstDasFensterOffen)
+{
+    starteRahmen({erika});
+    frmStammdaten *st = oeffne(2, true);
+    feld(st, "tbNachname")->setText(QStringLiteral("Neu"));
+    // kernDat.txt can no longer be written: a directory has taken its name.
+    ASSERT_TRUE(QFile::remove(pfadKernDat));
+    ASSERT_TRUE(QDir().mkpath(pfadKernDat));
+    const qint32 vorher = hauptmenue()->aktKernID;
+    klicke(st, "cmdOK");
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    EXPECT_EQ(meldungstest::gezeigt()[0].symbol, Symbol::Kritisch);
+    EXPECT_TRUE(st->istSichtbar());
+    EXPECT_TRUE(st->isHinzufuegen);
+    EXPECT_EQ(feld(st, "tbNachname")->text(), QStringLiteral("Neu"));
+    EXPECT_EQ(hauptmenue()->aktKernID, vorher);
 }
 
 TEST_F(Stammdaten, BestehenderKlientWirdGeladenUndUnveraendertZurueckgeschrieben)
