@@ -5,7 +5,7 @@ JOBS     ?= $(shell nproc)
 PACKAGES  = cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build run test install clean
+.PHONY: deps build run test install bench clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -30,6 +30,10 @@ run: install
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target datenbank_bench
+	$(BUILD)/bench/datenbank_bench
 
 clean:
 	rm -rf $(BUILD)

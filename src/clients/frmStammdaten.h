@@ -1,5 +1,13 @@
 #pragma once
+#include <optional>
+
 #include "core/Form.h"
+
+class FarbButton;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
 
 // Master data of one client.
 class frmStammdaten : public Form {
@@ -10,4 +18,41 @@ public:
     qint32 aktKernID = 0;
     bool isHinzufuegen = false;
     bool isFrmNeuAufgerufen = false;
+
+protected:
+    void formActivate() override;
+    void formUnload() override;
+
+private:
+    void cmdOK_Click();
+    void cmdExit_Click();
+    void cmdGebUnbekannt_Click();
+    void cmdGebUnbekanntEintragen_Click();
+    void cmdMemo_Click();
+    void fuelleComboGeschlecht();
+    void getFrmData();
+    QString erstelleKernDS() const;
+    QString getDatumString() const;
+    // Shows the picker (true) or the cover over it (false).
+    void zeigeDatumswahl(bool sichtbar);
+
+    QLabel *lblHeader;
+    QLineEdit *tbVorname;
+    QLineEdit *tbNachname;
+    QLineEdit *tbStrasse;
+    QLineEdit *tbPLZ;
+    QLineEdit *tbOrt;
+    QComboBox *comboGeschlecht;
+    QDateEdit *DTPickerGeburtsdatum;
+    FarbButton *cmdGebUnbekannt;
+    FarbButton *cmdGebUnbekanntEintragen;
+    FarbButton *cmdMemo;
+    FarbButton *cmdExit;
+    FarbButton *cmdOK;
+
+    QString alterDS;
+    QString geladenerStatus;
+    // A stored birth date the picker cannot show: it stands on the cover and goes back into
+    // the record unchanged until the user picks a date or "unbekannt".
+    std::optional<QString> gebdatumUnlesbar;
 };

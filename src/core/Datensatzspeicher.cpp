@@ -42,58 +42,52 @@ auto betrPasst(qint32 idKern, qint32 idBetr)
     };
 }
 
-bool lese(const QString &pfad, QStringList &zeilen)
+// Streams the file; a read error is reported and ends the reading.
+bool lese(const QString &pfad, const std::function<bool(const QString &)> &zeile)
 {
-    return meldeDateiFehler(leseZeilen(pfad, zeilen), pfad);
-}
-
-bool schreibe(const QString &pfad, const QStringList &zeilen)
-{
-    return meldeDateiFehler(schreibeZeilen(pfad, zeilen), pfad);
+    return meldeDateiFehler(leseZeilen(pfad, zeile), pfad);
 }
 
 template <class Passt>
 QString hole(const QString &pfad, Passt passt, const QString &nichtGefunden)
 {
-    QStringList zeilen;
-    if (!lese(pfad, zeilen))
+    QString treffer;
+    bool gefunden = false;
+    if (!lese(pfad, [&](const QString &z) {
+            if (!passt(z))
+                return true;
+            treffer = z;
+            gefunden = true;
+            return false;
+        }))
         return {};
-    for (const QString &z : zeilen)
-        if (passt(z))
-            return z;
-    meldeNichtGefunden(nichtGefunden);
-    return {};
+    if (!gefunden)
+        meldeNichtGefunden(nichtGefunden);
+    return treffer;
 }
 
-void fuegeHinzu(const QString &pfad, const QString &ds)
+bool fuegeHinzu(const QString &pfad, const QString &ds)
 {
-    meldeDateiFehler(haengeZeileAn(pfad, ds), pfad);
+    return meldeDateiFehler(haengeZeileAn(pfad, ds), pfad);
 }
 
 // Replaces every matching line by *ersatz, or removes it when ersatz is empty. Without a
 // match the file is left untouched.
 template <class Passt>
-void aendere(const QString &pfad, Passt passt, const std::optional<QString> &ersatz,
+bool aendere(const QString &pfad, Passt passt, const std::optional<QString> &ersatz,
              const QString &nichtGefunden)
 {
-    QStringList zeilen;
-    if (!lese(pfad, zeilen))
-        return;
-    bool gefunden = false;
-    if (ersatz) {
-        for (QString &z : zeilen)
-            if (passt(z)) {
-                z = *ersatz;
-                gefunden = true;
-            }
-    } else {
-        gefunden = zeilen.removeIf(passt) > 0;
-    }
-    if (!gefunden) {
+    const QStringList neu = ersatz ? QStringList{*ersatz} : QStringList{};
+    bool geaendert = false;
+    const Dateiergebnis e = schreibeUm(
+        pfad,
+        [&](const QString &z) { return passt(z) ? std::optional<QStringList>(neu) : std::nullopt; },
+        &geaendert);
+    if (!meldeDateiFehler(e, pfad))
+        return false;
+    if (!geaendert)
         meldeNichtGefunden(nichtGefunden);
-        return;
-    }
-    schreibe(pfad, zeilen);
+    return true;
 }
 
 QString nichtErsetzt(const char *routine)
@@ -122,19 +116,19 @@ QString getKernDS(qint32 idKern)
     return hole(pfadKernDat, kernPasst(idKern), nichtGefunden("getKernDS", QString::number(idKern)));
 }
 
-void fuegeKernDSHinzu(const QString &ds)
+bool fuegeKernDSHinzu(const QString &ds)
 {
-    fuegeHinzu(pfadKernDat, ds);
+    return fuegeHinzu(pfadKernDat, ds);
 }
 
-void ersetzeKernDS(qint32 idKern, const QString &ds)
+bool ersetzeKernDS(qint32 idKern, const QString &ds)
 {
-    aendere(pfadKernDat, kernPasst(idKern), ds, nichtErsetzt("ersetzeKernDS"));
+    return aendere(pfadKernDat, kernPasst(idKern), ds, nichtErsetzt("ersetzeKernDS"));
 }
 
-void loescheKernDS(qint32 idKern)
+bool loescheKernDS(qint32 idKern)
 {
-    aendere(pfadKernDat, kernPasst(idKern), std::nullopt,
+    return aendere(pfadKernDat, kernPasst(idKern), std::nullopt,
             nichtGeloescht(QStringLiteral("löscheKernDS"), QString::number(idKern)));
 }
 
@@ -143,19 +137,19 @@ QString getBetrDS(qint32 idKern, qint32 idBetr)
     return hole(pfadBetrDat, betrPasst(idKern, idBetr), nichtGefunden("getBetrDS", ids(idKern, idBetr)));
 }
 
-void fuegeBetrDSHinzu(const QString &ds)
+bool fuegeBetrDSHinzu(const QString &ds)
 {
-    fuegeHinzu(pfadBetrDat, ds);
+    return fuegeHinzu(pfadBetrDat, ds);
 }
 
-void ersetzeBetrDS(qint32 idKern, qint32 idBetr, const QString &ds)
+bool ersetzeBetrDS(qint32 idKern, qint32 idBetr, const QString &ds)
 {
-    aendere(pfadBetrDat, betrPasst(idKern, idBetr), ds, nichtErsetzt("ersetzeBetrDS"));
+    return aendere(pfadBetrDat, betrPasst(idKern, idBetr), ds, nichtErsetzt("ersetzeBetrDS"));
 }
 
-void loescheBetrDS(qint32 idKern, qint32 idBetr)
+bool loescheBetrDS(qint32 idKern, qint32 idBetr)
 {
-    aendere(pfadBetrDat, betrPasst(idKern, idBetr), std::nullopt,
+    return aendere(pfadBetrDat, betrPasst(idKern, idBetr), std::nullopt,
             nichtGeloescht(loescheBetrDSName, ids(idKern, idBetr)));
 }
 
@@ -164,57 +158,57 @@ QString getDiagDS(qint32 idKern, qint32 idBetr)
     return hole(pfadDiagDat, betrPasst(idKern, idBetr), nichtGefunden("getDiagDS", ids(idKern, idBetr)));
 }
 
-void fuegeDiagDSHinzu(const QString &ds)
+bool fuegeDiagDSHinzu(const QString &ds)
 {
-    fuegeHinzu(pfadDiagDat, ds);
+    return fuegeHinzu(pfadDiagDat, ds);
 }
 
-void ersetzeDiagDS(qint32 idKern, qint32 idBetr, const QString &ds)
+bool ersetzeDiagDS(qint32 idKern, qint32 idBetr, const QString &ds)
 {
-    aendere(pfadDiagDat, betrPasst(idKern, idBetr), ds, nichtErsetzt("ersetzeDiagDS"));
+    return aendere(pfadDiagDat, betrPasst(idKern, idBetr), ds, nichtErsetzt("ersetzeDiagDS"));
 }
 
-void loescheDiagDS(qint32 idKern, qint32 idBetr)
+bool loescheDiagDS(qint32 idKern, qint32 idBetr)
 {
-    aendere(pfadDiagDat, betrPasst(idKern, idBetr), std::nullopt,
+    return aendere(pfadDiagDat, betrPasst(idKern, idBetr), std::nullopt,
             nichtGeloescht(loescheDiagDSName, ids(idKern, idBetr)));
 }
 
 qint32 getMaxIdKern()
 {
-    QStringList zeilen;
     qint32 max = 0;
-    if (lese(pfadKernDat, zeilen))
-        for (const QString &z : zeilen)
-            max = qMax(max, leseSchluessel(getFeld(z, KernFeld::kernID)).value_or(0));
+    lese(pfadKernDat, [&](const QString &z) {
+        max = qMax(max, leseSchluessel(getFeld(z, KernFeld::kernID)).value_or(0));
+        return true;
+    });
     return max;
 }
 
 qint32 getMaxIdBetr(qint32 idKern)
 {
-    QStringList zeilen;
     qint32 max = 0;
-    if (lese(pfadBetrDat, zeilen))
-        for (const QString &z : zeilen)
-            if (hatSchluessel(z, FELD_ID_KERN, idKern))
-                max = qMax(max, leseSchluessel(getFeld(z, FELD_ID_BETR)).value_or(0));
+    lese(pfadBetrDat, [&](const QString &z) {
+        if (hatSchluessel(z, FELD_ID_KERN, idKern))
+            max = qMax(max, leseSchluessel(getFeld(z, FELD_ID_BETR)).value_or(0));
+        return true;
+    });
     return max;
 }
 
 QString getBetrStatus(const QString &idKern)
 {
-    QStringList zeilen;
-    if (!lese(pfadBetrDat, zeilen))
-        return {};
-    bool gesehen = false;
-    for (const QString &z : zeilen) {
+    QString status;
+    lese(pfadBetrDat, [&](const QString &z) {
         if (getFeld(z, FELD_ID_KERN) != idKern)
-            continue;
-        if (getFeld(z, BETR_FELD_BETREND) == QLatin1String("offen"))
-            return QStringLiteral("o");
-        gesehen = true;
-    }
-    return gesehen ? QStringLiteral("a") : QString();
+            return true;
+        if (getFeld(z, BETR_FELD_BETREND) == QLatin1String("offen")) {
+            status = QStringLiteral("o");
+            return false;
+        }
+        status = QStringLiteral("a");
+        return true;
+    });
+    return status;
 }
 
 void loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds)
@@ -223,35 +217,32 @@ void loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds)
     struct Datei {
         const QString &pfad;
         const QString &routine;
-        QStringList zeilen;
+        Umschreibung umschreibung;
         QSet<qint32> vorhanden; // requested ids with at least one line
     };
-    Datei dateien[] = {{pfadBetrDat, loescheBetrDSName, {}, {}},
-                       {pfadDiagDat, loescheDiagDSName, {}, {}}};
-    // Both files are read before either changes, and diagDat is rewritten only after
-    // betrDat: no diagnosis line goes while its episode line stays.
+    Datei dateien[] = {{pfadBetrDat, loescheBetrDSName, Umschreibung(pfadBetrDat), {}},
+                       {pfadDiagDat, loescheDiagDSName, Umschreibung(pfadDiagDat), {}}};
+    // Both new copies are complete before either file changes, and diagDat is replaced
+    // only after betrDat: no diagnosis line goes while its episode line stays.
     for (Datei &d : dateien) {
-        if (!lese(d.pfad, d.zeilen))
-            return;
-        d.zeilen.removeIf([&](const QString &z) {
+        const Dateiergebnis e = d.umschreibung.kopiere([&](const QString &z) -> std::optional<QStringList> {
             if (!hatSchluessel(z, FELD_ID_KERN, idKern))
-                return false;
+                return std::nullopt;
             const auto idBetr = leseSchluessel(getFeld(z, FELD_ID_BETR));
             if (!idBetr || !gesucht.contains(*idBetr))
-                return false;
+                return std::nullopt;
             d.vorhanden.insert(*idBetr);
-            return true;
+            return QStringList{};
         });
+        if (!meldeDateiFehler(e, d.pfad))
+            return;
     }
-    const bool betrGeaendert = !dateien[0].vorhanden.isEmpty();
-    const bool diagGeaendert = !dateien[1].vorhanden.isEmpty();
     // One deletion after the other would find a repeated id gone the second time.
     for (qint32 idBetr : betrIds)
         for (Datei &d : dateien)
             if (!d.vorhanden.remove(idBetr))
                 meldeNichtGefunden(nichtGeloescht(d.routine, ids(idKern, idBetr)));
-    if (betrGeaendert && !schreibe(dateien[0].pfad, dateien[0].zeilen))
-        return;
-    if (diagGeaendert)
-        schreibe(dateien[1].pfad, dateien[1].zeilen);
+    for (Datei &d : dateien)
+        if (d.umschreibung.geaendert() && !meldeDateiFehler(d.umschreibung.uebernimm(), d.pfad))
+            return;
 }

@@ -3,32 +3,94 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <cstring>
 
 #include "Meldung.h"
 #include "Win1252.h"
 
-Dateiergebnis leseZeilen(const QString &pfad, QStringList &zeilen)
+namespace {
+constexpr qsizetype BLOCK = 1 << 20;
+
+// Lines end with CR LF or a bare LF; a CR as the file's last byte is a line end torn
+// before its LF. The file is read in blocks, so memory stays small for any file size.
+// zeile also gets the file offset just past the line's end.
+Dateiergebnis jedeZeile(const QString &pfad,
+                        const std::function<bool(QByteArrayView, qint64)> &zeile)
 {
-    zeilen.clear();
     QFile f(pfad);
     if (!f.open(QIODevice::ReadOnly))
         return Dateiergebnis::NichtLesbar;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return Dateiergebnis::NichtLesbar;
-    qsizetype anfang = 0;
-    while (anfang < bytes.size()) {
-        qsizetype ende = bytes.indexOf('\n', anfang);
-        if (ende < 0)
-            ende = bytes.size();
-        // A CR as the file's last byte is a line end torn before its LF.
-        qsizetype zeilenEnde = ende;
-        if (zeilenEnde > anfang && bytes[zeilenEnde - 1] == '\r')
-            --zeilenEnde;
-        zeilen.append(win1252::dekodiere(QByteArrayView(bytes).sliced(anfang, zeilenEnde - anfang)));
-        anfang = ende + 1;
+    QByteArray puffer(BLOCK, Qt::Uninitialized);
+    qsizetype anfang = 0, ende = 0;
+    qint64 pufferAnfang = 0; // file offset of puffer[0]
+    const auto ohneCR = [&](qsizetype von, qsizetype bis) {
+        if (bis > von && puffer[bis - 1] == '\r')
+            --bis;
+        return QByteArrayView(puffer.constData() + von, bis - von);
+    };
+    for (;;) {
+        while (anfang < ende) {
+            const char *nl = static_cast<const char *>(
+                memchr(puffer.constData() + anfang, '\n', size_t(ende - anfang)));
+            if (!nl)
+                break;
+            const qsizetype pos = nl - puffer.constData();
+            if (!zeile(ohneCR(anfang, pos), pufferAnfang + pos + 1))
+                return Dateiergebnis::Ok;
+            anfang = pos + 1;
+        }
+        const qsizetype rest = ende - anfang;
+        if (anfang > 0) {
+            memmove(puffer.data(), puffer.constData() + anfang, size_t(rest));
+            pufferAnfang += anfang;
+            anfang = 0;
+            ende = rest;
+        }
+        if (ende == puffer.size())
+            puffer.resize(puffer.size() * 2);
+        const qint64 n = f.read(puffer.data() + ende, puffer.size() - ende);
+        if (n < 0)
+            return Dateiergebnis::NichtLesbar;
+        if (n == 0)
+            break;
+        ende += n;
     }
+    if (ende > anfang)
+        zeile(ohneCR(anfang, ende), pufferAnfang + ende);
     return Dateiergebnis::Ok;
+}
+} // namespace
+
+Dateiergebnis leseZeilenRoh(const QString &pfad, const std::function<bool(QByteArrayView)> &zeile)
+{
+    return jedeZeile(pfad, [&](QByteArrayView z, qint64) { return zeile(z); });
+}
+
+Dateiergebnis leseZeilen(const QString &pfad, const std::function<bool(const QString &)> &zeile)
+{
+    return jedeZeile(pfad, [&](QByteArrayView z, qint64) { return zeile(win1252::dekodiere(z)); });
+}
+
+Dateiergebnis leseZeilen(const QString &pfad, QStringList &zeilen)
+{
+    zeilen.clear();
+    const Dateiergebnis e = jedeZeile(pfad, [&](QByteArrayView z, qint64) {
+        zeilen.append(win1252::dekodiere(z));
+        return true;
+    });
+    if (e != Dateiergebnis::Ok)
+        zeilen.clear();
+    return e;
+}
+
+QString dekodiereFelder(QByteArrayView zeile, int anzahl)
+{
+    const char trennByte = char(0xB7);
+    qsizetype ende = 0;
+    for (int gefunden = 0; ende < zeile.size(); ++ende)
+        if (zeile[ende] == trennByte && ++gefunden == anzahl)
+            break;
+    return win1252::dekodiere(zeile.first(ende));
 }
 
 static Dateiergebnis kodiereZeile(const QString &zeile, QByteArray &ziel)
@@ -51,6 +113,7 @@ Dateiergebnis schreibeZeilen(const QString &pfad, const QStringList &zeilen)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Dateiergebnis::NichtSchreibbar;
     QByteArray puffer;
+    puffer.reserve(2 * BLOCK);
     for (const QString &z : zeilen) {
         const Dateiergebnis e = kodiereZeile(z, puffer);
         if (e != Dateiergebnis::Ok) {
@@ -62,12 +125,126 @@ Dateiergebnis schreibeZeilen(const QString &pfad, const QStringList &zeilen)
                 f.cancelWriting();
                 return Dateiergebnis::NichtSchreibbar;
             }
-            puffer.clear();
+            puffer.resize(0); // keeps the memory: fresh pages are costly
         }
     }
     if (f.write(puffer) != puffer.size() || !f.commit())
         return Dateiergebnis::NichtSchreibbar;
     return Dateiergebnis::Ok;
+}
+
+Umschreibung::Umschreibung(const QString &pfad) : m_pfad(pfad) {}
+
+Umschreibung::~Umschreibung()
+{
+    if (m_datei)
+        m_datei->cancelWriting();
+}
+
+Dateiergebnis Umschreibung::kopiere(
+    const std::function<std::optional<QStringList>(const QString &)> &aendere)
+{
+    m_geaendert = false;
+    m_datei.reset();
+    QByteArray puffer;
+    Dateiergebnis fehler = Dateiergebnis::Ok;
+    const auto schreibePuffer = [&] {
+        if (m_datei->write(puffer) != puffer.size())
+            fehler = Dateiergebnis::NichtSchreibbar;
+        puffer.resize(0); // keeps the memory: fresh pages are costly
+    };
+    // Nothing is written until the first change: the lines before it are then copied
+    // from the file in one block, or line by line when one of them lacks its CR.
+    qint64 gelesenBis = 0;
+    bool nurCRLF = true;
+    const auto beginneKopie = [&] {
+        // Unbuffered for the same reason as in schreibeZeilen.
+        m_datei = std::make_unique<QSaveFile>(m_pfad);
+        QFile alt(m_pfad);
+        if (!m_datei->open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !alt.open(QIODevice::ReadOnly)) {
+            fehler = Dateiergebnis::NichtSchreibbar;
+            return;
+        }
+        puffer.reserve(2 * BLOCK);
+        if (!nurCRLF) {
+            const Dateiergebnis e = jedeZeile(m_pfad, [&](QByteArrayView roh, qint64 naechste) {
+                if (naechste > gelesenBis)
+                    return false;
+                puffer += roh;
+                puffer += "\r\n";
+                if (puffer.size() >= BLOCK)
+                    schreibePuffer();
+                return fehler == Dateiergebnis::Ok;
+            });
+            if (e != Dateiergebnis::Ok)
+                fehler = e;
+            return;
+        }
+        for (qint64 rest = gelesenBis; rest > 0 && fehler == Dateiergebnis::Ok;) {
+            puffer.resize(qMin<qint64>(rest, BLOCK));
+            if (alt.read(puffer.data(), puffer.size()) != puffer.size())
+                fehler = Dateiergebnis::NichtLesbar;
+            else
+                schreibePuffer();
+            rest -= BLOCK;
+        }
+        puffer.resize(0);
+    };
+    const Dateiergebnis gelesen = jedeZeile(m_pfad, [&](QByteArrayView roh, qint64 naechste) {
+        const auto ersatz = aendere(win1252::dekodiere(roh));
+        if (ersatz && !m_datei)
+            beginneKopie();
+        if (m_datei && fehler == Dateiergebnis::Ok) {
+            if (ersatz) {
+                m_geaendert = true;
+                for (const QString &z : *ersatz)
+                    if ((fehler = kodiereZeile(z, puffer)) != Dateiergebnis::Ok)
+                        break;
+            } else {
+                puffer += roh;
+                puffer += "\r\n";
+            }
+            if (puffer.size() >= BLOCK)
+                schreibePuffer();
+        }
+        if (naechste - gelesenBis != roh.size() + 2)
+            nurCRLF = false;
+        gelesenBis = naechste;
+        return fehler == Dateiergebnis::Ok;
+    });
+    if (m_datei && fehler == Dateiergebnis::Ok)
+        schreibePuffer();
+    if (gelesen != Dateiergebnis::Ok)
+        fehler = gelesen;
+    if (fehler != Dateiergebnis::Ok || !m_geaendert) {
+        if (m_datei)
+            m_datei->cancelWriting();
+        m_datei.reset();
+        m_geaendert = false;
+    }
+    return fehler;
+}
+
+Dateiergebnis Umschreibung::uebernimm()
+{
+    if (!m_datei)
+        return Dateiergebnis::NichtSchreibbar;
+    const bool ok = m_datei->commit();
+    m_datei.reset();
+    return ok ? Dateiergebnis::Ok : Dateiergebnis::NichtSchreibbar;
+}
+
+Dateiergebnis schreibeUm(const QString &pfad,
+                         const std::function<std::optional<QStringList>(const QString &)> &aendere,
+                         bool *geaendert)
+{
+    Umschreibung u(pfad);
+    Dateiergebnis e = u.kopiere(aendere);
+    if (e == Dateiergebnis::Ok && u.geaendert())
+        e = u.uebernimm();
+    if (geaendert)
+        *geaendert = e == Dateiergebnis::Ok && u.geaendert();
+    return e;
 }
 
 Dateiergebnis haengeZeileAn(const QString &pfad, const QString &zeile)

@@ -11,34 +11,28 @@
 // Reports nothing: a file that cannot be read or written leaves kernDat.txt as it was.
 void bereinigeBetrOA()
 {
-    QStringList kern, betr;
-    if (leseZeilen(pfadKernDat, kern) != Dateiergebnis::Ok
-        || leseZeilen(pfadBetrDat, betr) != Dateiergebnis::Ok)
-        return;
-
     // Status by client id: 'o' once any episode is open, else 'a'.
     QHash<qint32, QChar> status;
-    for (const QString &ds : std::as_const(betr)) {
-        const auto kernID = leseSchluessel(getFeld(ds, 1));
-        if (!kernID)
-            continue;
-        QChar &s = status[*kernID];
-        if (s != u'o')
-            s = getFeld(ds, BETR_FELD_BETREND) == QLatin1String("offen") ? u'o' : u'a';
-    }
+    const Dateiergebnis gelesen = leseZeilenRoh(pfadBetrDat, [&](QByteArrayView roh) {
+        const QString ds = dekodiereFelder(roh, BETR_FELD_BETREND);
+        if (const auto kernID = leseSchluessel(getFeld(ds, 1))) {
+            QChar &s = status[*kernID];
+            if (s != u'o')
+                s = getFeld(ds, BETR_FELD_BETREND) == QLatin1String("offen") ? u'o' : u'a';
+        }
+        return true;
+    });
+    if (gelesen != Dateiergebnis::Ok)
+        return;
 
-    bool geaendert = false;
-    for (QString &ds : kern) {
+    schreibeUm(pfadKernDat, [&](const QString &ds) -> std::optional<QStringList> {
         const auto kernID = leseSchluessel(getFeld(ds, KernFeld::kernID));
         if (!kernID || zaehleFelder(ds) < KernFeld::betrao)
-            continue;
+            return std::nullopt;
         const auto s = status.constFind(*kernID);
         const QString neu = s == status.cend() ? QString() : QString(*s);
-        if (getFeld(ds, KernFeld::betrao) != neu) {
-            ds = setFeld(ds, KernFeld::betrao, neu);
-            geaendert = true;
-        }
-    }
-    if (geaendert)
-        schreibeZeilen(pfadKernDat, kern);
+        if (getFeld(ds, KernFeld::betrao) == neu)
+            return std::nullopt;
+        return QStringList{setFeld(ds, KernFeld::betrao, neu)};
+    });
 }

@@ -69,38 +69,37 @@ static bool erweitereFeld(QString &ds, int nr)
     return true;
 }
 
-static bool bereinigeKernZeile(QString &ds)
+static std::optional<QStringList> bereinigeKernZeile(const QString &ds)
 {
-    return erweitereFeld(ds, KernFeld::gebdatum);
+    QString neu = ds;
+    if (!erweitereFeld(neu, KernFeld::gebdatum))
+        return std::nullopt;
+    return QStringList{neu};
 }
 
-static bool bereinigeBetrZeile(QString &ds)
+static std::optional<QStringList> bereinigeBetrZeile(const QString &ds)
 {
-    const bool beginn = erweitereFeld(ds, BETR_FELD_BETRBEG);
-    const bool ende = erweitereFeld(ds, BETR_FELD_BETREND);
-    return beginn || ende;
+    QString neu = ds;
+    const bool beginn = erweitereFeld(neu, BETR_FELD_BETRBEG);
+    const bool ende = erweitereFeld(neu, BETR_FELD_BETREND);
+    if (!beginn && !ende)
+        return std::nullopt;
+    return QStringList{neu};
 }
 
 // A file is rewritten only when a date in it actually changed.
-static void bereinigeDatei(const QString &pfad, QStringList zeilen, bool (*bereinigeZeile)(QString &))
-{
-    bool geaendert = false;
-    for (QString &z : zeilen)
-        geaendert = bereinigeZeile(z) || geaendert;
-    if (geaendert)
-        meldeDateiFehler(schreibeZeilen(pfad, zeilen), pfad);
-}
-
 void bereinigeDatum()
 {
-    QStringList zeilen;
-    if (!meldeDateiFehler(leseZeilen(pfadKernDat, zeilen), pfadKernDat))
+    bool leer = true;
+    const Dateiergebnis e = leseZeilen(pfadKernDat, [&](const QString &ersteZeile) {
+        leer = ersteZeile.isEmpty();
+        return false;
+    });
+    if (!meldeDateiFehler(e, pfadKernDat))
         return;
     // A new installation: nothing to repair in either file.
-    if (zeilen.isEmpty() || zeilen.first().isEmpty())
+    if (leer)
         return;
-    bereinigeDatei(pfadKernDat, std::move(zeilen), bereinigeKernZeile);
-    zeilen = QStringList();
-    if (meldeDateiFehler(leseZeilen(pfadBetrDat, zeilen), pfadBetrDat))
-        bereinigeDatei(pfadBetrDat, std::move(zeilen), bereinigeBetrZeile);
+    meldeDateiFehler(schreibeUm(pfadKernDat, bereinigeKernZeile), pfadKernDat);
+    meldeDateiFehler(schreibeUm(pfadBetrDat, bereinigeBetrZeile), pfadBetrDat);
 }

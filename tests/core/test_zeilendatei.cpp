@@ -141,3 +141,59 @@ TEST_F(Zeilendatei, FehlgeschlagenesAnhaengenKuerztDieDateiZurueck)
         EXPECT_EQ(leseBytes(pfad()), alt);
     }
 }
+
+TEST_F(Zeilendatei, UmschreibenAendertNurWasDerAufruferAendert)
+{
+    // The lines before the first change are copied as a block, the rest line by line;
+    // every line ends with CR LF afterwards.
+    const QString lang(3 << 20, QLatin1Char('x')); // longer than one read block
+    struct Fall { QByteArray vorher; QString ziel; QByteArray nachher; };
+    const Fall faelle[] = {
+        {"a\r\nb\r\nc\r\n", "b", "a\r\nB!\r\nc\r\n"},
+        {"a\nb\nc", "b", "a\r\nB!\r\nc\r\n"},
+        {"a\r\nb\nc\r\n", "c", "a\r\nb\r\nC!\r\n"},
+        {"b\r\n\xE4\r\n", "b", "B!\r\n\xE4\r\n"},
+        {lang.toLatin1() + "\r\nb\r\n", "b", lang.toLatin1() + "\r\nB!\r\n"},
+    };
+    for (const Fall &f : faelle) {
+        schreibeBytes(pfad(), f.vorher);
+        bool geaendert = false;
+        ASSERT_EQ(schreibeUm(pfad(), [&](const QString &z) -> std::optional<QStringList> {
+                      if (z != f.ziel)
+                          return std::nullopt;
+                      return QStringList{z.toUpper() + QLatin1Char('!')};
+                  }, &geaendert),
+                  Dateiergebnis::Ok);
+        EXPECT_TRUE(geaendert);
+        EXPECT_EQ(leseBytes(pfad()), f.nachher) << f.ziel.toStdString();
+        EXPECT_EQ(dateienImVerzeichnis(), QStringList{"d.txt"});
+    }
+}
+
+TEST_F(Zeilendatei, UmschreibenOhneAenderungLaesstDieDateiStehen)
+{
+    const QByteArray bytes = "a\nb\r\n";
+    schreibeBytes(pfad(), bytes);
+    QFile leser(pfad());
+    ASSERT_TRUE(leser.open(QIODevice::ReadOnly));
+    bool geaendert = true;
+    ASSERT_EQ(schreibeUm(pfad(), [](const QString &) { return std::optional<QStringList>(); }, &geaendert),
+              Dateiergebnis::Ok);
+    EXPECT_FALSE(geaendert);
+    EXPECT_EQ(leseBytes(pfad()), bytes);
+    // Still the same file, not a copy with the same content.
+    QFile::remove(pfad());
+    EXPECT_EQ(leser.readAll(), bytes);
+}
+
+TEST_F(Zeilendatei, UmschreibenMitUngueltigemErsatzLaesstDieDateiStehen)
+{
+    const QByteArray bytes = "a\r\nb\r\n";
+    schreibeBytes(pfad(), bytes);
+    bool geaendert = true;
+    EXPECT_EQ(schreibeUm(pfad(), [](const QString &) { return std::optional<QStringList>(QStringList{QStringLiteral("x\ny")}); }, &geaendert),
+              Dateiergebnis::Zeilenumbruch);
+    EXPECT_FALSE(geaendert);
+    EXPECT_EQ(leseBytes(pfad()), bytes);
+    EXPECT_EQ(dateienImVerzeichnis(), QStringList{"d.txt"});
+}
