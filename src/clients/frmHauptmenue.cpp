@@ -82,8 +82,10 @@ std::optional<Kopierfehler> kopiereDateien(const QList<QPair<QString, QString>> 
         QFile ein(quelle);
         if (!ein.open(QIODevice::ReadOnly))
             return Kopierfehler{Dateiergebnis::NichtLesbar, quelle};
+        // Unbuffered: QSaveFile::commit() would overlook a write that fails in its final
+        // flush and put a truncated copy in place.
         auto aus = std::make_unique<QSaveFile>(ziel);
-        if (!aus->open(QIODevice::WriteOnly))
+        if (!aus->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return Kopierfehler{Dateiergebnis::NichtSchreibbar, ziel};
         while (!ein.atEnd()) {
             const QByteArray block = ein.read(1 << 20);
@@ -436,8 +438,12 @@ void frmHauptmenue::cmdKlientenLoeschen_Click()
     QList<qint32> betrIds;
     for (const Betreuungszeile &b : m_betreuungen.value(idKern))
         betrIds.append(leseSchluessel(b.betrID).value_or(0));
-    if (!betrIds.isEmpty())
-        loescheBetrUndDiagDSe(idKern, betrIds);
+    // A client whose episodes could not be deleted stays, so that none is left without
+    // its client.
+    if (!betrIds.isEmpty() && !loescheBetrUndDiagDSe(idKern, betrIds)) {
+        aktualisiereListen();
+        return;
+    }
     loescheKernDS(idKern);
     aktKernID = 0;
     aktualisiereListen();
@@ -503,7 +509,10 @@ void frmHauptmenue::cmdBetreuungLoeschen_Click()
         return;
     }
     const qint32 idBetr = leseSchluessel(betrText).value_or(0);
-    loescheBetrDS(aktKernID, idBetr);
+    if (!loescheBetrDS(aktKernID, idBetr)) {
+        aktualisiereListen();
+        return;
+    }
     loescheDiagDS(aktKernID, idBetr);
     const QString kernDS = getKernDS(aktKernID);
     if (!kernDS.isEmpty())

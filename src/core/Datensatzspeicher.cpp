@@ -211,7 +211,7 @@ QString getBetrStatus(const QString &idKern)
     return status;
 }
 
-void loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds)
+bool loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds)
 {
     const QSet<qint32> gesucht(betrIds.cbegin(), betrIds.cend());
     struct Datei {
@@ -235,7 +235,7 @@ void loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds)
             return QStringList{};
         });
         if (!meldeDateiFehler(e, d.pfad))
-            return;
+            return false;
     }
     // One deletion after the other would find a repeated id gone the second time.
     for (qint32 idBetr : betrIds)
@@ -244,5 +244,6 @@ void loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds)
                 meldeNichtGefunden(nichtGeloescht(d.routine, ids(idKern, idBetr)));
     for (Datei &d : dateien)
         if (d.umschreibung.geaendert() && !meldeDateiFehler(d.umschreibung.uebernimm(), d.pfad))
-            return;
+            return false;
+    return true;
 }

@@ -26,6 +26,6 @@ QString getBetrStatus(const QString &idKern);
 
 // Deletes every episode and diagnosis record of one client whose episode id is in
 // betrIds, each data file rewritten once; the messages are those of one deletion after
-// the other (one per episode id not found).
+// the other (one per episode id not found). False when a file error stopped it.
 #include <QList>
-void loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds);
+bool loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds);

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMdiArea>
@@ -389,13 +390,13 @@ TEST_F(Hauptmenuetest, AuswahlKannNichtAufgehobenWerden)
 
 TEST_F(Hauptmenuetest, DoppelklickOeffnetDieBearbeitung)
 {
-    starte({kern(1), kern(2)}, {betr(2, 5), betr(2, 6)});
+    starte({kern(1, "", "Erste"), kern(2, "", "Zweite")}, {betr(2, 5), betr(2, 6)});
     QTest::mouseDClick(klienten()->viewport(), Qt::LeftButton, Qt::NoModifier, mitte(klienten(), 1));
     ASSERT_TRUE(istSichtbar("frmStammdaten"));
     EXPECT_FALSE(hm->istSichtbar());
     auto *stamm = Formregister::get<frmStammdaten>("frmStammdaten");
     EXPECT_EQ(stamm->aktKernID, 2);
-    EXPECT_TRUE(stamm->isFrmNeuAufgerufen);
+    EXPECT_EQ(stamm->findChild<QLineEdit *>("tbNachname")->text(), "Zweite");
 }
 
 TEST_F(Hauptmenuetest, DoppelklickInDieBetreuungslisteOeffnetDieBetreuung)

@@ -1,8 +1,12 @@
 // Main menu: the commands of its buttons and menus.
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 
 #include "Hauptmenuetest.h"
+#include "core/Dateigrenze.h"
 #include "clients/frmStammdaten.h"
 #include "core/moFelder.h"
 #include "core/moIni.h"
@@ -78,7 +82,7 @@ TEST_F(Hauptmenuetest, ErsterKlientFragtVorher)
     EXPECT_FALSE(hm->istSichtbar());
     ASSERT_TRUE(istSichtbar("frmStammdaten"));
     EXPECT_TRUE(stammdaten()->isHinzufuegen);
-    EXPECT_TRUE(stammdaten()->isFrmNeuAufgerufen);
+    EXPECT_EQ(stammdaten()->findChild<QLabel *>("lblHeader")->text(), "neuer Klient");
     EXPECT_EQ(stammdaten()->aktKernID, 1);
 }
 
@@ -92,18 +96,38 @@ TEST_F(Hauptmenuetest, NeuerKlientBekommtDieHoechsteIdPlusEins)
     EXPECT_FALSE(hm->istSichtbar());
 }
 
+// The client form opens on the current client and gives the main menu back with it.
 TEST_F(Hauptmenuetest, KlientenBearbeitenUebergibtDenAktuellenKlienten)
 {
-    starte({kern(3), kern(7), kern(5)});
+    starte({kern(3, "", "Drei"), kern(7, "", "Sieben"), kern(5, "", "Fünf")}, {betr(7, 1)});
     klickeZeile(klienten(), 1);
-    stammdaten()->isFrmNeuAufgerufen = false;
     klicke("cmdKlientenBearbeiten");
     EXPECT_EQ(stammdaten()->aktKernID, 7);
-    EXPECT_TRUE(stammdaten()->isFrmNeuAufgerufen);
     EXPECT_FALSE(stammdaten()->isHinzufuegen);
+    EXPECT_EQ(stammdaten()->findChild<QLabel *>("lblHeader")->text(), "Klientendaten bearbeiten");
+    EXPECT_EQ(stammdaten()->findChild<QLineEdit *>("tbNachname")->text(), "Sieben");
     EXPECT_FALSE(hm->istSichtbar());
     EXPECT_TRUE(istSichtbar("frmStammdaten"));
     EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+
+    QTest::mouseClick(stammdaten()->findChild<QPushButton *>("cmdExit"), Qt::LeftButton);
+    EXPECT_TRUE(hm->istSichtbar());
+    EXPECT_EQ(hm->aktKernID, 7);
+    EXPECT_EQ(ausgewaehlt(klienten()), 1);
+    EXPECT_EQ(spalte(betreuungen(), 1), QStringList({"1"}));
+}
+
+TEST_F(Hauptmenuetest, NeuerKlientStehtAusgewaehltAmEnde)
+{
+    starte({kern(3), kern(1)}, {betr(3, 1)});
+    klicke("cmdKlientenHinzufügen");
+    stammdaten()->findChild<QLineEdit *>("tbNachname")->setText("Neu");
+    QTest::mouseClick(stammdaten()->findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+    ASSERT_TRUE(hm->istSichtbar());
+    EXPECT_EQ(spalte(klienten(), 0), QStringList({"0003", "0001", "0004"}));
+    EXPECT_EQ(ausgewaehlt(klienten()), 2);
+    EXPECT_EQ(hm->aktKernID, 4);
+    EXPECT_EQ(betreuungen()->topLevelItemCount(), 0);
 }
 
 // Deleting a client removes its episode, diagnosis and client records and nothing of
@@ -315,24 +339,61 @@ TEST_F(Hauptmenuetest, VerwerfenLaesstAktuellenKlientenStehen)
     EXPECT_EQ(ausgewaehlt(klienten()), 1);
 }
 
-// A copy that has gone missing or cannot be read since the start: the rollback names it
-// and changes no data file, also not the ones whose copies are fine.
+// A copy that has gone missing since the start, or a disk too full for the copies: the
+// rollback names the file and changes no data file, also not those whose copies were fine.
 TEST_F(Hauptmenuetest, VerwerfenOhneVollstaendigeKopienAendertNichts)
 {
-    starte({kern(1)}, {betr(1, 1)}, {diag(1, 1)});
-    schreibeZeilen1252(pfadKernDat, {kern(1), kern(2)});
-    schreibeZeilen1252(pfadBetrDat, {betr(1, 1), betr(2, 1)});
-    const QByteArray kernVorher = leseBytes(pfadKernDat);
-    const QByteArray betrVorher = leseBytes(pfadBetrDat);
-    QFile::remove(pfadDiagDatBak);
-    meldungstest::antworte(Antwort::Ja);
-    klicke("cmdRollback");
+    struct Fall {
+        const char *name;
+        bool kopieFehlt;
+        QString datei;
+    };
+    const Fall faelle[] = {{"Kopie fehlt", true, "diagDat.bak"}, {"Platte voll", false, "betrDat.txt"}};
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        // kernDat is small enough to copy, betrDat is not.
+        starte({kern(1)}, {betr(1, 1)}, {diag(1, 1)});
+        schreibeZeilen1252(pfadKernDat, {kern(1), kern(2)});
+        schreibeZeilen1252(pfadBetrDat, {betr(1, 1), betr(2, 1)});
+        const QByteArray kernVorher = leseBytes(pfadKernDat);
+        const QByteArray betrVorher = leseBytes(pfadBetrDat);
+        if (f.kopieFehlt)
+            QFile::remove(pfadDiagDatBak);
+        meldungstest::antworte(Antwort::Ja);
+        {
+            std::optional<Dateigrenze> grenze;
+            if (!f.kopieFehlt)
+                grenze.emplace(leseBytes(pfadKernDatBak).size() + 10);
+            klicke("cmdRollback");
+        }
+        ASSERT_EQ(meldungstest::gezeigt().size(), 2);
+        const Meldung m = meldungstest::gezeigt()[1];
+        EXPECT_EQ(m.symbol, Symbol::Kritisch);
+        EXPECT_TRUE(m.text.contains(f.datei)) << m.text.toStdString();
+        EXPECT_EQ(leseBytes(pfadKernDat), kernVorher);
+        EXPECT_EQ(leseBytes(pfadBetrDat), betrVorher);
+        EXPECT_EQ(klienten()->topLevelItemCount(), 2);
+        EXPECT_EQ(QDir(pfadDaten).entryList(QDir::Files).size(), f.kopieFehlt ? 5 : 6);
+        beende();
+    }
+}
+
+// When the episodes of a client cannot be deleted, the client stays with them.
+TEST_F(Hauptmenuetest, KlientBleibtWennSeineBetreuungenNichtGeloeschtWerdenKoennen)
+{
+    const QStringList k = {kern(1), kern(2)};
+    const QStringList b = {betr(1, 1), betr(1, 2), betr(2, 1)};
+    starte(k, b, {diag(1, 1), diag(1, 2), diag(2, 1)});
+    {
+        Dateigrenze grenze(100);
+        klicke("cmdKlientenLöschen");
+    }
     ASSERT_EQ(meldungstest::gezeigt().size(), 2);
-    const Meldung m = meldungstest::gezeigt()[1];
-    EXPECT_EQ(m.symbol, Symbol::Kritisch);
-    EXPECT_TRUE(m.text.contains("diagDat.bak")) << m.text.toStdString();
-    EXPECT_EQ(leseBytes(pfadKernDat), kernVorher);
-    EXPECT_EQ(leseBytes(pfadBetrDat), betrVorher);
+    EXPECT_EQ(meldungstest::gezeigt()[1].symbol, Symbol::Kritisch);
+    EXPECT_EQ(leseZeilen1252(pfadKernDat), k);
+    EXPECT_EQ(leseZeilen1252(pfadBetrDat), b);
+    EXPECT_EQ(hm->aktKernID, 1);
+    EXPECT_EQ(betreuungen()->topLevelItemCount(), 2);
 }
 
 TEST_F(Hauptmenuetest, ExportSperrtDasHauptmenueBisZuSeinemExit)
