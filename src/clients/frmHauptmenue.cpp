@@ -138,46 +138,49 @@ frmHauptmenue::frmHauptmenue()
                                         {QStringLiteral("von"), 1750},
                                         {QStringLiteral("bis"), 1750}});
 
-    cmdExit = neuerButton(this, QStringLiteral("cmdExit"), QStringLiteral("&Exit"),
-                          twipsRect(9600, 840, 1215, 615), QColor(0xCC, 0x42, 0x42));
-    cmdRollback = neuerButton(this, QStringLiteral("cmdRollback"),
-                              QStringLiteral("Eingaben dieser Sitzung verwerfen"),
-                              twipsRect(9600, 1560, 1215, 735), gelb);
-    cmdDatenuebernahme = neuerButton(this, QStringLiteral("cmdDatenübernahme"),
-                                     QStringLiteral("Import der Daten aus Varnel"),
-                                     twipsRect(9600, 2400, 1215, 735), gelb);
-    cmdKlientenHinzufuegen = neuerButton(this, QStringLiteral("cmdKlientenHinzufügen"),
-                                         QStringLiteral("Klienten hinzufügen"),
-                                         twipsRect(9600, 3240, 1215, 615), blau);
-    cmdKlientenBearbeiten = neuerButton(this, QStringLiteral("cmdKlientenBearbeiten"),
-                                        QStringLiteral("Klienten bearbeiten"),
-                                        twipsRect(9600, 3960, 1215, 615), blau);
-    cmdKlientenLoeschen = neuerButton(this, QStringLiteral("cmdKlientenLöschen"),
-                                      QStringLiteral("Klienten löschen"),
-                                      twipsRect(9600, 4680, 1215, 615), blau);
-    cmdBetreuungHinzufuegen = neuerButton(this, QStringLiteral("cmdBetreuungHinzufügen"),
-                                          QStringLiteral("Betreuung hinzufügen"),
-                                          twipsRect(9600, 6360, 1215, 615), blau);
-    cmdBetreuungBearbeiten = neuerButton(this, QStringLiteral("cmdBetreuungBearbeiten"),
-                                         QStringLiteral("Betreuung bearbeiten"),
-                                         twipsRect(9600, 7080, 1215, 615), blau);
-    cmdBetreuungLoeschen = neuerButton(this, QStringLiteral("cmdBetreuungLöschen"),
-                                       QStringLiteral("Betreuung löschen"),
-                                       twipsRect(9600, 7800, 1215, 615), blau);
-
+    auto knopf = [this](const QString &name, const QString &text, const QRect &geo,
+                        const QColor &farbe, void (frmHauptmenue::*handler)()) {
+        FarbButton *b = neuerButton(this, name, text, geo, farbe);
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+    cmdExit = knopf(QStringLiteral("cmdExit"), QStringLiteral("&Exit"),
+                    twipsRect(9600, 840, 1215, 615), QColor(0xCC, 0x42, 0x42),
+                    &frmHauptmenue::cmdExit_Click);
+    cmdRollback = knopf(QStringLiteral("cmdRollback"),
+                        QStringLiteral("Eingaben dieser Sitzung verwerfen"),
+                        twipsRect(9600, 1560, 1215, 735), gelb, &frmHauptmenue::cmdRollback_Click);
+    cmdDatenuebernahme = knopf(QStringLiteral("cmdDatenübernahme"),
+                               QStringLiteral("Import der Daten aus Varnel"),
+                               twipsRect(9600, 2400, 1215, 735), gelb,
+                               &frmHauptmenue::cmdDatenuebernahme_Click);
+    cmdKlientenHinzufuegen = knopf(QStringLiteral("cmdKlientenHinzufügen"),
+                                   QStringLiteral("Klienten hinzufügen"),
+                                   twipsRect(9600, 3240, 1215, 615), blau,
+                                   &frmHauptmenue::cmdKlientenHinzufuegen_Click);
+    cmdKlientenBearbeiten = knopf(QStringLiteral("cmdKlientenBearbeiten"),
+                                  QStringLiteral("Klienten bearbeiten"),
+                                  twipsRect(9600, 3960, 1215, 615), blau,
+                                  &frmHauptmenue::cmdKlientenBearbeiten_Click);
+    cmdKlientenLoeschen = knopf(QStringLiteral("cmdKlientenLöschen"),
+                                QStringLiteral("Klienten löschen"),
+                                twipsRect(9600, 4680, 1215, 615), blau,
+                                &frmHauptmenue::cmdKlientenLoeschen_Click);
+    cmdBetreuungHinzufuegen = knopf(QStringLiteral("cmdBetreuungHinzufügen"),
+                                    QStringLiteral("Betreuung hinzufügen"),
+                                    twipsRect(9600, 6360, 1215, 615), blau,
+                                    &frmHauptmenue::cmdBetreuungHinzufuegen_Click);
+    cmdBetreuungBearbeiten = knopf(QStringLiteral("cmdBetreuungBearbeiten"),
+                                   QStringLiteral("Betreuung bearbeiten"),
+                                   twipsRect(9600, 7080, 1215, 615), blau,
+                                   &frmHauptmenue::cmdBetreuungBearbeiten_Click);
+    cmdBetreuungLoeschen = knopf(QStringLiteral("cmdBetreuungLöschen"),
+                                 QStringLiteral("Betreuung löschen"),
+                                 twipsRect(9600, 7800, 1215, 615), blau,
+                                 &frmHauptmenue::cmdBetreuungLoeschen_Click);
     setzeTabReihenfolge({cmdKlientenHinzufuegen, cmdKlientenBearbeiten, cmdKlientenLoeschen,
                          cmdBetreuungHinzufuegen, cmdBetreuungBearbeiten, cmdBetreuungLoeschen,
                          cmdExit, lvwKlienten, lvwBetreuungen, cmdDatenuebernahme, cmdRollback});
-
-    connect(cmdExit, &QPushButton::clicked, this, &frmHauptmenue::cmdExit_Click);
-    connect(cmdRollback, &QPushButton::clicked, this, &frmHauptmenue::cmdRollback_Click);
-    connect(cmdDatenuebernahme, &QPushButton::clicked, this, &frmHauptmenue::cmdDatenuebernahme_Click);
-    connect(cmdKlientenHinzufuegen, &QPushButton::clicked, this, &frmHauptmenue::cmdKlientenHinzufuegen_Click);
-    connect(cmdKlientenBearbeiten, &QPushButton::clicked, this, &frmHauptmenue::cmdKlientenBearbeiten_Click);
-    connect(cmdKlientenLoeschen, &QPushButton::clicked, this, &frmHauptmenue::cmdKlientenLoeschen_Click);
-    connect(cmdBetreuungHinzufuegen, &QPushButton::clicked, this, &frmHauptmenue::cmdBetreuungHinzufuegen_Click);
-    connect(cmdBetreuungBearbeiten, &QPushButton::clicked, this, &frmHauptmenue::cmdBetreuungBearbeiten_Click);
-    connect(cmdBetreuungLoeschen, &QPushButton::clicked, this, &frmHauptmenue::cmdBetreuungLoeschen_Click);
 
     lvwKlienten->nurPfeiltasten = true;
     lvwKlienten->header()->setSectionsClickable(true);
