@@ -273,12 +273,12 @@ void frmHauptmenue::aktualisiereListen()
     betrZeilen.clear();
 
     fuelleKlientenListe(kernGelesen ? kernZeilen : QStringList());
-    if (lvwKlienten->topLevelItemCount() == 0) {
+    if (lvwKlienten->topLevelItemCount() == 0)
         aktKernID = 0;
-        lvwBetreuungen->clear();
-    }
     if (aktKernID != 0)
         fuelleBetreuungsListe(aktKernID);
+    else
+        lvwBetreuungen->clear();
     // The import replaces the database: it is offered only while there is no client, and
     // not when the client file could not be read.
     cmdDatenuebernahme->setVisible(kernGelesen && lvwKlienten->topLevelItemCount() == 0);
