@@ -6,8 +6,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 
 #include "Hauptmenuetest.h"
 #include "clients/frmStammdaten.h"
