@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelnodra"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QFont schrift(QStringLiteral("DejaVu Sans"));
+    QFont schrift(QStringLiteral("Liberation Sans")); // metrics of the legacy windows' font
     schrift.setStyleHint(QFont::SansSerif);
     schrift.setPointSizeF(8);
     QApplication::setFont(schrift);
