@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <functional>
 
+#include "clients/Formulare.h"
+#include "clients/MDIfrm.h"
 #include "core/Datensatzspeicher.h"
+#include "core/Form.h"
+#include "core/Meldung.h"
 #include "core/Zeilendatei.h"
 #include "core/moBereinigeBetrOA.h"
 #include "core/moBereinigeDatum.h"
@@ -64,6 +68,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     initialisiereVariablen(dir.path());
+    meldungstest::ein();
+    registriereFormulare();
+    MDIfrm rahmenFenster;
+    setzeRahmen(&rahmenFenster);
+    Form *hauptmenue = Formregister::form(QStringLiteral("frmHauptmenü"));
     erzeugeDatenbank(10000, 5);
     std::printf("betrDat.txt: %lld bytes\n", QFileInfo(pfadBetrDat).size());
 
@@ -74,13 +83,17 @@ int main(int argc, char **argv)
         {"getMaxIdBetr", {pfadBetrDat}, [] { getMaxIdBetr(9999); }},
         {"getBetrDS (last)", {pfadBetrDat}, [] { getBetrDS(10000, 5); }},
         {"ersetzeKernDS", {pfadKernDat}, [] { ersetzeKernDS(5000, getKernDS(5000)); }},
+        {"Hauptmenü, erste Aktivierung", {pfadKernDat, pfadBetrDat, pfadDiagDat}, [&] { hauptmenue->zeige(); }},
+        {"Hauptmenü, Aktivierung", {pfadKernDat, pfadBetrDat}, [&] { hauptmenue->aktiviere(); }},
         {"loescheBetrUndDiagDSe", {pfadBetrDat, pfadDiagDat}, [] { loescheBetrUndDiagDSe(5000, {1, 2, 3, 4, 5}); }},
     };
     for (const Messung &m : messungen) {
         const qint64 basis = qMax<qint64>(1, leseEinmal(m.dateien));
         const qint64 zeit = miss(m.f);
-        std::printf("%-24s %6lld ms  (read once: %lld ms, ratio %.1f)\n", m.name, zeit, basis,
+        std::printf("%-30s %6lld ms  (read once: %lld ms, ratio %.1f)\n", m.name, zeit, basis,
                     double(zeit) / double(basis));
     }
+    Formregister::leere();
+    setzeRahmen(nullptr);
     return 0;
 }

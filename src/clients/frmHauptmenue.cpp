@@ -266,11 +266,7 @@ void frmHauptmenue::aktualisiereListen()
 {
     QStringList kernZeilen;
     const bool kernGelesen = meldeDateiFehler(leseZeilen(pfadKernDat, kernZeilen), pfadKernDat);
-    QStringList betrZeilen;
-    if (!meldeDateiFehler(leseZeilen(pfadBetrDat, betrZeilen), pfadBetrDat))
-        betrZeilen.clear();
-    indiziereBetreuungen(betrZeilen);
-    betrZeilen.clear();
+    indiziereBetreuungen();
 
     fuelleKlientenListe(kernGelesen ? kernZeilen : QStringList());
     if (lvwKlienten->topLevelItemCount() == 0)
@@ -284,15 +280,18 @@ void frmHauptmenue::aktualisiereListen()
     cmdDatenuebernahme->setVisible(kernGelesen && lvwKlienten->topLevelItemCount() == 0);
 }
 
-void frmHauptmenue::indiziereBetreuungen(const QStringList &betrZeilen)
+// Only the first four fields of an episode are listed: the rest is never decoded.
+void frmHauptmenue::indiziereBetreuungen()
 {
     m_betreuungen.clear();
-    for (const QString &zeile : betrZeilen) {
-        const QStringList f = ersteFelder(zeile, 4);
-        const std::optional<qint32> kernID = leseSchluessel(f[0]);
-        if (kernID)
+    const Dateiergebnis e = leseZeilenRoh(pfadBetrDat, [this](QByteArrayView roh) {
+        const QStringList f = ersteFelder(dekodiereFelder(roh, 4), 4);
+        if (const std::optional<qint32> kernID = leseSchluessel(f[0]))
             m_betreuungen[*kernID].append({f[0], f[1], f[2], f[3]});
-    }
+        return true;
+    });
+    if (!meldeDateiFehler(e, pfadBetrDat))
+        m_betreuungen.clear();
 }
 
 void frmHauptmenue::fuelleKlientenListe(const QStringList &kernZeilen)

@@ -54,7 +54,7 @@ private:
     void aktualisiereListen();
     void fuelleKlientenListe(const QStringList &kernZeilen);
     void fuelleBetreuungsListe(qint32 kernID);
-    void indiziereBetreuungen(const QStringList &betrZeilen);
+    void indiziereBetreuungen();
     void waehleKlientenZeile(QTreeWidgetItem *zeile);
     void lvwKlienten_SelectionChanged();
     void lvwKlienten_ColumnClick(int spalte);
