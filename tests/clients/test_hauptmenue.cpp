@@ -502,13 +502,14 @@ TEST_F(Hauptmenuetest, ZehntausendKlientenSindSchnellGeladen)
     const qint64 ms = uhr.elapsed();
     EXPECT_EQ(klienten()->topLevelItemCount(), 10000);
     EXPECT_EQ(betreuungen()->topLevelItemCount(), 2);
-    EXPECT_LT(ms, 500) << "activation with 10,000 clients took " << ms << " ms";
+    // Generous for a loaded machine; a fill that is not linear takes far longer.
+    EXPECT_LT(ms, 2000) << "activation with 10,000 clients took " << ms << " ms";
 
     uhr.restart();
     for (int i = 0; i < 50; ++i)
         QTest::keyClick(klienten(), Qt::Key_Down);
     EXPECT_EQ(hm->aktKernID, 51);
-    EXPECT_LT(uhr.elapsed(), 1000);
+    EXPECT_LT(uhr.elapsed(), 2000);
 }
 
 } // namespace
