@@ -18,6 +18,8 @@ MDIfrm::MDIfrm()
     setObjectName(QStringLiteral("MDIfrm"));
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("mdiBereich"));
+    // Without its sunken edge the area holds a page within the frame's size allowances.
+    m_area->setFrameShape(QFrame::NoFrame);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_area);
