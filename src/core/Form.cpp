@@ -357,14 +357,6 @@ void Formregister::leere()
 Form *Navigation::aktivesForm() { return aktiv; }
 Form *Navigation::aktuelleSeite() { return seite; }
 
-void Navigation::vergiss(Form *f)
-{
-    if (aktiv == f)
-        aktiv = nullptr;
-    if (seite == f)
-        seite = nullptr;
-}
-
 void Navigation::aktiviereNachSchliessen(Form *f)
 {
     if (schliessTiefe > 0) {

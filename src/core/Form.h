@@ -31,14 +31,11 @@ public:
     // Shows the form (modeless) and runs its activation. A modal form runs its event
     // loop and returns when it has closed.
     void zeige();
-    // Makes a hidden form visible again and activates it.
-    void macheSichtbar() { zeige(); }
     void verstecke();
     // The program's own closing: runs formUnload(), then hides the window. When
     // zurueck is given, it is made visible, enabled and activated afterwards.
     void schliesse(Form *zurueck = nullptr);
     bool istSichtbar() const;
-    bool istOffen() const { return istSichtbar(); }
     void setzeAktiv(bool enabled);
     bool istAktiv() const;
     // Runs the activation handler as the navigation does.
@@ -100,7 +97,6 @@ class Navigation {
 public:
     static Form *aktivesForm();
     static Form *aktuelleSeite();
-    static void vergiss(Form *f);
     // Runs f's activation now, or, while a window is closing, once its close logic ends.
     static void aktiviereNachSchliessen(Form *f);
 };

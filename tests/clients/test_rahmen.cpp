@@ -382,7 +382,7 @@ TEST_F(Rahmentest, ImportZeigtDasHauptmenueWiederUndAktiviertEsEinmal)
     Testform *import = form(IMPORT);
     import->beimExit = [this, import] {
         import->schliesse();
-        hm->macheSichtbar();
+        hm->zeige();
         reaktiviereAufrufer();
     };
     protokoll.clear();
