@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <utility>
 
 #include "Zeichen.h"
 #include "moFelder.h"
@@ -26,8 +27,8 @@ const std::array<Problemgruppe, ANZ_DIAGGRUPPEN + 1> &gruppen()
     return tabelle;
 }
 
-// The separators that end each field of a full slice; a shorter slice (written elsewhere)
-// is padded with empty fields so that every field stays at its place.
+// A slice written elsewhere may hold fewer fields: padded with empty ones, every group
+// still lands at its own place.
 QString vollstaendig(const QString &dsDiag)
 {
     const qsizetype fehlend = DIAG_SCHEIBE_FELDER - dsDiag.count(TRENNER);
@@ -41,6 +42,12 @@ qsizetype nachFeld(const QString &ds, int nr)
     for (int i = 0; i < nr; ++i)
         pos = ds.indexOf(TRENNER, pos) + 1;
     return pos;
+}
+
+// From the first character of group g to just after the separator that ends it.
+std::pair<qsizetype, qsizetype> gruppenBereich(const QString &ds, int g)
+{
+    return {nachFeld(ds, gruppenFeldNr(g, 1) - 1), nachFeld(ds, gruppenFeldNr(g, GRUPPENFELDER))};
 }
 } // namespace
 
@@ -137,16 +144,14 @@ int getHDGruppenNr(const QString &dsDiag)
 QString getGruppe(const QString &dsDiag, int g)
 {
     const QString ds = vollstaendig(dsDiag);
-    const qsizetype anfang = nachFeld(ds, gruppenFeldNr(g, 1) - 1);
-    const qsizetype ende = nachFeld(ds, gruppenFeldNr(g, GRUPPENFELDER));
+    const auto [anfang, ende] = gruppenBereich(ds, g);
     return ds.mid(anfang, ende - anfang);
 }
 
 QString ersetzeGruppe(const QString &dsDiag, int g, const QString &gruppe)
 {
     const QString ds = vollstaendig(dsDiag);
-    const qsizetype anfang = nachFeld(ds, gruppenFeldNr(g, 1) - 1);
-    const qsizetype ende = nachFeld(ds, gruppenFeldNr(g, GRUPPENFELDER));
+    const auto [anfang, ende] = gruppenBereich(ds, g);
     return ds.left(anfang) + gruppe + ds.mid(ende);
 }
 

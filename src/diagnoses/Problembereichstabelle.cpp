@@ -100,6 +100,7 @@ Problembereichstabelle::Problembereichstabelle(QWidget *form) : QWidget(form)
             QLabel *l = neuesLabel(frameVorne, name, QString(),
                                    twipsRect(spalten[s].links, zeilenOben(z), spalten[s].breite, ZELLE_HOEHE));
             faerbe(l, QPalette::WindowText, weiss);
+            l->setProperty("zeile", z);
             l->installEventFilter(this);
             m_zellen[z][s] = l;
         }
@@ -192,19 +193,16 @@ bool Problembereichstabelle::eventFilter(QObject *obj, QEvent *e)
 {
     const bool klick = e->type() == QEvent::MouseButtonRelease;
     const bool doppelklick = e->type() == QEvent::MouseButtonDblClick;
-    if (!klick && !doppelklick)
+    const QVariant zeile = obj->property("zeile");
+    if ((!klick && !doppelklick) || !zeile.isValid())
         return false;
-    auto *label = qobject_cast<QLabel *>(obj);
     const auto *maus = static_cast<QMouseEvent *>(e);
-    if (!label || maus->button() != Qt::LeftButton || (klick && !label->rect().contains(maus->position().toPoint())))
+    // A click ends with the release of the left button over the cell it began in.
+    if (maus->button() != Qt::LeftButton
+        || (klick && !static_cast<QWidget *>(obj)->rect().contains(maus->position().toPoint())))
         return false;
-    for (int z = 0; z < ZEILEN; ++z)
-        for (const QLabel *l : m_zellen[z])
-            if (l == label) {
-                markiereZeile(z);
-                if (doppelklick)
-                    emit bearbeiteZeile(z);
-                return true;
-            }
-    return false;
+    markiereZeile(zeile.toInt());
+    if (doppelklick)
+        emit bearbeiteZeile(zeile.toInt());
+    return true;
 }
