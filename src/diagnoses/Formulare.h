@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the forms of the diagnosis documentation with the form registry.
+void registriereDiagnoseFormulare();
