@@ -450,9 +450,9 @@ bool entferneZwischendateien(bool *gefunden)
 {
     if (gefunden)
         *gefunden = false;
-    QStringList eigene;
-    for (const QString &name : datennamen() << JOURNAL)
-        eigene << name + ZWISCHEN_ENDUNG;
+    QStringList eigene = datennamen() << JOURNAL;
+    for (QString &name : eigene)
+        name += ZWISCHEN_ENDUNG;
     const QDir daten(pfadDaten);
     for (const QString &name : daten.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (!eigene.contains(name))
