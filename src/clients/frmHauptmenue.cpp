@@ -1,6 +1,8 @@
 #include "frmHauptmenue.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -216,8 +218,36 @@ void frmHauptmenue::formUnload()
     speichereRahmenPosition(this);
 }
 
+// A data file that is empty while its copy holds records may be the loss of its data: the
+// copy can be the only good one left.
+static bool behalteSicherungen()
+{
+    QStringList faelle;
+    const QPair<QString, QString> paare[] = {
+        {pfadKernDat, pfadKernDatBak}, {pfadBetrDat, pfadBetrDatBak}, {pfadDiagDat, pfadDiagDatBak}};
+    for (const auto &[datei, kopie] : paare)
+        if (QFileInfo(datei).size() == 0 && QFileInfo(kopie).size() > 0)
+            faelle << QDir::toNativeSeparators(datei) + QStringLiteral(" ist leer, ")
+                          + QDir::toNativeSeparators(kopie) + QStringLiteral(" enthält Daten.");
+    if (faelle.isEmpty())
+        return false;
+    return zeigeMeldung(QStringLiteral("Die Sicherungskopien enthalten Daten, die in den Datendateien fehlen:\r")
+                            + faelle.join(QLatin1Char('\r'))
+                            + QStringLiteral("\rSollen die drei Sicherungskopien trotzdem durch den jetzigen "
+                                             "Stand ersetzt werden ?\rBei \"Nein\" bleiben sie, wie sie sind, "
+                                             "und \"Eingaben dieser Sitzung verwerfen\" holt ihre Daten zurück."),
+                        Knoepfe::JaNein, Symbol::Frage, 2)
+           != Antwort::Ja;
+}
+
 void frmHauptmenue::sichereDaten()
 {
+    if (behalteSicherungen()) {
+        m_sicherungOk = true; // the kept set, whole, is what a rollback brings back
+        aktKernID = 0;
+        isGesichert = true;
+        return;
+    }
     Sammelaenderung aenderung;
     m_sicherungOk = kopiereDateien({{pfadKernDat, pfadKernDatBak},
                                     {pfadBetrDat, pfadBetrDatBak},
