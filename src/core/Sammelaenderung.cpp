@@ -290,7 +290,15 @@ bool Sammelaenderung::uebernimm(bool melden)
         const qsizetype rest = a.bytes.size() - haelfte;
         return f.write(a.bytes.constData() + haelfte, rest) == rest && synchronisiere(f);
     };
-    const QString unfertig = QStringLiteral("\rDie Änderung wird beim nächsten Start des Programms abgeschlossen.");
+    // The journal stays: the next start completes the change.
+    const auto bleibtUnfertig = [&](const QString &pfad) {
+        s.setzeFehler(Dateiergebnis::NichtSchreibbar, pfad);
+        if (melden)
+            zeigeMeldung(dateiFehlerText(s.fehler, s.fehlerPfad)
+                             + QStringLiteral("\rDie Änderung wird beim nächsten Start des Programms abgeschlossen."),
+                         Knoepfe::OK, Symbol::Kritisch);
+        return false;
+    };
     for (size_t i = 0; i < s.anhaenge.size(); ++i) {
         bool absturz = false;
         if (!haengeAnDatei(s.anhaenge[i], absturz)) {
@@ -298,10 +306,7 @@ bool Sammelaenderung::uebernimm(bool melden)
                 return stuerzeAb();
             if (nimmZurueck(i + 1))
                 return scheitere(Dateiergebnis::NichtSchreibbar, s.anhaenge[i].pfad);
-            s.setzeFehler(Dateiergebnis::NichtSchreibbar, s.anhaenge[i].pfad);
-            if (melden)
-                zeigeMeldung(dateiFehlerText(s.fehler, s.fehlerPfad) + unfertig, Knoepfe::OK, Symbol::Kritisch);
-            return false;
+            return bleibtUnfertig(s.anhaenge[i].pfad);
         }
         if (!schritt())
             return stuerzeAb();
@@ -315,10 +320,7 @@ bool Sammelaenderung::uebernimm(bool melden)
                 return scheitere(Dateiergebnis::NichtSchreibbar, z.ziel());
             for (auto &rest : s.ersetzungen)
                 rest->behalte();
-            s.setzeFehler(Dateiergebnis::NichtSchreibbar, z.ziel());
-            if (melden)
-                zeigeMeldung(dateiFehlerText(s.fehler, s.fehlerPfad) + unfertig, Knoepfe::OK, Symbol::Kritisch);
-            return false;
+            return bleibtUnfertig(z.ziel());
         }
         if (!schritt())
             return stuerzeAb();
