@@ -6,11 +6,14 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <dirent.h>
 #include <memory>
+#include <unistd.h>
 
 #include "Bearbeitungsstand.h"
 #include "Meldung.h"
 #include "Rahmen.h"
+#include "Sammelaenderung.h"
 #include "Zeichen.h"
 #include "moBereinigeBetrOA.h"
 #include "moBereinigeDatum.h"
@@ -180,13 +183,98 @@ static bool erzeugeLeer(const QString &pfad)
     return f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
-bool pruefeDateien()
+namespace {
+const QString ENDE_OHNE_AENDERUNG = QStringLiteral("Das Programm wird beendet, ohne etwas zu verändern.");
+
+bool halt(const QString &text)
+{
+    zeigeMeldung(text + QLatin1Char('\r') + ENDE_OHNE_AENDERUNG, Knoepfe::OK, Symbol::Kritisch);
+    return false;
+}
+
+QStringList datenUndSicherungen()
+{
+    return {pfadKernDat, pfadBetrDat, pfadDiagDat, pfadKernDatBak, pfadBetrDatBak, pfadDiagDatBak};
+}
+
+bool kannGeschriebenWerden(const QString &pfad)
+{
+    return ::access(QFile::encodeName(pfad).constData(), W_OK) == 0;
+}
+} // namespace
+
+bool pruefeDatenSchreibbar()
+{
+    const QFileInfo daten(pfadDaten);
+    if (!daten.exists())
+        return true; // a first start creates it
+    const QString name = QDir::toNativeSeparators(pfadDaten);
+    DIR *liste = daten.isDir() ? ::opendir(QFile::encodeName(pfadDaten).constData()) : nullptr;
+    if (!liste)
+        return halt(QStringLiteral("Der Ordner ") + name + QStringLiteral(" kann nicht gelesen werden."));
+    ::closedir(liste);
+    // A change that spans files needs to create, rename and remove files in Daten.
+    if (!kannGeschriebenWerden(pfadDaten) || ::access(QFile::encodeName(pfadDaten).constData(), X_OK) != 0)
+        return halt(QStringLiteral("In den Ordner ") + name
+                    + QStringLiteral(" kann nicht geschrieben werden. Das Programm braucht Schreibrechte "
+                                     "für diesen Ordner und seine Dateien."));
+    QStringList gesperrt;
+    for (const QString &p : datenUndSicherungen())
+        if (QFileInfo::exists(p) && !kannGeschriebenWerden(p))
+            gesperrt << QDir::toNativeSeparators(p);
+    if (!gesperrt.isEmpty())
+        return halt(QStringLiteral("Diese Dateien können nicht geschrieben werden:\r")
+                    + gesperrt.join(QLatin1Char('\r')));
+    return true;
+}
+
+bool pruefeGrossKleinschreibung()
+{
+    QStringList namen;
+    for (const QString &p : datenUndSicherungen())
+        namen << QFileInfo(p).fileName();
+    QStringList falsch;
+    for (const QString &eintrag : QDir(pfadDaten).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                            | QDir::NoDotAndDotDot)) {
+        if (namen.contains(eintrag))
+            continue;
+        for (const QString &n : namen)
+            if (eintrag.compare(n, Qt::CaseInsensitive) == 0)
+                falsch << QDir::toNativeSeparators(QDir(pfadDaten).filePath(eintrag)) + QStringLiteral(" (richtig: ")
+                              + n + QLatin1Char(')');
+    }
+    if (falsch.isEmpty())
+        return true;
+    return halt(QStringLiteral("Diese Dateien unterscheiden sich von den Datendateien nur in der Groß- und "
+                               "Kleinschreibung ihres Namens:\r")
+                + falsch.join(QLatin1Char('\r'))
+                + QStringLiteral("\rBitte benennen Sie sie um, so wie angegeben."));
+}
+
+bool pruefeAltlasten()
+{
+    QStringList reste;
+    for (const char *name : {"dummyFile.txt", "Varneldummy.txt"}) {
+        const QString p = QDir(programmVerzeichnis).filePath(QLatin1String(name));
+        if (QFileInfo::exists(p) || QFileInfo(p).isSymLink())
+            reste << QDir::toNativeSeparators(p);
+    }
+    if (reste.isEmpty())
+        return true;
+    return halt(QStringLiteral("Diese Dateien stammen von einer unterbrochenen Änderung durch die "
+                               "Windows-Version des Programms:\r")
+                + reste.join(QLatin1Char('\r'))
+                + QStringLiteral("\rSie können die einzige vollständige Kopie einer Datendatei sein. Bitte "
+                                 "prüfen und sichern Sie sie und entfernen Sie sie dann aus dem Programmordner."));
+}
+
+bool pruefeDateien(bool neuinstallationMoeglich)
 {
     const QStringList daten = {pfadKernDat, pfadBetrDat, pfadDiagDat};
     const QStringList baks = {pfadKernDatBak, pfadBetrDatBak, pfadDiagDatBak};
-    const QString ende = QStringLiteral("Das Programm wird beendet, ohne etwas zu verändern.");
 
     QStringList fehlend, unlesbar;
+    bool alleLeer = true;
     for (const QString &p : daten) {
         if (!QFileInfo::exists(p)) {
             fehlend << QDir::toNativeSeparators(p);
@@ -195,31 +283,24 @@ bool pruefeDateien()
         QFile f(p);
         if (!f.open(QIODevice::ReadOnly))
             unlesbar << QDir::toNativeSeparators(p);
+        alleLeer = alleLeer && istLeer(p);
     }
-    if (!unlesbar.isEmpty()) {
-        zeigeMeldung(QStringLiteral("Diese Datendateien können nicht gelesen werden:\r")
-                         + unlesbar.join(QLatin1Char('\r')) + QLatin1Char('\r') + ende,
-                     Knoepfe::OK, Symbol::Kritisch);
-        return false;
-    }
-    if (!fehlend.isEmpty() && fehlend.size() < daten.size()) {
-        zeigeMeldung(QStringLiteral("Diese Datendateien fehlen:\r") + fehlend.join(QLatin1Char('\r'))
-                         + QLatin1Char('\r') + ende,
-                     Knoepfe::OK, Symbol::Kritisch);
-        return false;
-    }
-    if (fehlend.size() == daten.size()) {
+    if (!unlesbar.isEmpty())
+        return halt(QStringLiteral("Diese Datendateien können nicht gelesen werden:\r")
+                    + unlesbar.join(QLatin1Char('\r')));
+    if (!fehlend.isEmpty()) {
         QStringList volleBaks;
         for (const QString &b : baks)
             if (QFileInfo::exists(b) && !istLeer(b))
                 volleBaks << QDir::toNativeSeparators(b);
-        if (!volleBaks.isEmpty()) {
-            zeigeMeldung(QStringLiteral("Die Datendateien fehlen, ihre Sicherungskopien enthalten "
-                                        "aber Daten:\r")
-                             + volleBaks.join(QLatin1Char('\r')) + QLatin1Char('\r') + ende,
-                         Knoepfe::OK, Symbol::Kritisch);
-            return false;
-        }
+        // Only where no data exists anywhere is this a new installation, also one whose
+        // first start was interrupted while it created the files.
+        if (!neuinstallationMoeglich || !alleLeer)
+            return halt(QStringLiteral("Diese Datendateien fehlen:\r") + fehlend.join(QLatin1Char('\r')));
+        if (!volleBaks.isEmpty())
+            return halt(QStringLiteral("Die Datendateien fehlen oder sind leer, ihre Sicherungskopien "
+                                       "enthalten aber Daten:\r")
+                        + volleBaks.join(QLatin1Char('\r')));
         bool ok = QDir().mkpath(pfadDaten);
         for (const QString &p : daten + baks)
             ok = erzeugeLeer(p) && ok;
@@ -248,7 +329,10 @@ bool Main(const QString &verzeichnis)
         return false;
     }
     initialisiereVariablen(verzeichnis);
-    if (!pruefeDateien())
+    bool journal = false, reste = false;
+    if (!pruefeDatenSchreibbar() || !stelleSammelaenderungWiederHer(&journal)
+        || !entferneZwischendateien(&reste) || !pruefeGrossKleinschreibung() || !pruefeAltlasten()
+        || !pruefeDateien(!journal && !reste))
         return false;
     bereinigeDatum();
     bereinigeBetrOA();

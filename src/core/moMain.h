@@ -48,9 +48,17 @@ bool keineVorherigeInstanz();
 void freigebenInstanz();
 // The lock file of the program directory programmVerzeichnis.
 QString instanzSperrPfad();
-// Creates what is missing; false (after a critical message) when the data files are in a
-// state in which creating them could destroy data.
-bool pruefeDateien();
+// The start-up checks, in the order Main runs them; each returns false after a critical
+// message when the program must end without changing anything.
+// Daten and its files can be listed and written.
+bool pruefeDatenSchreibbar();
+// No file in Daten differs from a data or backup file's name only in letter case.
+bool pruefeGrossKleinschreibung();
+// No scratch file of an interrupted rewrite by the Windows version is in the program folder.
+bool pruefeAltlasten();
+// Creates what is missing where no data exists anywhere (neuinstallationMoeglich: nothing
+// else found traces of earlier data); false when creating could destroy data.
+bool pruefeDateien(bool neuinstallationMoeglich = true);
 // The whole start-up; returns false when the program must end at once.
 bool Main(const QString &verzeichnis);
 

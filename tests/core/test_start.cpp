@@ -1,10 +1,13 @@
 #include "Testumgebung.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLockFile>
 #include <QMap>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/Meldung.h"
 #include "core/Zeichen.h"
@@ -195,4 +198,129 @@ TEST_F(Start, JedesProgrammverzeichnisHatSeineSperre)
     EXPECT_NE(instanzSperrPfad(), eigene);
     initialisiereVariablen(verzeichnis() + QStringLiteral("/./"));
     EXPECT_EQ(instanzSperrPfad(), eigene);
+}
+
+// Whatever start-up finds that could be earlier data stops it before anything is created,
+// with one critical message naming the file.
+TEST_F(Start, SpurenFrueherDatenHaltenDenStartAn)
+{
+    const QByteArray daten = "\xb7" "1\xb7\xb7M\xfcller\r\n";
+    const struct {
+        const char *name;
+        QMap<QString, QByteArray> vorher;
+        QStringList inDerMeldung;
+    } faelle[] = {
+        {"Namen aus Windows in anderer Schreibung",
+         {{"Daten/KERNDAT.TXT", daten}, {"Daten/BetrDat.txt", daten}, {"Daten/diagDat.txt", {}}},
+         {"KERNDAT.TXT", "BetrDat.txt"}},
+        {"andere Schreibung neben der richtigen",
+         {{"Daten/kernDat.txt", {}}, {"Daten/betrDat.txt", {}}, {"Daten/diagDat.txt", {}}, {"Daten/kerndat.bak", daten}},
+         {"kerndat.bak"}},
+        {"Zwischendatei der Windows-Version", {{"dummyFile.txt", daten}}, {"dummyFile.txt"}},
+        {"Reparaturdatei der Windows-Version",
+         {{"Daten/kernDat.txt", daten}, {"Daten/betrDat.txt", {}}, {"Daten/diagDat.txt", {}}, {"Varneldummy.txt", daten}},
+         {"Varneldummy.txt"}},
+        // A staged file was found, so missing data files are no new installation.
+        {"übrige Zwischendatei und fehlende Datendateien", {{"Daten/kernDat.txt.pelnodra-neu", daten}},
+         {"kernDat.txt", "betrDat.txt", "diagDat.txt"}},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        QDir(verzeichnis()).removeRecursively();
+        QDir().mkpath(verzeichnis());
+        meldungstest::leere();
+        lege(f.vorher);
+        auto erwartet = bestand();
+        erwartet.remove("Daten/kernDat.txt.pelnodra-neu"); // our own leftover goes
+
+        EXPECT_FALSE(Main(verzeichnis()));
+        freigebenInstanz();
+
+        EXPECT_EQ(bestand(), erwartet);
+        ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+        const Meldung &m = meldungstest::gezeigt()[0];
+        EXPECT_EQ(m.symbol, Symbol::Kritisch);
+        for (const QString &datei : f.inDerMeldung)
+            EXPECT_TRUE(m.text.contains(datei)) << m.text.toStdString();
+    }
+}
+
+// A first start stopped after one or two files: nothing holds data, so it is still a new
+// installation.
+TEST_F(Start, UnterbrochenerErsterStartWirdVollendet)
+{
+    lege({{"Daten/kernDat.txt", {}}, {"Daten/betrDat.txt", {}}});
+    EXPECT_TRUE(Main(verzeichnis()));
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+    EXPECT_EQ(bestand().keys(), (QStringList{"Daten/", "Daten/betrDat.bak", "Daten/betrDat.txt", "Daten/diagDat.bak",
+                                             "Daten/diagDat.txt", "Daten/kernDat.bak", "Daten/kernDat.txt",
+                                             "Pelnodra.ini"}));
+}
+
+// The journal is completed before the file check and the repairs see the files.
+TEST_F(Start, UnterbrochenesAnhaengenWirdBeimStartAbgeschlossen)
+{
+    legeDatenAn({QStringLiteral("·1··Name·····keine Angaben·03.04.2005·")});
+    const QByteArray alt = leseBytes(pfadKernDat);
+    const QByteArray zeile = "\xb7" "2\xb7\xb7Neu\xb7\xb7\xb7\xb7\xb7keine Angaben\xb7" "05.06.1990\xb7\r\n";
+    const QByteArray text = "Pelnodra-Journal 1\nanhaengen kernDat.txt " + QByteArray::number(alt.size()) + " "
+                            + zeile.toBase64() + "\n";
+    schreibeBytes(QDir(pfadDaten).filePath("journal.pelnodra"),
+                  text + "ende " + QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex() + "\n");
+    schreibeBytes(pfadKernDat, alt + zeile.left(7)); // torn by the crash
+    schreibeBytes(QDir(pfadDaten).filePath("betrDat.txt.pelnodra-neu"), "halb");
+
+    EXPECT_TRUE(Main(verzeichnis()));
+
+    EXPECT_EQ(leseBytes(pfadKernDat), alt + zeile);
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    EXPECT_EQ(meldungstest::gezeigt()[0].symbol, Symbol::Information);
+    EXPECT_TRUE(meldungstest::gezeigt()[0].text.contains("kernDat.txt"));
+    EXPECT_EQ(QDir(pfadDaten).entryList(QDir::Files),
+              (QStringList{"betrDat.bak", "betrDat.txt", "diagDat.bak", "diagDat.txt", "kernDat.bak", "kernDat.txt"}));
+}
+
+// A Daten that cannot be written stops the start before any change; run as an ordinary user
+// in a child process, since root may write anywhere.
+TEST_F(Start, NichtBeschreibbareDatenHaltenDenStartAn)
+{
+    const struct {
+        const char *name;
+        QFileDevice::Permissions daten;
+        QFileDevice::Permissions datei;
+        const char *inDerMeldung;
+    } faelle[] = {
+        {"Ordner schreibgeschützt", QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther,
+         QFileDevice::Permissions(0666), "kann nicht geschrieben werden"},
+        {"Datei schreibgeschützt", QFileDevice::Permissions(0777), QFileDevice::ReadOwner | QFileDevice::ReadOther,
+         "betrDat.txt"},
+        {"Ordner nicht lesbar", QFileDevice::WriteOwner | QFileDevice::WriteOther | QFileDevice::ExeOwner | QFileDevice::ExeOther,
+         QFileDevice::Permissions(0666), "kann nicht gelesen werden"},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        legeDatenAn();
+        QFile(verzeichnis()).setPermissions(QFileDevice::Permissions(0777));
+        for (const QString &p : QDir(pfadDaten).entryList(QDir::Files))
+            QFile(QDir(pfadDaten).filePath(p)).setPermissions(QFileDevice::Permissions(0666));
+        QFile(pfadBetrDat).setPermissions(f.datei);
+        QFile(pfadDaten).setPermissions(f.daten);
+        const pid_t kind = fork();
+        ASSERT_GE(kind, 0);
+        if (kind == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(3);
+            meldungstest::leere();
+            const bool ok = !pruefeDatenSchreibbar() && meldungstest::gezeigt().size() == 1
+                            && meldungstest::gezeigt()[0].text.contains(QString::fromUtf8(f.inDerMeldung));
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(kind, &status, 0);
+        QFile(pfadDaten).setPermissions(QFileDevice::Permissions(0777));
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    meldungstest::leere();
+    EXPECT_TRUE(pruefeDatenSchreibbar());
 }

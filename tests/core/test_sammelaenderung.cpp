@@ -1,0 +1,245 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+
+#include "Dateigrenze.h"
+#include "Testumgebung.h"
+#include "core/Meldung.h"
+#include "core/Sammelaenderung.h"
+#include "core/moMain.h"
+
+namespace {
+using Stand = QMap<QString, QByteArray>; // every file in Daten with its content
+
+const QByteArray KERN_ALT = "\xb7" "1\xb7o\xb7M\xfcller\r\n\xb7" "2\xb7" "a\xb7Schmidt\r\n";
+const QByteArray KERN_NEU = "\xb7" "1\xb7o\xb7M\xfcller\r\n\xb7" "2\xb7o\xb7Schmidt\r\n";
+const QByteArray BETR_ALT = "1\xb7" "1\xb7" "01.02.2020\xb7" "offen\r\n2\xb7" "1\xb7" "1.1.2020\xb7" "2.2.2020";
+const QByteArray BETR_NEU = BETR_ALT + "\r\n2\xb7" "2\xb7" "03.04.2024\xb7offen\r\n";
+const QByteArray DIAG_ALT = "1\xb7" "1\xb7\xb7\r\n";
+const QByteArray DIAG_NEU = DIAG_ALT + "2\xb7" "2\xb7\xb7\r\n";
+} // namespace
+
+class SammelaenderungTest : public Testumgebung {
+protected:
+    void SetUp() override
+    {
+        Testumgebung::SetUp();
+        QDir().mkpath(pfadDaten);
+    }
+    void TearDown() override
+    {
+        sammelaenderungtest::brichAbBei(0);
+        Testumgebung::TearDown();
+    }
+    void lege(const Stand &s)
+    {
+        QDir daten(pfadDaten);
+        for (const QString &n : daten.entryList(QDir::Files | QDir::Hidden))
+            daten.remove(n);
+        for (auto it = s.cbegin(); it != s.cend(); ++it)
+            schreibeBytes(daten.filePath(it.key()), it.value());
+    }
+    Stand stand() const
+    {
+        Stand s;
+        const QDir daten(pfadDaten);
+        for (const QString &n : daten.entryList(QDir::Files | QDir::Hidden))
+            s.insert(n, leseBytes(daten.filePath(n)));
+        return s;
+    }
+    // What a start does first: complete or discard the journal, then remove leftovers.
+    static bool starte()
+    {
+        return stelleSammelaenderungWiederHer() && entferneZwischendateien();
+    }
+    static void schreibeJournal(const QByteArray &eintraege)
+    {
+        const QByteArray text = "Pelnodra-Journal 1\n" + eintraege;
+        schreibeBytes(QDir(pfadDaten).filePath("journal.pelnodra"),
+                      text + "ende " + QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex() + "\n");
+    }
+};
+
+// A crash after any step of a commit, and the next start, leave the files exactly in the
+// old or the new state; a half-written append is gone.
+TEST_F(SammelaenderungTest, AbsturzNachJedemSchrittGibtAltenOderNeuenStand)
+{
+    const Stand alt{{"kernDat.txt", KERN_ALT}, {"betrDat.txt", BETR_ALT}, {"diagDat.txt", DIAG_ALT},
+                    {"kernDat.bak", "k\r\n"}, {"betrDat.bak", "b\r\n"}, {"diagDat.bak", ""}};
+    struct Fall {
+        const char *name;
+        std::function<void(Sammelaenderung &)> aendere;
+        Stand neu;
+    };
+    Stand neueBetreuung = alt;
+    neueBetreuung["kernDat.txt"] = KERN_NEU;
+    neueBetreuung["betrDat.txt"] = BETR_NEU;
+    neueBetreuung["diagDat.txt"] = DIAG_NEU;
+    Stand zurueck = alt;
+    zurueck["kernDat.txt"] = "k\r\n";
+    zurueck["betrDat.txt"] = "b\r\n";
+    zurueck["diagDat.txt"] = "";
+    Stand anhang = alt;
+    anhang["betrDat.txt"] = BETR_NEU;
+    const Fall faelle[] = {
+        {"neue Betreuung",
+         [](Sammelaenderung &s) {
+             s.haengeAn(pfadBetrDat, QStringLiteral("2·2·03.04.2024·offen"));
+             s.haengeAn(pfadDiagDat, QStringLiteral("2·2··"));
+             s.ersetze(pfadKernDat, [](const QString &z) -> std::optional<QStringList> {
+                 if (!z.startsWith(QStringLiteral("·2·")))
+                     return std::nullopt;
+                 return QStringList{QStringLiteral("·2·o·Schmidt")};
+             });
+         },
+         neueBetreuung},
+        {"Verwerfen",
+         [](Sammelaenderung &s) {
+             s.kopiere(pfadKernDatBak, pfadKernDat);
+             s.kopiere(pfadBetrDatBak, pfadBetrDat);
+             s.kopiere(pfadDiagDatBak, pfadDiagDat);
+         },
+         zurueck},
+        {"ein Anhang", [](Sammelaenderung &s) { s.haengeAn(pfadBetrDat, QStringLiteral("2·2·03.04.2024·offen")); },
+         anhang},
+    };
+    for (const Fall &f : faelle) {
+        int schritte = 0;
+        for (int schritt = 1;; ++schritt) {
+            SCOPED_TRACE(std::string(f.name) + ", Absturz nach Schritt " + std::to_string(schritt));
+            lege(alt);
+            meldungstest::leere();
+            sammelaenderungtest::brichAbBei(schritt);
+            {
+                Sammelaenderung s;
+                f.aendere(s);
+                s.uebernimm();
+            }
+            const bool abgebrochen = sammelaenderungtest::abgebrochen();
+            sammelaenderungtest::brichAbBei(0);
+            const bool journal = QFile::exists(QDir(pfadDaten).filePath("journal.pelnodra"));
+            ASSERT_TRUE(starte());
+            // The change exists from the moment its journal is in place; completing it is told.
+            EXPECT_EQ(stand(), schritt == 1 && abgebrochen ? alt : f.neu);
+            ASSERT_EQ(meldungstest::gezeigt().size(), journal ? 1 : 0);
+            if (journal) {
+                EXPECT_EQ(meldungstest::gezeigt()[0].symbol, Symbol::Information);
+            }
+            if (!abgebrochen)
+                break;
+            schritte = schritt;
+            ASSERT_LT(schritt, 20);
+        }
+        EXPECT_GE(schritte, 4) << f.name;
+    }
+}
+
+TEST_F(SammelaenderungTest, FehlgeschlageneAenderungLaesstAlleDateienStehen)
+{
+    const QByteArray gross(5000, 'x');
+    const Stand alt{{"kernDat.txt", KERN_ALT}, {"betrDat.txt", gross + "\r\n"}, {"diagDat.txt", DIAG_ALT}};
+    lege(alt);
+    {
+        // Room for the journal and the staged client file, not for the appended line.
+        Dateigrenze grenze(5100);
+        Sammelaenderung s;
+        s.ersetze(pfadKernDat, [](const QString &) { return std::optional<QStringList>(QStringList{"neu"}); });
+        s.haengeAn(pfadDiagDat, QStringLiteral("2·2··"));
+        s.haengeAn(pfadBetrDat, QString(200, QLatin1Char('y')));
+        EXPECT_FALSE(s.uebernimm());
+    }
+    EXPECT_EQ(stand(), alt);
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    EXPECT_EQ(meldungstest::gezeigt()[0].text, dateiFehlerText(Dateiergebnis::NichtSchreibbar, pfadBetrDat));
+
+    // A line that cannot be stored stops the whole change before anything is written.
+    meldungstest::leere();
+    Sammelaenderung s;
+    s.haengeAn(pfadDiagDat, QStringLiteral("2·2··"));
+    s.haengeAn(pfadBetrDat, QStringLiteral("a\nb"));
+    EXPECT_FALSE(s.uebernimm());
+    EXPECT_EQ(stand(), alt);
+    EXPECT_EQ(meldungstest::texte(), QStringList{dateiFehlerText(Dateiergebnis::Zeilenumbruch, pfadBetrDat)});
+}
+
+// The journal is input: it changes nothing unless everything it names fits.
+TEST_F(SammelaenderungTest, JournalWirdGeprueft)
+{
+    const Stand alt{{"kernDat.txt", KERN_ALT}, {"betrDat.txt", BETR_ALT}, {"diagDat.txt", DIAG_ALT}};
+    const QByteArray anhang = "anhaengen betrDat.txt " + QByteArray::number(BETR_ALT.size()) + " "
+                              + QByteArray("\r\nneu\r\n").toBase64() + "\n";
+    struct Fall {
+        const char *name;
+        QByteArray eintraege;
+        Stand zusaetzlich;  // files beside the journal
+        QString inDerMeldung; // empty: accepted
+    };
+    const Fall faelle[] = {
+        {"Pfad", "anhaengen ../kernDat.txt 0 eA==\n", {}, "journal.pelnodra"},
+        {"fremde Datei", "anhaengen Pelnodra.ini 0 eA==\n", {}, "journal.pelnodra"},
+        {"Zwischendatei eines Pfads", "ersetze ../../x 1 00\n", {}, "journal.pelnodra"},
+        {"Datei zweimal", anhang + anhang, {}, "journal.pelnodra"},
+        {"fremdes Ende",
+         "anhaengen betrDat.txt " + QByteArray::number(BETR_ALT.size() - 3) + " " + QByteArray("xyz").toBase64() + "\n",
+         {}, "betrDat.txt"},
+        {"Datei kürzer als vorher",
+         "anhaengen betrDat.txt " + QByteArray::number(BETR_ALT.size() + 1) + " eA==\n", {}, "betrDat.txt"},
+        {"Zwischendatei mit anderem Inhalt", "ersetze kernDat.txt 3 " + QCryptographicHash::hash("abc", QCryptographicHash::Sha1).toHex() + "\n",
+         {{"kernDat.txt.pelnodra-neu", "abd"}}, "kernDat.txt.pelnodra-neu"},
+        {"passend", anhang, {}, {}},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        lege(alt);
+        for (auto it = f.zusaetzlich.cbegin(); it != f.zusaetzlich.cend(); ++it)
+            schreibeBytes(QDir(pfadDaten).filePath(it.key()), it.value());
+        schreibeJournal(f.eintraege);
+        const Stand vorher = stand();
+        meldungstest::leere();
+
+        const bool ok = stelleSammelaenderungWiederHer();
+
+        ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+        const Meldung &m = meldungstest::gezeigt()[0];
+        if (f.inDerMeldung.isEmpty()) {
+            EXPECT_TRUE(ok);
+            Stand neu = alt;
+            neu["betrDat.txt"] = BETR_ALT + "\r\nneu\r\n";
+            EXPECT_EQ(stand(), neu);
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(m.symbol, Symbol::Kritisch);
+        EXPECT_TRUE(m.text.contains(QDir::toNativeSeparators(QDir(pfadDaten).filePath(f.inDerMeldung))))
+            << m.text.toStdString();
+        EXPECT_EQ(stand(), vorher);
+    }
+
+    // A journal cut off before its end line was never in force: it goes, nothing else changes.
+    lege(alt);
+    schreibeBytes(QDir(pfadDaten).filePath("journal.pelnodra"), "Pelnodra-Journal 1\n" + anhang.left(20));
+    meldungstest::leere();
+    bool gefunden = false;
+    EXPECT_TRUE(stelleSammelaenderungWiederHer(&gefunden));
+    EXPECT_TRUE(gefunden);
+    EXPECT_EQ(stand(), alt);
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+}
+
+TEST_F(SammelaenderungTest, NurEigeneZwischendateienWerdenEntfernt)
+{
+    const Stand fremde{{"kernDat.txt", KERN_ALT}, {"kernDat.txt.backup", "1"}, {"diagDat.txt.nGPesG", "2"},
+                       {"betrDat.txt.pelnodra-neu.x", "3"}, {"Pelnodra.ini.pelnodra-neu", "4"}};
+    Stand s = fremde;
+    s.insert("betrDat.txt.pelnodra-neu", "5");
+    s.insert("diagDat.bak.pelnodra-neu", "6");
+    s.insert("journal.pelnodra.pelnodra-neu", "7");
+    lege(s);
+    bool gefunden = false;
+    EXPECT_TRUE(entferneZwischendateien(&gefunden));
+    EXPECT_TRUE(gefunden);
+    EXPECT_EQ(stand(), fremde);
+    EXPECT_TRUE(entferneZwischendateien(&gefunden));
+    EXPECT_FALSE(gefunden);
+}
