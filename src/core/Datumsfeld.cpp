@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 #include "Meldung.h"
 
@@ -201,7 +202,7 @@ void Datumsfeld::keyPressEvent(QKeyEvent *e)
         }
         break;
     default:
-        if (istInEingabe() && (e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
+        if (istInEingabe() && nurUmschalt) {
             QCoreApplication::sendEvent(m_eingabe, e);
             e->accept();
             return;
