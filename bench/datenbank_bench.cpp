@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -132,6 +134,13 @@ int main(int argc, char **argv)
         // The deletions below work on a client in the middle of the file.
         {"Hauptmenü, Aktivierung", {pfadKernDat, pfadBetrDat}, {},
          [&] { hauptmenue->aktKernID = 5000; hauptmenue->aktiviere(); }},
+        // No file: the floor is nothing, the time alone counts.
+        {"Hauptmenü, 50 Pfeiltasten", {}, {},
+         [&] {
+             auto *liste = hauptmenue->findChild<QTreeWidget *>(QStringLiteral("lvwKlienten"));
+             for (int i = 0; i < 50; ++i)
+                 QTest::keyClick(liste, Qt::Key_Down);
+         }},
         {"Betreuung löschen", {}, {pfadKernDat, pfadBetrDat, pfadDiagDat},
          [&] { klicke("cmdBetreuungLöschen"); }, true},
         {"Klienten löschen", {}, {pfadKernDat, pfadBetrDat, pfadDiagDat},
@@ -146,7 +155,10 @@ int main(int argc, char **argv)
                 kopiereMitFlush(p);
         });
         const double zeit = m.einmal ? miss(m.f) : besteVonDrei(m.f);
-        std::printf("%-30s %9.1f %9.1f %6.1f\n", m.name, zeit, boden, zeit / std::max(boden, 0.1));
+        if (m.liest.isEmpty() && m.schreibt.isEmpty())
+            std::printf("%-30s %9.1f\n", m.name, zeit);
+        else
+            std::printf("%-30s %9.1f %9.1f %6.1f\n", m.name, zeit, boden, zeit / std::max(boden, 0.1));
         for (const Meldung &meldung : meldungstest::gezeigt())
             if (meldung.symbol != Symbol::Frage) // a deletion's confirmation is expected
                 std::printf("  unexpected message: %s\n", qPrintable(meldung.text));
