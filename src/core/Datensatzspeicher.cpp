@@ -299,9 +299,10 @@ bool loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds, const Ze
             d.vorhanden.insert(*idBetr);
             return QStringList{};
         };
+        const bool blick = bleibtBetr && &d.pfad == &pfadBetrDat;
         const Dateiergebnis e = d.umschreibung.kopiere([&](const QString &z) {
             auto ersatz = loesche(z);
-            if (!ersatz && bleibtBetr && &d.pfad == &pfadBetrDat)
+            if (!ersatz && blick)
                 bleibtBetr(z);
             return ersatz;
         });

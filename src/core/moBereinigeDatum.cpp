@@ -71,7 +71,7 @@ bool ohnePunkt(const QString &datum)
     return laengeJahrTeil(datum) < 3 && !datum.contains(u'.');
 }
 
-// Reads only the date and key fields. True when some date would change; the records
+// Reads only the date and key fields. zuAendern: some date would change; the records
 // with a date that cannot be widened go to ohnePunktIn.
 Dateiergebnis pruefe(const Datumsdatei &d, bool &zuAendern, QStringList &ohnePunktIn)
 {
