@@ -1,19 +1,25 @@
 // Times each operation on a generated database of 10,000 clients and 50,000 episodes
-// against the time it takes to read the files it needs once.
+// against the physical floor: a raw read of the files it reads and, for every file it
+// rewrites, a copy of that file with its flush. A ratio near 1 leaves nothing to gain.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 #include "clients/Formulare.h"
 #include "clients/MDIfrm.h"
+#include "clients/frmHauptmenue.h"
 #include "core/Datensatzspeicher.h"
 #include "core/Form.h"
 #include "core/Meldung.h"
-#include "core/Zeilendatei.h"
 #include "core/moBereinigeBetrOA.h"
 #include "core/moBereinigeDatum.h"
 #include "core/moMain.h"
@@ -45,20 +51,44 @@ void erzeugeDatenbank(int klienten, int betreuungenJeKlient)
         QFile(p).open(QIODevice::WriteOnly);
 }
 
-qint64 miss(const std::function<void()> &f)
+double miss(const std::function<void()> &f)
 {
     QElapsedTimer t;
     t.start();
     f();
-    return t.elapsed();
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
-qint64 leseEinmal(const QStringList &pfade)
+void leseRoh(const QString &pfad)
 {
-    return miss([&] {
-        for (const QString &p : pfade)
-            leseZeilen(p, [](const QString &) { return true; });
-    });
+    QFile f(pfad);
+    f.open(QIODevice::ReadOnly);
+    QByteArray puffer(1 << 20, Qt::Uninitialized);
+    while (f.read(puffer.data(), puffer.size()) > 0) {
+    }
+}
+
+// A copy beside the file, flushed to the disk as a rewrite's own copy is.
+void kopiereMitFlush(const QString &pfad)
+{
+    QFile ein(pfad);
+    ein.open(QIODevice::ReadOnly);
+    QSaveFile aus(pfad + QStringLiteral(".bench"));
+    aus.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QByteArray puffer(1 << 20, Qt::Uninitialized);
+    for (qint64 n; (n = ein.read(puffer.data(), puffer.size())) > 0;)
+        aus.write(puffer.constData(), n);
+    aus.commit();
+    QFile::remove(pfad + QStringLiteral(".bench"));
+}
+
+// The faster of three runs, so that a stray pause does not count.
+double besteVonDrei(const std::function<void()> &f)
+{
+    double beste = miss(f);
+    for (int i = 0; i < 2; ++i)
+        beste = std::min(beste, miss(f));
+    return beste;
 }
 } // namespace
 
@@ -72,26 +102,67 @@ int main(int argc, char **argv)
     registriereFormulare();
     MDIfrm rahmenFenster;
     setzeRahmen(&rahmenFenster);
-    Form *hauptmenue = Formregister::form(QStringLiteral("frmHauptmenü"));
+    auto *hauptmenue = static_cast<frmHauptmenue *>(Formregister::form(QStringLiteral("frmHauptmenü")));
     erzeugeDatenbank(10000, 5);
     std::printf("betrDat.txt: %lld bytes\n", QFileInfo(pfadBetrDat).size());
-
-    struct Messung { const char *name; QStringList dateien; std::function<void()> f; };
-    const Messung messungen[] = {
-        {"bereinigeDatum", {pfadKernDat, pfadBetrDat}, [] { bereinigeDatum(); }},
-        {"bereinigeBetrOA", {pfadKernDat, pfadBetrDat}, [] { bereinigeBetrOA(); }},
-        {"getMaxIdBetr", {pfadBetrDat}, [] { getMaxIdBetr(9999); }},
-        {"getBetrDS (last)", {pfadBetrDat}, [] { getBetrDS(10000, 5); }},
-        {"ersetzeKernDS", {pfadKernDat}, [] { ersetzeKernDS(5000, getKernDS(5000)); }},
-        {"Hauptmenü, erste Aktivierung", {pfadKernDat, pfadBetrDat, pfadDiagDat}, [&] { hauptmenue->zeige(); }},
-        {"Hauptmenü, Aktivierung", {pfadKernDat, pfadBetrDat}, [&] { hauptmenue->aktiviere(); }},
-        {"loescheBetrUndDiagDSe", {pfadBetrDat, pfadDiagDat}, [] { loescheBetrUndDiagDSe(5000, {1, 2, 3, 4, 5}); }},
+    const auto klicke = [&](const char *knopf) {
+        hauptmenue->findChild<QPushButton *>(QString::fromUtf8(knopf))->click();
     };
+
+    // liest: files read only; schreibt: files rewritten. einmal: the operation changes the
+    // data, so it runs only once.
+    struct Messung {
+        const char *name;
+        QStringList liest, schreibt;
+        std::function<void()> f;
+        bool einmal = false;
+    };
+    const Messung messungen[] = {
+        {"bereinigeDatum", {pfadKernDat, pfadBetrDat}, {}, [] { bereinigeDatum(); }},
+        {"bereinigeBetrOA", {pfadKernDat, pfadBetrDat}, {}, [] { bereinigeBetrOA(); }},
+        {"getMaxIdKern", {pfadKernDat}, {}, [] { getMaxIdKern(); }},
+        {"getMaxIdBetr", {pfadBetrDat}, {}, [] { getMaxIdBetr(9999); }},
+        {"getBetrStatus (last)", {pfadBetrDat}, {}, [] { getBetrStatus(QStringLiteral("10000")); }},
+        {"getKernDS (last)", {pfadKernDat}, {}, [] { getKernDS(10000); }},
+        {"getBetrDS (last)", {pfadBetrDat}, {}, [] { getBetrDS(10000, 5); }},
+        {"getDiagDS (last)", {pfadDiagDat}, {}, [] { getDiagDS(10000, 5); }},
+        {"ersetzeKernDS", {}, {pfadKernDat}, [] { ersetzeKernDS(5000, getKernDS(5000)); }},
+        {"ersetzeBetrDS", {}, {pfadBetrDat}, [] { ersetzeBetrDS(5000, 1, getBetrDS(5000, 1)); }},
+        // The backup copies the three files.
+        {"Hauptmenü, erste Aktivierung", {pfadKernDat, pfadBetrDat}, {pfadKernDat, pfadBetrDat, pfadDiagDat},
+         [&] { hauptmenue->zeige(); }, true},
+        // The deletions below work on a client in the middle of the file.
+        {"Hauptmenü, Aktivierung", {pfadKernDat, pfadBetrDat}, {},
+         [&] { hauptmenue->aktKernID = 5000; hauptmenue->aktiviere(); }},
+        // No file: the floor is nothing, the time alone counts.
+        {"Hauptmenü, 50 Pfeiltasten", {}, {},
+         [&] {
+             auto *liste = hauptmenue->findChild<QTreeWidget *>(QStringLiteral("lvwKlienten"));
+             for (int i = 0; i < 50; ++i)
+                 QTest::keyClick(liste, Qt::Key_Down);
+         }},
+        {"Betreuung löschen", {}, {pfadKernDat, pfadBetrDat, pfadDiagDat},
+         [&] { klicke("cmdBetreuungLöschen"); }, true},
+        {"Klienten löschen", {}, {pfadKernDat, pfadBetrDat, pfadDiagDat},
+         [&] { klicke("cmdKlientenLöschen"); }, true},
+    };
+    std::printf("%-30s %9s %9s %6s\n", "", "ms", "floor ms", "ratio");
     for (const Messung &m : messungen) {
-        const qint64 basis = qMax<qint64>(1, leseEinmal(m.dateien));
-        const qint64 zeit = miss(m.f);
-        std::printf("%-30s %6lld ms  (read once: %lld ms, ratio %.1f)\n", m.name, zeit, basis,
-                    double(zeit) / double(basis));
+        const double boden = besteVonDrei([&] {
+            for (const QString &p : m.liest)
+                leseRoh(p);
+            for (const QString &p : m.schreibt)
+                kopiereMitFlush(p);
+        });
+        const double zeit = m.einmal ? miss(m.f) : besteVonDrei(m.f);
+        if (m.liest.isEmpty() && m.schreibt.isEmpty())
+            std::printf("%-30s %9.1f\n", m.name, zeit);
+        else
+            std::printf("%-30s %9.1f %9.1f %6.1f\n", m.name, zeit, boden, zeit / std::max(boden, 0.1));
+        for (const Meldung &meldung : meldungstest::gezeigt())
+            if (meldung.symbol != Symbol::Frage) // a deletion's confirmation is expected
+                std::printf("  unexpected message: %s\n", qPrintable(meldung.text));
+        meldungstest::leere();
     }
     Formregister::leere();
     setzeRahmen(nullptr);

@@ -263,11 +263,12 @@ void frmHauptmenue::sichereDaten()
     isGesichert = true;
 }
 
-void frmHauptmenue::aktualisiereListen()
+void frmHauptmenue::aktualisiereListen(bool betreuungenIndiziert)
 {
     QStringList kernZeilen;
     const bool kernGelesen = meldeDateiFehler(leseZeilen(pfadKernDat, kernZeilen), pfadKernDat);
-    indiziereBetreuungen();
+    if (!betreuungenIndiziert)
+        indiziereBetreuungen();
 
     fuelleKlientenListe(kernGelesen ? kernZeilen : QStringList());
     if (lvwKlienten->topLevelItemCount() == 0)
@@ -286,13 +287,18 @@ void frmHauptmenue::indiziereBetreuungen()
 {
     m_betreuungen.clear();
     const Dateiergebnis e = leseZeilenRoh(pfadBetrDat, [this](QByteArrayView roh) {
-        const QStringList f = ersteFelder(dekodiereFelder(roh, 4), 4);
-        if (const std::optional<qint32> kernID = leseSchluessel(f[0]))
-            m_betreuungen[*kernID].append({f[0], f[1], f[2], f[3]});
+        indiziereBetreuung(dekodiereFelder(roh, 4));
         return true;
     });
     if (!meldeDateiFehler(e, pfadBetrDat))
         m_betreuungen.clear();
+}
+
+void frmHauptmenue::indiziereBetreuung(const QString &ds)
+{
+    const QStringList f = ersteFelder(ds, 4);
+    if (const std::optional<qint32> kernID = leseSchluessel(f[0]))
+        m_betreuungen[*kernID].append({f[0], f[1], f[2], f[3]});
 }
 
 void frmHauptmenue::fuelleKlientenListe(const QStringList &kernZeilen)
@@ -395,9 +401,12 @@ void frmHauptmenue::cmdKlientenHinzufuegen_Click()
             return;
         }
     }
+    const std::optional<qint32> neueId = naechsteIdKern();
+    if (!neueId)
+        return;
     auto *stammdaten = Formregister::get<frmStammdaten>(QStringLiteral("frmStammdaten"));
     stammdaten->isHinzufuegen = true;
-    stammdaten->aktKernID = getMaxIdKern() + 1;
+    stammdaten->aktKernID = *neueId;
     stammdaten->isFrmNeuAufgerufen = true;
     verstecke();
     stammdaten->zeige();
@@ -454,13 +463,16 @@ void frmHauptmenue::cmdBetreuungHinzufuegen_Click()
                      Symbol::Information);
         return;
     }
+    const std::optional<qint32> neueId = naechsteIdBetr(aktKernID);
+    if (!neueId)
+        return;
     auto *betreuung = Formregister::get<frmBetreuungA>(QStringLiteral("frmBetreuungA"));
     betreuung->isBetrZeitraumErstEingabe = true;
     betreuung->isFrmNeuAufgerufen = true;
     betreuung->isNeueBetreuung = true;
     betreuung->isZeitraumAngelegt = false;
     betreuung->aktKernID = aktKernID;
-    betreuung->aktBetreuungID = getMaxIdBetr(aktKernID) + 1;
+    betreuung->aktBetreuungID = *neueId;
     betreuung->zeige();
     verstecke();
 }
@@ -507,16 +519,20 @@ void frmHauptmenue::cmdBetreuungLoeschen_Click()
         return;
     }
     const qint32 idBetr = leseSchluessel(betrText).value_or(0);
-    if (!loescheBetrDS(aktKernID, idBetr)) {
+    // The rewrite's own pass gives the client's new status and the episode index.
+    BetrStatus status(QString::number(aktKernID));
+    m_betreuungen.clear();
+    if (!loescheBetrUndDiagDSe(aktKernID, {idBetr}, [&](const QString &ds) {
+            status.pruefe(ds);
+            indiziereBetreuung(ds);
+        })) {
         aktualisiereListen();
         return;
     }
-    loescheDiagDS(aktKernID, idBetr);
     const QString kernDS = getKernDS(aktKernID);
     if (!kernDS.isEmpty())
-        ersetzeKernDS(aktKernID, setFeld(kernDS, KernFeld::betrao,
-                                         getBetrStatus(QString::number(aktKernID))));
-    aktualisiereListen();
+        ersetzeKernDS(aktKernID, setFeld(kernDS, KernFeld::betrao, status.ergebnis()));
+    aktualisiereListen(true);
 }
 
 void frmHauptmenue::cmdRollback_Click()

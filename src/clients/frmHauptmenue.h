@@ -51,10 +51,12 @@ private:
     };
 
     void sichereDaten();
-    void aktualisiereListen();
+    // betreuungenIndiziert: m_betreuungen was just built from a rewrite of betrDat.txt.
+    void aktualisiereListen(bool betreuungenIndiziert = false);
     void fuelleKlientenListe(const QStringList &kernZeilen);
     void fuelleBetreuungsListe(qint32 kernID);
     void indiziereBetreuungen();
+    void indiziereBetreuung(const QString &ds);
     void waehleKlientenZeile(QTreeWidgetItem *zeile);
     void lvwKlienten_SelectionChanged();
     void lvwKlienten_ColumnClick(int spalte);

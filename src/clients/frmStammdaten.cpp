@@ -145,6 +145,7 @@ void frmStammdaten::getFrmData()
     zeigeDatumswahl(false);
     alterDS.clear();
     geladenerStatus.clear();
+    isUngelesen = false;
     memoKern.clear();
     memoBetr = QStringLiteral("dieses Feld ist nur da, um auf Betreuungsebene Memos einzutragen. "
                               "Hier ist es ohne Sinn");
@@ -154,7 +155,8 @@ void frmStammdaten::getFrmData()
         ds = defaultKernDS;
     } else {
         QStringList zeilen;
-        if (!meldeDateiFehler(leseZeilen(pfadKernDat, zeilen), pfadKernDat))
+        isUngelesen = !meldeDateiFehler(leseZeilen(pfadKernDat, zeilen), pfadKernDat);
+        if (isUngelesen)
             return;
         bool gefunden = false;
         for (const QString &zeile : zeilen) {
@@ -275,6 +277,10 @@ void frmStammdaten::cmdOK_Click()
             return;
     }
     auto *hauptmenue = Formregister::get<frmHauptmenue>(QStringLiteral("frmHauptmenü"));
+    if (isUngelesen) {
+        meldeDateiFehler(Dateiergebnis::NichtLesbar, pfadKernDat);
+        return;
+    }
     // A record that could not be written keeps the form open with everything entered.
     if (isHinzufuegen) {
         if (!fuegeKernDSHinzu(ds))

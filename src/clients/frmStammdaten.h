@@ -51,6 +51,8 @@ private:
 
     QString alterDS;
     QString geladenerStatus;
+    // The client file could not be read: the blank form must not overwrite the record.
+    bool isUngelesen = false;
     // A stored birth date the picker cannot show: it stands on the cover and goes back into
     // the record unchanged until the user picks a date or "unbekannt".
     std::optional<QString> gebdatumUnlesbar;

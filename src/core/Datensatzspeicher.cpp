@@ -4,7 +4,9 @@
 
 #include "BetrDatFelder.h"
 #include "Meldung.h"
+#include "Rohfeld.h"
 #include "Sammelaenderung.h"
+#include "Win1252.h"
 #include "Zeilendatei.h"
 #include "moFelder.h"
 #include "moMain.h"
@@ -31,6 +33,18 @@ bool hatSchluessel(const QString &zeile, int feld, qint32 id)
     return schluessel && *schluessel == id;
 }
 
+// The same on a line as read: key fields are plain ASCII, so nothing else is decoded.
+std::optional<qint32> rohSchluessel(QByteArrayView zeile, int feld)
+{
+    const auto roh = rohFeld(zeile, feld);
+    return roh ? leseSchluessel(QString::fromLatin1(*roh)) : std::nullopt;
+}
+
+bool hatRohSchluessel(QByteArrayView zeile, int feld, qint32 id)
+{
+    return rohSchluessel(zeile, feld) == id;
+}
+
 auto kernPasst(qint32 idKern)
 {
     return [idKern](const QString &z) { return hatSchluessel(z, KernFeld::kernID, idKern); };
@@ -44,20 +58,21 @@ auto betrPasst(qint32 idKern, qint32 idBetr)
 }
 
 // Streams the file; a read error is reported and ends the reading.
-bool lese(const QString &pfad, const std::function<bool(const QString &)> &zeile)
+bool lese(const QString &pfad, const std::function<bool(QByteArrayView)> &zeile)
 {
-    return meldeDateiFehler(leseZeilen(pfad, zeile), pfad);
+    return meldeDateiFehler(leseZeilenRoh(pfad, zeile), pfad);
 }
 
-template <class Passt>
-QString hole(const QString &pfad, Passt passt, const QString &nichtGefunden)
+// Only the first matching line is decoded in full.
+QString hole(const QString &pfad, const std::function<bool(QByteArrayView)> &passt,
+             const QString &nichtGefunden)
 {
     QString treffer;
     bool gefunden = false;
-    if (!lese(pfad, [&](const QString &z) {
-            if (!passt(z))
+    if (!lese(pfad, [&](QByteArrayView roh) {
+            if (!passt(roh))
                 return true;
-            treffer = z;
+            treffer = win1252::dekodiere(roh);
             gefunden = true;
             return false;
         }))
@@ -77,16 +92,22 @@ bool fuegeHinzu(const QString &pfad, const QString &ds)
 }
 
 // Replaces every matching line by *ersatz, or removes it when ersatz is empty. Without a
-// match the file is left untouched.
+// match the file is left untouched. bleibt sees the file's lines as the change leaves them.
 template <class Passt>
 bool aendere(const QString &pfad, Passt passt, const std::optional<QString> &ersatz,
-             const QString &nichtGefunden)
+             const QString &nichtGefunden, const Zeilenblick &bleibt = {})
 {
     const QStringList neu = ersatz ? QStringList{*ersatz} : QStringList{};
     bool geaendert = false;
     const Dateiergebnis e = schreibeUm(
         pfad,
-        [&](const QString &z) { return passt(z) ? std::optional<QStringList>(neu) : std::nullopt; },
+        [&](const QString &z) {
+            const bool treffer = passt(z);
+            if (bleibt)
+                for (const QString &danach : treffer ? neu : QStringList{z})
+                    bleibt(danach);
+            return treffer ? std::optional<QStringList>(neu) : std::nullopt;
+        },
         &geaendert);
     if (!meldeDateiFehler(e, pfad))
         return false;
@@ -112,13 +133,24 @@ QString nichtGefunden(const char *routine, const QString &id)
            + QStringLiteral(" wurde nicht gefunden");
 }
 
+QString holeBetr(const QString &pfad, qint32 idKern, qint32 idBetr, const char *routine)
+{
+    return hole(
+        pfad,
+        [&](QByteArrayView roh) {
+            return hatRohSchluessel(roh, FELD_ID_KERN, idKern) && hatRohSchluessel(roh, FELD_ID_BETR, idBetr);
+        },
+        nichtGefunden(routine, ids(idKern, idBetr)));
+}
+
 const QString loescheBetrDSName = QStringLiteral("löscheBetrDS");
 const QString loescheDiagDSName = QStringLiteral("löscheDiagDS");
 } // namespace
 
 QString getKernDS(qint32 idKern)
 {
-    return hole(pfadKernDat, kernPasst(idKern), nichtGefunden("getKernDS", QString::number(idKern)));
+    return hole(pfadKernDat, [&](QByteArrayView roh) { return hatRohSchluessel(roh, KernFeld::kernID, idKern); },
+                nichtGefunden("getKernDS", QString::number(idKern)));
 }
 
 bool fuegeKernDSHinzu(const QString &ds)
@@ -139,7 +171,7 @@ bool loescheKernDS(qint32 idKern)
 
 QString getBetrDS(qint32 idKern, qint32 idBetr)
 {
-    return hole(pfadBetrDat, betrPasst(idKern, idBetr), nichtGefunden("getBetrDS", ids(idKern, idBetr)));
+    return holeBetr(pfadBetrDat, idKern, idBetr, "getBetrDS");
 }
 
 bool fuegeBetrDSHinzu(const QString &ds)
@@ -147,9 +179,9 @@ bool fuegeBetrDSHinzu(const QString &ds)
     return fuegeHinzu(pfadBetrDat, ds);
 }
 
-bool ersetzeBetrDS(qint32 idKern, qint32 idBetr, const QString &ds)
+bool ersetzeBetrDS(qint32 idKern, qint32 idBetr, const QString &ds, const Zeilenblick &bleibt)
 {
-    return aendere(pfadBetrDat, betrPasst(idKern, idBetr), ds, nichtErsetzt("ersetzeBetrDS"));
+    return aendere(pfadBetrDat, betrPasst(idKern, idBetr), ds, nichtErsetzt("ersetzeBetrDS"), bleibt);
 }
 
 bool loescheBetrDS(qint32 idKern, qint32 idBetr)
@@ -160,7 +192,7 @@ bool loescheBetrDS(qint32 idKern, qint32 idBetr)
 
 QString getDiagDS(qint32 idKern, qint32 idBetr)
 {
-    return hole(pfadDiagDat, betrPasst(idKern, idBetr), nichtGefunden("getDiagDS", ids(idKern, idBetr)));
+    return holeBetr(pfadDiagDat, idKern, idBetr, "getDiagDS");
 }
 
 bool fuegeDiagDSHinzu(const QString &ds)
@@ -179,46 +211,81 @@ bool loescheDiagDS(qint32 idKern, qint32 idBetr)
             nichtGeloescht(loescheDiagDSName, ids(idKern, idBetr)));
 }
 
-qint32 getMaxIdKern()
+std::optional<qint32> getMaxIdKern()
 {
     qint32 max = 0;
-    lese(pfadKernDat, [&](const QString &z) {
-        max = qMax(max, leseSchluessel(getFeld(z, KernFeld::kernID)).value_or(0));
-        return true;
-    });
-    return max;
-}
-
-qint32 getMaxIdBetr(qint32 idKern)
-{
-    qint32 max = 0;
-    lese(pfadBetrDat, [&](const QString &z) {
-        if (hatSchluessel(z, FELD_ID_KERN, idKern))
-            max = qMax(max, leseSchluessel(getFeld(z, FELD_ID_BETR)).value_or(0));
-        return true;
-    });
-    return max;
-}
-
-QString getBetrStatus(const QString &idKern)
-{
-    QString status;
-    lese(pfadBetrDat, [&](const QString &z) {
-        if (getFeld(z, FELD_ID_KERN) != idKern)
+    if (!lese(pfadKernDat, [&](QByteArrayView roh) {
+            max = qMax(max, rohSchluessel(roh, KernFeld::kernID).value_or(0));
             return true;
-        if (getFeld(z, BETR_FELD_BETREND) == QLatin1String("offen")) {
-            status = QStringLiteral("o");
-            return false;
-        }
-        status = QStringLiteral("a");
-        return true;
-    });
-    return status;
+        }))
+        return std::nullopt;
+    return max;
+}
+
+std::optional<qint32> getMaxIdBetr(qint32 idKern)
+{
+    qint32 max = 0;
+    if (!lese(pfadBetrDat, [&](QByteArrayView roh) {
+            if (hatRohSchluessel(roh, FELD_ID_KERN, idKern))
+                max = qMax(max, rohSchluessel(roh, FELD_ID_BETR).value_or(0));
+            return true;
+        }))
+        return std::nullopt;
+    return max;
+}
+
+static std::optional<qint32> naechsteId(std::optional<qint32> max, const QString &was)
+{
+    if (!max)
+        return std::nullopt;
+    if (*max == std::numeric_limits<qint32>::max()) {
+        zeigeMeldung(was + QStringLiteral(" kann nicht angelegt werden: die höchste vergebene Nummer ")
+                         + QString::number(*max) + QStringLiteral(" ist die größte mögliche."),
+                     Knoepfe::OK, Symbol::Kritisch);
+        return std::nullopt;
+    }
+    return *max + 1;
+}
+
+std::optional<qint32> naechsteIdKern()
+{
+    return naechsteId(getMaxIdKern(), QStringLiteral("Ein neuer Klient"));
+}
+
+std::optional<qint32> naechsteIdBetr(qint32 idKern)
+{
+    return naechsteId(getMaxIdBetr(idKern), QStringLiteral("Eine neue Betreuung dieses Klienten"));
+}
+
+BetrStatus::BetrStatus(const QString &idKern) : m_idKern(idKern) {}
+
+bool BetrStatus::pruefe(const QString &ds)
+{
+    if (m_status != u'o' && getFeld(ds, FELD_ID_KERN) == m_idKern)
+        m_status = getFeld(ds, BETR_FELD_BETREND) == QLatin1String("offen") ? u'o' : u'a';
+    return m_status != u'o';
+}
+
+QString BetrStatus::ergebnis() const
+{
+    return m_status.isNull() ? QString() : QString(m_status);
+}
+
+std::optional<QString> getBetrStatus(const QString &idKern)
+{
+    BetrStatus status(idKern);
+    if (!lese(pfadBetrDat, [&](QByteArrayView roh) {
+            return status.pruefe(dekodiereFelder(roh, BETR_FELD_BETREND));
+        }))
+        return std::nullopt;
+    return status.ergebnis();
 }
 
 namespace {
-// Stages the deletions of loescheBetrUndDiagDSe and shows its not-found messages.
-void loescheBetrUndDiagDSe(Sammelaenderung &aenderung, qint32 idKern, const QList<qint32> &betrIds)
+// Stages the deletions of loescheBetrUndDiagDSe and shows its not-found messages;
+// bleibtBetr sees every episode line that stays.
+void loescheBetrUndDiagDSe(Sammelaenderung &aenderung, qint32 idKern, const QList<qint32> &betrIds,
+                           const Zeilenblick &bleibtBetr)
 {
     const QSet<qint32> gesucht(betrIds.cbegin(), betrIds.cend());
     struct Datei {
@@ -228,14 +295,18 @@ void loescheBetrUndDiagDSe(Sammelaenderung &aenderung, qint32 idKern, const QLis
     };
     Datei dateien[] = {{pfadBetrDat, loescheBetrDSName, {}}, {pfadDiagDat, loescheDiagDSName, {}}};
     for (Datei &d : dateien) {
+        const bool blick = bleibtBetr && &d.pfad == &pfadBetrDat;
         aenderung.ersetze(d.pfad, [&](const QString &z) -> std::optional<QStringList> {
-            if (!hatSchluessel(z, FELD_ID_KERN, idKern))
-                return std::nullopt;
-            const auto idBetr = leseSchluessel(getFeld(z, FELD_ID_BETR));
-            if (!idBetr || !gesucht.contains(*idBetr))
-                return std::nullopt;
-            d.vorhanden.insert(*idBetr);
-            return QStringList{};
+            if (hatSchluessel(z, FELD_ID_KERN, idKern)) {
+                const auto idBetr = leseSchluessel(getFeld(z, FELD_ID_BETR));
+                if (idBetr && gesucht.contains(*idBetr)) {
+                    d.vorhanden.insert(*idBetr);
+                    return QStringList{};
+                }
+            }
+            if (blick)
+                bleibtBetr(z);
+            return std::nullopt;
         });
         if (aenderung.fehler() != Dateiergebnis::Ok)
             return;
@@ -248,10 +319,10 @@ void loescheBetrUndDiagDSe(Sammelaenderung &aenderung, qint32 idKern, const QLis
 }
 } // namespace
 
-bool loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds)
+bool loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds, const Zeilenblick &bleibtBetr)
 {
     Sammelaenderung aenderung;
-    loescheBetrUndDiagDSe(aenderung, idKern, betrIds);
+    loescheBetrUndDiagDSe(aenderung, idKern, betrIds, bleibtBetr);
     return aenderung.uebernimm();
 }
 
@@ -259,7 +330,7 @@ bool loescheKlientenUndBetreuungen(qint32 idKern, const QList<qint32> &betrIds)
 {
     Sammelaenderung aenderung;
     if (!betrIds.isEmpty())
-        loescheBetrUndDiagDSe(aenderung, idKern, betrIds);
+        loescheBetrUndDiagDSe(aenderung, idKern, betrIds, {});
     if (aenderung.fehler() == Dateiergebnis::Ok
         && !aenderung.ersetze(pfadKernDat, [&](const QString &z) {
                return kernPasst(idKern)(z) ? std::optional<QStringList>(QStringList{}) : std::nullopt;

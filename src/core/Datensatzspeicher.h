@@ -1,10 +1,19 @@
 #pragma once
+#include <QList>
 #include <QString>
+#include <functional>
+#include <optional>
 
 // Record store of kernDat.txt, betrDat.txt and diagDat.txt. Every operation reads its file
 // once; a change other than an append replaces the file atomically. Not-found and file
 // errors are reported by critical messages; the file then stays as it was. Append, replace
 // and delete return false only when a file error left the file unchanged.
+
+// Sees each line of betrDat.txt as a change leaves it, in file order, from the rewrite's own
+// pass, so that what depends on the new content (a client's status, the main menu's index)
+// needs no further reading. Its findings count only when the change returns true.
+using Zeilenblick = std::function<void(const QString &ds)>;
+
 QString getKernDS(qint32 idKern);
 bool fuegeKernDSHinzu(const QString &ds);
 bool ersetzeKernDS(qint32 idKern, const QString &ds);
@@ -12,7 +21,7 @@ bool loescheKernDS(qint32 idKern);
 
 QString getBetrDS(qint32 idKern, qint32 idBetr);
 bool fuegeBetrDSHinzu(const QString &ds);
-bool ersetzeBetrDS(qint32 idKern, qint32 idBetr, const QString &ds);
+bool ersetzeBetrDS(qint32 idKern, qint32 idBetr, const QString &ds, const Zeilenblick &bleibt = {});
 bool loescheBetrDS(qint32 idKern, qint32 idBetr);
 
 QString getDiagDS(qint32 idKern, qint32 idBetr);
@@ -20,15 +29,35 @@ bool fuegeDiagDSHinzu(const QString &ds);
 bool ersetzeDiagDS(qint32 idKern, qint32 idBetr, const QString &ds);
 bool loescheDiagDS(qint32 idKern, qint32 idBetr);
 
-qint32 getMaxIdKern();
-qint32 getMaxIdBetr(qint32 idKern);
-QString getBetrStatus(const QString &idKern);
+// std::nullopt when the file could not be read (its message has been shown): a caller
+// must not take that for "no record".
+std::optional<qint32> getMaxIdKern();
+std::optional<qint32> getMaxIdBetr(qint32 idKern);
+std::optional<QString> getBetrStatus(const QString &idKern);
+// The id of a new client, or of a new episode of idKern: the highest plus 1. std::nullopt,
+// after a message, when the file could not be read or the highest id is the largest key.
+std::optional<qint32> naechsteIdKern();
+std::optional<qint32> naechsteIdBetr(qint32 idKern);
+
+// A client's status as getBetrStatus computes it, from the episode lines one by one:
+// "o" once one of its episodes is open, "a" when it has episodes, else "". The client id
+// is compared as text.
+class BetrStatus {
+public:
+    explicit BetrStatus(const QString &idKern);
+    // ds needs its first four fields only. False once the status is "o" for good.
+    bool pruefe(const QString &ds);
+    QString ergebnis() const;
+
+private:
+    QString m_idKern;
+    QChar m_status;
+};
 
 // Deletes every episode and diagnosis record of one client whose episode id is in
 // betrIds, both files changed as one (Sammelaenderung); the messages are those of one
-// deletion after the other (one per episode id not found). False when a file error
-// left both files unchanged.
-#include <QList>
-bool loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds);
+// deletion after the other (one per episode id not found). bleibtBetr sees every episode
+// line that stays. False when a file error left both files unchanged.
+bool loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds, const Zeilenblick &bleibtBetr = {});
 // The same and the client record (löscheKernDS), the three files changed as one.
 bool loescheKlientenUndBetreuungen(qint32 idKern, const QList<qint32> &betrIds);

@@ -1,9 +1,12 @@
 #include "moBereinigeDatum.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include "BetrDatFelder.h"
 #include "Meldung.h"
+#include "Rohfeld.h"
+#include "Win1252.h"
 #include "Zeilendatei.h"
 #include "moFelder.h"
 #include "moMain.h"
@@ -15,10 +18,7 @@ int laengeJahrTeil(const QString &datum)
 
 QString getJahrTeil(const QString &datum)
 {
-    const qsizetype punkt = datum.lastIndexOf(u'.');
-    if (punkt < 0)
-        zeigeMeldungOhneTitel(QStringLiteral("Fehler"));
-    return datum.mid(punkt + 1);
+    return datum.mid(datum.lastIndexOf(u'.') + 1);
 }
 
 // A field the line does not have is no date, so it has no short year either.
@@ -56,42 +56,87 @@ QString erweitereJahr(const QString &datum)
     return datum.left(vorJahr) + (zahl < 9 ? QStringLiteral("20") : QStringLiteral("19")) + jahr;
 }
 
-// "unbekannt" and "offen" are never short years, so they are left alone as well.
-static bool erweitereFeld(QString &ds, int nr)
+namespace {
+// The date fields of one file and how its records are named in the message.
+struct Datumsdatei {
+    const QString &pfad;
+    QList<int> felder;
+    QList<int> schluessel; // key fields, joined by "-"
+};
+
+// A short year without a "." cannot be widened: such dates stay as stored and are listed
+// once per start in one message, not once per date.
+bool ohnePunkt(const QString &datum)
 {
-    if (!feldHatKurzesJahr(ds, nr))
-        return false;
-    const QString alt = getFeld(ds, nr);
-    const QString neu = erweitereJahr(alt);
-    if (neu == alt)
-        return false;
-    ds = setFeld(ds, nr, neu);
-    return true;
+    return laengeJahrTeil(datum) < 3 && !datum.contains(u'.');
 }
 
-static std::optional<QStringList> bereinigeKernZeile(const QString &ds)
+// Reads only the date and key fields. zuAendern: some date would change; the records
+// with a date that cannot be widened go to ohnePunktIn.
+Dateiergebnis pruefe(const Datumsdatei &d, bool &zuAendern, QStringList &ohnePunktIn)
 {
+    zuAendern = false;
+    return leseZeilenRoh(d.pfad, [&](QByteArrayView roh) {
+        bool gemeldet = false;
+        for (int nr : d.felder) {
+            const auto feld = rohFeld(roh, nr);
+            if (!feld)
+                continue;
+            const QString datum = win1252::dekodiere(*feld);
+            if (ohnePunkt(datum) && !gemeldet) {
+                QStringList ids;
+                for (int s : d.schluessel)
+                    ids.append(win1252::dekodiere(rohFeld(roh, s).value_or(QByteArrayView())));
+                ohnePunktIn.append(ids.join(u'-'));
+                gemeldet = true;
+            }
+            // A line with a bare CR is never rebuilt (see erweitere), so it asks for nothing.
+            if (erweitereJahr(datum) != datum && !roh.contains(QByteArrayView("\r")))
+                zuAendern = true;
+        }
+        return true;
+    });
+}
+
+// A line holding a bare CR is copied as it is: rebuilt, it could not be written as one line.
+std::optional<QStringList> erweitere(const QString &ds, const QList<int> &felder)
+{
+    if (ds.contains(u'\r'))
+        return std::nullopt;
     QString neu = ds;
-    if (!erweitereFeld(neu, KernFeld::gebdatum))
+    for (int nr : felder)
+        if (feldHatKurzesJahr(neu, nr))
+            neu = setFeld(neu, nr, erweitereJahr(getFeld(neu, nr)));
+    if (neu == ds)
         return std::nullopt;
     return QStringList{neu};
 }
 
-static std::optional<QStringList> bereinigeBetrZeile(const QString &ds)
+void meldeOhnePunkt(const QList<std::pair<const Datumsdatei *, QStringList>> &funde)
 {
-    QString neu = ds;
-    const bool beginn = erweitereFeld(neu, BETR_FELD_BETRBEG);
-    const bool ende = erweitereFeld(neu, BETR_FELD_BETREND);
-    if (!beginn && !ende)
-        return std::nullopt;
-    return QStringList{neu};
+    constexpr qsizetype hoechstens = 10;
+    QStringList zeilen;
+    for (const auto &[datei, ids] : funde) {
+        if (ids.isEmpty())
+            continue;
+        QString zeile = QDir::toNativeSeparators(datei->pfad)
+                        + (datei->schluessel.size() == 1 ? QStringLiteral(": Klient ") : QStringLiteral(": Betreuung "))
+                        + ids.first(qMin(ids.size(), hoechstens)).join(QStringLiteral(", "));
+        if (ids.size() > hoechstens)
+            zeile += QStringLiteral(" und ") + QString::number(ids.size() - hoechstens) + QStringLiteral(" weitere");
+        zeilen.append(zeile);
+    }
+    if (!zeilen.isEmpty())
+        zeigeMeldungOhneTitel(QStringLiteral("Fehler\rDiese Datumsangaben haben keinen Punkt und bleiben, wie sie sind:\r")
+                              + zeilen.join(u'\r'));
 }
+} // namespace
 
-// A file is rewritten only when a date in it actually changed.
+// A file is rewritten only when a date in it actually changes.
 void bereinigeDatum()
 {
     bool leer = true;
-    const Dateiergebnis e = leseZeilen(pfadKernDat, [&](const QString &ersteZeile) {
+    const Dateiergebnis e = leseZeilenRoh(pfadKernDat, [&](QByteArrayView ersteZeile) {
         leer = ersteZeile.isEmpty();
         return false;
     });
@@ -100,6 +145,19 @@ void bereinigeDatum()
     // A new installation: nothing to repair in either file.
     if (leer)
         return;
-    meldeDateiFehler(schreibeUm(pfadKernDat, bereinigeKernZeile), pfadKernDat);
-    meldeDateiFehler(schreibeUm(pfadBetrDat, bereinigeBetrZeile), pfadBetrDat);
+    const Datumsdatei dateien[] = {
+        {pfadKernDat, {KernFeld::gebdatum}, {KernFeld::kernID}},
+        {pfadBetrDat, {BETR_FELD_BETRBEG, BETR_FELD_BETREND}, {1, 2}},
+    };
+    QList<std::pair<const Datumsdatei *, QStringList>> ohnePunktIn;
+    for (const Datumsdatei &d : dateien) {
+        bool zuAendern = false;
+        QStringList ids;
+        if (!meldeDateiFehler(pruefe(d, zuAendern, ids), d.pfad))
+            continue;
+        ohnePunktIn.append({&d, ids});
+        if (zuAendern)
+            meldeDateiFehler(schreibeUm(d.pfad, [&](const QString &ds) { return erweitere(ds, d.felder); }), d.pfad);
+    }
+    meldeOhnePunkt(ohnePunktIn);
 }

@@ -107,12 +107,9 @@ bool istInListe(const QComboBox *combo)
 
 QString getVerzeichnis(const QString &pfad)
 {
-    for (qsizetype i = pfad.size() - 1; i >= 0; --i) {
-        const QChar c = pfad[i];
-        if (c == QLatin1Char('/'))
-            return i == 0 ? QStringLiteral("/") : pfad.left(i); // the root keeps its slash
-        if (c == QLatin1Char(':') || c == QLatin1Char('\\'))
-            return pfad.left(i);
-    }
-    return {};
+    // On Linux "/" alone separates folders; ":" and "\\" may be part of a name.
+    const qsizetype schraegstrich = pfad.lastIndexOf(QLatin1Char('/'));
+    if (schraegstrich < 0)
+        return {};
+    return schraegstrich == 0 ? QStringLiteral("/") : pfad.left(schraegstrich); // the root keeps its slash
 }

@@ -1,5 +1,6 @@
 #include "moIni.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QtMath>
 
@@ -26,10 +27,17 @@ void setIniWert(const QString &schluessel, const QString &wert)
 {
     QStringList zeilen;
     const Dateiergebnis gelesen = leseZeilen(pfadIni, zeilen);
-    if (gelesen != Dateiergebnis::Ok && gelesen != Dateiergebnis::NichtLesbar) {
-        meldeDateiFehler(gelesen, pfadIni);
+    // A file that is there but cannot be read is never replaced: its other keys would be
+    // lost. Said once while it stays so, not at every key of every window.
+    static QString gemeldet;
+    const QFileInfo info(pfadIni);
+    if (gelesen != Dateiergebnis::Ok && (info.exists() || info.isSymLink())) {
+        if (gemeldet != pfadIni)
+            meldeDateiFehler(gelesen, pfadIni);
+        gemeldet = pfadIni;
         return;
     }
+    gemeldet.clear();
     const QString gesucht = schluessel.trimmed().toLower();
     bool gefunden = false;
     for (QString &zeile : zeilen) {

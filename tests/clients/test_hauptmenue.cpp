@@ -1,6 +1,5 @@
 // Main menu: window, activation, backup and the two lists.
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -484,7 +483,8 @@ TEST_F(Hauptmenuetest, UnlesbareKlientendateiBietetDenImportNichtAn)
     EXPECT_FALSE(ctl("cmdDatenübernahme")->isVisible());
 }
 
-TEST_F(Hauptmenuetest, ZehntausendKlientenSindSchnellGeladen)
+// Times are measured by `make bench`; this checks what a large list shows.
+TEST_F(Hauptmenuetest, ZehntausendKlientenWerdenGeladen)
 {
     QStringList k, b;
     for (int i = 1; i <= 10000; ++i) {
@@ -496,20 +496,13 @@ TEST_F(Hauptmenuetest, ZehntausendKlientenSindSchnellGeladen)
     starteRahmen();
     ASSERT_EQ(klienten()->topLevelItemCount(), 10000);
 
-    QElapsedTimer uhr;
-    uhr.start();
     hm->aktiviere();
-    const qint64 ms = uhr.elapsed();
     EXPECT_EQ(klienten()->topLevelItemCount(), 10000);
     EXPECT_EQ(betreuungen()->topLevelItemCount(), 2);
-    // Generous for a loaded machine; a fill that is not linear takes far longer.
-    EXPECT_LT(ms, 2000) << "activation with 10,000 clients took " << ms << " ms";
-
-    uhr.restart();
     for (int i = 0; i < 50; ++i)
         QTest::keyClick(klienten(), Qt::Key_Down);
     EXPECT_EQ(hm->aktKernID, 51);
-    EXPECT_LT(uhr.elapsed(), 2000);
+    EXPECT_EQ(spalte(betreuungen(), 0), QStringList({"51", "51"}));
 }
 
 } // namespace

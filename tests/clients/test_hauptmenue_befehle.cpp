@@ -202,6 +202,47 @@ TEST_F(Hauptmenuetest, ErsteBetreuungBekommtDieIdEins)
     EXPECT_EQ(betreuungsform()->aktBetreuungID, 1);
 }
 
+// A new id needs the highest one: when its file cannot be read, or no id follows it, the
+// command stops with a message and opens nothing.
+TEST_F(Hauptmenuetest, OhneNeueIdOeffnetSichKeinFormular)
+{
+    constexpr int groesste = std::numeric_limits<qint32>::max();
+    struct Fall {
+        const char *name;
+        const char *knopf;
+        QStringList kern, betr;
+        const QString *unlesbar; // made unreadable after the start
+        const char *meldung;     // part of the message
+    };
+    const Fall faelle[] = {
+        {"Klient, größte Id", "cmdKlientenHinzufügen", {kern(groesste)}, {}, nullptr, "Ein neuer Klient"},
+        {"Klient, unlesbar", "cmdKlientenHinzufügen", {kern(1)}, {}, &pfadKernDat, "kernDat.txt"},
+        {"Betreuung, größte Id", "cmdBetreuungHinzufügen", {kern(1)}, {betr(1, groesste)}, nullptr,
+         "Eine neue Betreuung"},
+        {"Betreuung, unlesbar", "cmdBetreuungHinzufügen", {kern(1)}, {betr(1, 3)}, &pfadBetrDat, "betrDat.txt"},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        starte(f.kern, f.betr);
+        if (f.unlesbar) {
+            QFile::remove(*f.unlesbar);
+            QDir().mkdir(*f.unlesbar);
+        }
+        klicke(QString::fromUtf8(f.knopf));
+        ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+        EXPECT_EQ(meldungstest::gezeigt()[0].symbol, Symbol::Kritisch);
+        EXPECT_TRUE(meldungstest::gezeigt()[0].text.contains(QString::fromUtf8(f.meldung)));
+        EXPECT_TRUE(hm->istSichtbar());
+        EXPECT_FALSE(istSichtbar("frmStammdaten"));
+        EXPECT_FALSE(istSichtbar("frmBetreuungA"));
+        if (f.unlesbar)
+            QDir(*f.unlesbar).removeRecursively();
+        else
+            EXPECT_EQ(leseZeilen1252(pfadKernDat), f.kern);
+        beende();
+    }
+}
+
 TEST_F(Hauptmenuetest, BetreuungBearbeitenUebergibtDieAusgewaehlteBetreuung)
 {
     starte({kern(1), kern(2)}, {betr(2, 4), betr(2, 8), betr(1, 1)});

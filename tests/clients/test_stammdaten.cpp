@@ -413,6 +413,26 @@ TEST_F(Stammdaten, UnbekannteIDMeldetUndLaesstDasFensterOffen)
     EXPECT_TRUE(hauptmenue()->istSichtbar());
 }
 
+// A client whose file could not be read is not overwritten by the blank form, also when
+// the file can be read again by the time of OK.
+TEST_F(Stammdaten, UngelesenerKlientWirdNichtUeberschrieben)
+{
+    starteRahmen({erika});
+    const QByteArray vorher = leseBytes(pfadKernDat);
+    ASSERT_TRUE(QFile::rename(pfadKernDat, pfadKernDat + ".weg"));
+    frmStammdaten *st = oeffne(1, false);
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    EXPECT_TRUE(meldungstest::texte()[0].contains("kernDat.txt"));
+    ASSERT_TRUE(QFile::rename(pfadKernDat + ".weg", pfadKernDat));
+
+    feld(st, "tbNachname")->setText(QStringLiteral("Neu"));
+    klicke(st, "cmdOK");
+    ASSERT_EQ(meldungstest::gezeigt().size(), 2);
+    EXPECT_EQ(meldungstest::texte()[1], meldungstest::texte()[0]);
+    EXPECT_TRUE(st->istSichtbar());
+    EXPECT_EQ(leseBytes(pfadKernDat), vorher);
+}
+
 TEST_F(Stammdaten, NeuesOeffnenLeertDieFelderDesLetztenKlienten)
 {
     starteRahmen({erika});

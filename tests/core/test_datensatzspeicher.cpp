@@ -229,8 +229,10 @@ TEST_F(Datensatzspeicher, UnlesbareDateiWirdGemeldetUndNichtsAendertSich)
         {[] { return getBetrDS(1, 1); }, {}},
         {[] { ersetzeBetrDS(1, 1, "x"); return QString(); }, {}},
         {[] { loescheBetrDS(1, 1); return QString(); }, {}},
-        {[] { return QString::number(getMaxIdBetr(1)); }, "0"},
-        {[] { return getBetrStatus("1"); }, {}},
+        // Not "no episode": the caller must see that nothing could be read.
+        {[] { return getMaxIdBetr(1) ? QStringLiteral("gelesen") : QString(); }, {}},
+        {[] { return naechsteIdBetr(1) ? QStringLiteral("gelesen") : QString(); }, {}},
+        {[] { return getBetrStatus("1").value_or("gelesen"); }, "gelesen"},
         {[] { loescheBetrUndDiagDSe(1, {1, 2}); return QString(); }, {}},
     };
     const QByteArray diagVorher = leseBytes(pfadDiagDat);
@@ -245,8 +247,9 @@ TEST_F(Datensatzspeicher, UnlesbareDateiWirdGemeldetUndNichtsAendertSich)
     QDir().mkpath(pfadKernDat + "_");
     QFile::remove(pfadKernDat);
     QDir().rename(pfadKernDat + "_", pfadKernDat);
-    EXPECT_EQ(getMaxIdKern(), 0);
-    EXPECT_EQ(meldungen(), QStringList{dateiFehlerText(Dateiergebnis::NichtLesbar, pfadKernDat)});
+    EXPECT_EQ(getMaxIdKern(), std::nullopt);
+    EXPECT_EQ(naechsteIdKern(), std::nullopt);
+    EXPECT_EQ(meldungen(), QStringList(2, dateiFehlerText(Dateiergebnis::NichtLesbar, pfadKernDat)));
 }
 
 TEST_F(Datensatzspeicher, HoechsteIdsUebergehenZeilenOhneZahl)
@@ -263,6 +266,27 @@ TEST_F(Datensatzspeicher, HoechsteIdsUebergehenZeilenOhneZahl)
     EXPECT_EQ(meldungen(), QStringList());
 }
 
+// The largest key has no successor: a new id is refused, never wrapped.
+TEST_F(Datensatzspeicher, NeueIdHinterDemGroesstenSchluesselWirdVerweigert)
+{
+    legeDatenAn({kern("2147483647", "Letzter"), kern("3", "Drei")},
+                {betr("1", "2147483647"), betr("2", "2147483646"), betr("2147483647", "4")});
+    const struct { std::function<std::optional<qint32>()> id; std::optional<qint32> erwartet; } faelle[] = {
+        {naechsteIdKern, std::nullopt},
+        {[] { return naechsteIdBetr(1); }, std::nullopt},
+        {[] { return naechsteIdBetr(2); }, 2147483647},
+        {[] { return naechsteIdBetr(2147483647); }, 5},
+        {[] { return naechsteIdBetr(3); }, 1},
+    };
+    for (const auto &f : faelle)
+        EXPECT_EQ(f.id(), f.erwartet);
+    EXPECT_EQ(meldungen(),
+              QStringList({"Ein neuer Klient kann nicht angelegt werden: die höchste vergebene Nummer "
+                           "2147483647 ist die größte mögliche.",
+                           "Eine neue Betreuung dieses Klienten kann nicht angelegt werden: die höchste "
+                           "vergebene Nummer 2147483647 ist die größte mögliche."}));
+}
+
 TEST_F(Datensatzspeicher, BetrStatusVergleichtDieKlientenIdAlsText)
 {
     legeDatenAn({}, {betr("1", "1", "31.12.2019"), betr("12", "1", "offen"), betr("1", "2", "31.12.2020"),
@@ -273,6 +297,25 @@ TEST_F(Datensatzspeicher, BetrStatusVergleichtDieKlientenIdAlsText)
     for (const auto &[id, status] : faelle)
         EXPECT_EQ(getBetrStatus(id), QString(status)) << id;
     EXPECT_EQ(meldungen(), QStringList());
+}
+
+// What a rewrite shows of betrDat.txt is the file as it leaves it.
+TEST_F(Datensatzspeicher, ZeilenblickSiehtDieDateiNachDerAenderung)
+{
+    QStringList gesehen;
+    const Zeilenblick blick = [&](const QString &ds) { gesehen.append(ds); };
+    const std::function<bool()> aenderungen[] = {
+        [&] { return ersetzeBetrDS(1, 2, betr("1", "2", "31.12.2020"), blick); },
+        [&] { return ersetzeBetrDS(9, 9, "x", blick); },
+        [&] { return loescheBetrUndDiagDSe(1, {1, 40000}, blick); },
+        [&] { return loescheBetrUndDiagDSe(1, {9}, blick); },
+    };
+    for (const auto &aendere : aenderungen) {
+        gesehen.clear();
+        EXPECT_TRUE(aendere());
+        EXPECT_EQ(gesehen, leseZeilen1252(pfadBetrDat));
+    }
+    meldungen();
 }
 
 TEST_F(Datensatzspeicher, LoescheBetrUndDiagDSeWieEinzelneLoeschungen)

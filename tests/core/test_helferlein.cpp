@@ -50,10 +50,12 @@ TEST(Helferlein, GetVerzeichnis)
 {
     struct Fall { const char *pfad, *erwartet; };
     const Fall faelle[] = {
-        {"C:\\Daten\\alt.txt", "C:\\Daten"},
-        {"C:alt.txt", "C"},
+        // On Linux only "/" separates folders: ":" and "\\" belong to names.
+        {"/home/u/a:b.txt", "/home/u"},
+        {"/home/u/a\\b.txt", "/home/u"},
+        {"C:\\Daten\\alt.txt", ""},
+        {"C:alt.txt", ""},
         {"alt.txt", ""},
-        {"C:\\alt.txt", "C:"},
         {"", ""},
         {"/home/anna/Daten/alt.txt", "/home/anna/Daten"},
         {"Daten/alt.txt", "Daten"},

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QLocale>
 #include <QTimer>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Testumgebung.h"
 #include "core/Meldung.h"
@@ -80,6 +83,36 @@ TEST_F(IniTest, UmschreibenOhneHilfsdateiUndOhneTeilergebnis)
     EXPECT_EQ(meldungstest::gezeigt().first().symbol, Symbol::Kritisch);
     EXPECT_TRUE(meldungstest::gezeigt().first().text.contains(QStringLiteral("Pelnodra.ini")));
     EXPECT_FALSE(QFile::exists(pfadIniDummy));
+}
+
+// A file that cannot be read keeps its place and says so once; a missing one is created.
+TEST_F(IniTest, UnlesbareDateiBleibtUndWirdEinmalGemeldet)
+{
+    QFile::remove(pfadIni);
+    setIniWert(QStringLiteral("frmInfo.top"), QStringLiteral("1"));
+    EXPECT_EQ(ini(), QStringList{QStringLiteral("frmInfo.top = 1")});
+
+    // Root reads any file: the user's side runs in a child without those rights.
+    const QByteArray vorher = leseBytes(pfadIni);
+    const QByteArray datei = QFile::encodeName(pfadIni);
+    ASSERT_EQ(::chmod(datei.constData(), 0200), 0); // writable, not readable
+    ASSERT_EQ(::chmod(QFile::encodeName(verzeichnis()).constData(), 0777), 0);
+    const bool alsRoot = ::geteuid() == 0;
+    if (alsRoot)
+        ASSERT_EQ(::chown(datei.constData(), 65534, 65534), 0);
+    const pid_t kind = ::fork();
+    if (kind == 0) {
+        if (alsRoot && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        setIniWert(QStringLiteral("frmInfo.top"), QStringLiteral("2"));
+        setIniWert(QStringLiteral("frmInfo.left"), QStringLiteral("3"));
+        const QList<Meldung> &m = meldungstest::gezeigt();
+        ::_exit(m.size() == 1 && m[0].symbol == Symbol::Kritisch && m[0].text.contains("Pelnodra.ini") ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "one message naming the file";
+    EXPECT_EQ(leseBytes(pfadIni), vorher);
 }
 
 TEST_F(IniTest, LesenLaesstKeineAnstehendenEreignisseLaufen)

@@ -39,17 +39,22 @@ bool istUnberuehrt(const QString &pfad)
     return QFileInfo(pfad).lastModified() == ALT;
 }
 
-int anzahlFehlerMeldungen()
+// The texts of the date repair's messages, each checked for its form: OK, no icon, no caption.
+QStringList fehlerMeldungen()
 {
-    int n = 0;
+    QStringList texte;
     for (const Meldung &m : meldungstest::gezeigt()) {
-        EXPECT_EQ(m.text, QStringLiteral("Fehler"));
         EXPECT_EQ(m.knoepfe, Knoepfe::OK);
         EXPECT_EQ(m.symbol, Symbol::Keins);
         EXPECT_FALSE(m.titel.has_value());
-        ++n;
+        texte.append(m.text);
     }
-    return n;
+    return texte;
+}
+
+QString ohnePunkt(const QString &zeilen)
+{
+    return "Fehler\rDiese Datumsangaben haben keinen Punkt und bleiben, wie sie sind:\r" + zeilen;
 }
 
 void erwarteKritischeMeldung(const char *datei)
@@ -64,28 +69,27 @@ class Reparaturen : public Testumgebung {};
 
 TEST_F(Reparaturen, JahrErweitern)
 {
-    const struct { const char *datum; int laenge; const char *erwartet; bool fehler; } faelle[] = {
-        {"3.4.05", 2, "3.4.2005", false},
-        {"3.4.85", 2, "3.4.1985", false},
-        {"3.4.00", 2, "3.4.2000", false},
-        {"3.4.08", 2, "3.4.2008", false},
-        {"3.4.09", 2, "3.4.1909", false},
-        {"1.1.5", 1, "1.1.2005", false},
-        {"1.1.9", 1, "1.1.1909", false},
-        {"1.1.ab", 2, "1.1.20ab", false},
-        {"03.04.1985", 4, "03.04.1985", false},
-        {"unbekannt", 9, "unbekannt", false},
-        {"1.1.", 0, "1.1.", false},
-        {"85", 2, "85", true},
-        {"", 0, "", true},
+    const struct { const char *datum; int laenge; const char *erwartet; } faelle[] = {
+        {"3.4.05", 2, "3.4.2005"},
+        {"3.4.85", 2, "3.4.1985"},
+        {"3.4.00", 2, "3.4.2000"},
+        {"3.4.08", 2, "3.4.2008"},
+        {"3.4.09", 2, "3.4.1909"},
+        {"1.1.5", 1, "1.1.2005"},
+        {"1.1.9", 1, "1.1.1909"},
+        {"1.1.ab", 2, "1.1.20ab"},
+        {"03.04.1985", 4, "03.04.1985"},
+        {"unbekannt", 9, "unbekannt"},
+        {"1.1.", 0, "1.1."},
+        {"85", 2, "85"},
+        {"", 0, ""},
     };
     for (const auto &f : faelle) {
-        meldungstest::leere();
         const QString datum = QString::fromUtf8(f.datum);
         EXPECT_EQ(laengeJahrTeil(datum), f.laenge) << f.datum;
         EXPECT_EQ(erweitereJahr(datum), QString::fromUtf8(f.erwartet)) << f.datum;
-        EXPECT_EQ(anzahlFehlerMeldungen(), f.fehler ? 1 : 0) << f.datum;
     }
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty()); // the repair reports, once per start
 }
 
 // Hand-made files as the legacy program wrote them: both repairs change exactly the short
@@ -101,7 +105,8 @@ TEST_F(Reparaturen, AltdatenBytegenauZurueck)
 
     EXPECT_EQ(leseBytes(pfadKernDat), leseBytes(testdatei("altdaten/kernDat.erwartet.txt")));
     EXPECT_EQ(leseBytes(pfadBetrDat), leseBytes(testdatei("altdaten/betrDat.erwartet.txt")));
-    EXPECT_EQ(anzahlFehlerMeldungen(), 1); // the birth date "85"
+    const QString kern = QDir::toNativeSeparators(pfadKernDat);
+    EXPECT_EQ(fehlerMeldungen(), QStringList{ohnePunkt(kern + ": Klient 8")}); // the birth date "85"
     EXPECT_EQ(QDir(pfadDaten).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"betrDat.bak", "betrDat.txt", "diagDat.bak", "diagDat.txt", "kernDat.bak", "kernDat.txt"}));
     EXPECT_EQ(QDir(verzeichnis()).entryList(QDir::Files | QDir::Hidden), QStringList{"Pelnodra.ini"});
@@ -111,14 +116,14 @@ TEST_F(Reparaturen, DatumSchreibtNurDateienMitKurzemJahr)
 {
     const QString kurzK = kernZeile("1", "", "3.4.05"), langK = kernZeile("1", "", "3.4.2005");
     const QString kurzB = betrZeile("1", "1", "1.2.07", "offen"), langB = betrZeile("1", "1", "1.2.2007", "offen");
-    const struct { const char *name; QStringList kern, betr; bool kernNeu, betrNeu; int fehler; } faelle[] = {
-        {"leere Kerndatei", {}, {kurzB}, false, false, 0},
-        {"erste Zeile leer", {"", kurzK}, {kurzB}, false, false, 0},
-        {"nur Betreuungen", {langK}, {kurzB}, false, true, 0},
-        {"nur Klienten", {kurzK}, {langB}, true, false, 0},
-        {"keine kurzen Jahre", {langK, kernZeile("2", "", "unbekannt")}, {langB}, false, false, 0},
-        {"Datum ohne Punkt", {kernZeile("1", "", "85")}, {betrZeile("1", "1", "", "offen")}, false, false, 2},
-        {"zu kurze Zeilen", {langK, "", "·1·"}, {langB, "1·1"}, false, false, 0},
+    const struct { const char *name; QStringList kern, betr; bool kernNeu, betrNeu; } faelle[] = {
+        {"leere Kerndatei", {}, {kurzB}, false, false},
+        {"erste Zeile leer", {"", kurzK}, {kurzB}, false, false},
+        {"nur Betreuungen", {langK}, {kurzB}, false, true},
+        {"nur Klienten", {kurzK}, {langB}, true, false},
+        {"keine kurzen Jahre", {langK, kernZeile("2", "", "unbekannt")}, {langB}, false, false},
+        {"Datum ohne Punkt", {kernZeile("1", "", "85")}, {betrZeile("1", "1", "", "offen")}, false, false},
+        {"zu kurze Zeilen", {langK, "", "·1·"}, {langB, "1·1"}, false, false},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -137,8 +142,27 @@ TEST_F(Reparaturen, DatumSchreibtNurDateienMitKurzemJahr)
         if (f.betrNeu) {
             EXPECT_EQ(leseZeilen1252(pfadBetrDat), QStringList{langB});
         }
-        EXPECT_EQ(anzahlFehlerMeldungen(), f.fehler);
+        EXPECT_EQ(fehlerMeldungen().size(), QLatin1String(f.name) == "Datum ohne Punkt" ? 1 : 0);
     }
+}
+
+// Dates without a "." are named together, by file and record, in one message.
+TEST_F(Reparaturen, DatenOhnePunktEineMeldungMitDateiUndDatensatz)
+{
+    QStringList kern;
+    for (int id = 1; id <= 12; ++id)
+        kern.append(kernZeile(QString::number(id), "", id == 3 ? "3.4.1985" : ""));
+    legeDatenAn(kern, {betrZeile("1", "1", "1.2.2007", "85"), betrZeile("2", "4", "", "1"),
+                       betrZeile("5", "1", "1.2.07", "offen")});
+
+    bereinigeDatum();
+
+    const QString k = QDir::toNativeSeparators(pfadKernDat), b = QDir::toNativeSeparators(pfadBetrDat);
+    EXPECT_EQ(fehlerMeldungen(),
+              QStringList{ohnePunkt(k + ": Klient 1, 2, 4, 5, 6, 7, 8, 9, 10, 11 und 1 weitere\r" + b
+                                    + ": Betreuung 1-1, 2-4")});
+    EXPECT_EQ(leseZeilen1252(pfadKernDat), kern);
+    EXPECT_EQ(leseZeilen1252(pfadBetrDat).last(), betrZeile("5", "1", "1.2.2007", "offen"));
 }
 
 // A file the repairs cannot read or write stays as it was; only the date repair reports it.
@@ -158,21 +182,22 @@ TEST_F(Reparaturen, LesefehlerLassenKlientenStehen)
     erwarteKritischeMeldung("betrDat.txt");
 }
 
-TEST_F(Reparaturen, SchreibfehlerLassenKlientenStehen)
+// A bare CR inside a record cannot be written back as one line: that line is copied as it
+// is, and every other one is repaired.
+TEST_F(Reparaturen, ZeileMitCRBleibtDieAnderenWerdenRepariert)
 {
-    legeDatenAn({}, {betrZeile("2", "1", "01.01.2001", "offen")});
-    // A bare CR inside a record cannot be written back as one line.
-    const QByteArray kern = "\xb7" "1\xb7o\xb7Na\rme\xb7\xb7\xb7\xb7\xb7\xb7" "1.1.07\xb7\r\n"
-                            "\xb7" "2\xb7\xb7Name\xb7\xb7\xb7\xb7\xb7\xb7" "3.4.85\xb7\r\n";
-    schreibeBytes(pfadKernDat, kern);
+    legeDatenAn({}, {betrZeile("1", "1", "01.01.2001", "offen"), betrZeile("2", "1", "01.01.2001", "offen")});
+    const QByteArray mitCR = "\xb7" "1\xb7\xb7Na\rme\xb7\xb7\xb7\xb7\xb7\xb7" "1.1.07\xb7\r\n";
+    schreibeBytes(pfadKernDat, mitCR + "\xb7" "2\xb7\xb7Name\xb7\xb7\xb7\xb7\xb7\xb7" "3.4.85\xb7\r\n");
+    schreibeBytes(pfadBetrDat, leseBytes(pfadBetrDat) + "1\xb7" "2\xb7" "1.2.07\xb7" "offen\r\xb7x\r\n");
 
     bereinigeBetrOA();
-    EXPECT_EQ(leseBytes(pfadKernDat), kern);
-    EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+    EXPECT_EQ(leseBytes(pfadKernDat), mitCR + "\xb7" "2\xb7o\xb7Name\xb7\xb7\xb7\xb7\xb7\xb7" "3.4.85\xb7\r\n");
 
     bereinigeDatum();
-    EXPECT_EQ(leseBytes(pfadKernDat), kern);
-    erwarteKritischeMeldung("kernDat.txt");
+    EXPECT_EQ(leseBytes(pfadKernDat), mitCR + "\xb7" "2\xb7o\xb7Name\xb7\xb7\xb7\xb7\xb7\xb7" "3.4.1985\xb7\r\n");
+    EXPECT_TRUE(leseBytes(pfadBetrDat).endsWith("1\xb7" "2\xb7" "1.2.07\xb7" "offen\r\xb7x\r\n"));
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
 }
 
 TEST_F(Reparaturen, StatusLeereDateienBleibenUnberuehrt)
