@@ -1,0 +1,372 @@
+#include "KDSZeilen.h"
+
+#include <QHash>
+#include <QList>
+
+#include "KDSListen.h"
+#include "core/Stringtabelle.h"
+#include "core/Zeichen.h"
+#include "core/moMain.h"
+
+void Exportmeldungen::meldeSpalte(const QString &text, const QString &kernID, const QString &betrID,
+                                  const QString &spalte, const QString &wert)
+{
+    m_zeilen.append(QStringLiteral("%1: Klient %2, Betreuung %3, %4 \"%5\"")
+                        .arg(text, kernID, betrID, spalte, wert));
+}
+
+namespace {
+const QString FEHLER = QStringLiteral("Fehler");
+const QString FEHLER_HIER = QStringLiteral("Fehler hier");
+
+// A record line split once: reading field after field with getFeld would scan the line
+// from its start for each of the 192 or 247 fields.
+class Felder {
+public:
+    explicit Felder(const QString &zeile) : m_felder(QStringView(zeile).split(TRENNER)) {}
+    // Field nr (from 1); "" beyond the last.
+    QString operator()(int nr) const
+    {
+        return nr >= 1 && nr <= m_felder.size() ? m_felder[nr - 1].toString() : QString();
+    }
+
+private:
+    QList<QStringView> m_felder;
+};
+
+// Field k (1 to 8) of problem group g (1 to 29) of a diagnosis line.
+int gruppenFeld(int g, int k) { return 2 + 8 * (g - 1) + k; }
+
+// Appends the columns in order; a column's name follows from its position.
+class Zeilenbau {
+public:
+    Zeilenbau(QChar buchstabe, const Felder &betr, Exportmeldungen &meldungen)
+        : m_buchstabe(buchstabe), m_kernID(betr(1)), m_betrID(betr(2)), m_meldungen(meldungen)
+    {
+        m_zeile.reserve(1024);
+    }
+
+    void spalte(const QString &wert)
+    {
+        m_zeile += wert;
+        m_zeile += QLatin1Char(';');
+        ++m_spalte;
+    }
+    // An empty column and the message, naming where.
+    void fehler(const QString &text, const QString &wert)
+    {
+        m_meldungen.meldeSpalte(text, m_kernID, m_betrID,
+                                m_buchstabe + QString::number(m_spalte + 1), wert);
+        spalte(QString());
+    }
+    // A stored value written unchanged must not add columns or lines.
+    void wieGespeichert(const QString &wert)
+    {
+        if (wert.contains(QLatin1Char(';')) || wert.contains(QLatin1Char('\r'))
+            || wert.contains(QLatin1Char('\n')))
+            fehler(FEHLER_HIER, wert);
+        else
+            spalte(wert);
+    }
+    void wieGespeichert(const QString &wert, const QString &stattLeer)
+    {
+        wieGespeichert(wert.isEmpty() ? stattLeer : wert);
+    }
+    void code(const std::optional<int> &c, const QString &wert, const QString &text = FEHLER_HIER)
+    {
+        if (c)
+            spalte(QString::number(*c));
+        else
+            fehler(text, wert);
+    }
+    void code(const std::optional<QString> &c, const QString &wert, const QString &text = FEHLER_HIER)
+    {
+        if (c)
+            spalte(*c);
+        else
+            fehler(text, wert);
+    }
+
+    int anzahlSpalten() const { return m_spalte; }
+    QString zeile() const { return m_zeile; }
+
+private:
+    QChar m_buchstabe;
+    QString m_kernID, m_betrID;
+    Exportmeldungen &m_meldungen;
+    QString m_zeile;
+    int m_spalte = 0;
+};
+
+// Conversions of the client line's columns, from BetrDat fields unless named otherwise.
+enum class Art {
+    Tsnr, WieGespeichert, KAZuLeer, KAZu99, JaNein, Liste, ListeFehler, Nation, Dauer, Alter,
+    Geschlecht
+};
+struct Spalten {
+    int anzahl;  // consecutive columns
+    int feld;    // first source field
+    Art art;
+};
+
+// K1 to K181 in order.
+constexpr Spalten KERN_SPALTEN[] = {
+    {1, 0, Art::Tsnr},         {4, 1, Art::WieGespeichert}, {1, 0, Art::Dauer},
+    {1, 0, Art::Alter},        {1, 0, Art::Geschlecht},     {3, 6, Art::Liste},
+    {1, 26, Art::JaNein},      {1, 5, Art::JaNein},         {1, 13, Art::Liste},
+    {9, 16, Art::JaNein},      {2, 14, Art::Liste},         {18, 61, Art::KAZuLeer},
+    {2, 105, Art::Liste},      {6, 107, Art::Liste},        {2, 113, Art::KAZu99},
+    {1, 9, Art::Nation},       {3, 10, Art::ListeFehler},   {2, 144, Art::Liste},
+    {3, 115, Art::Liste},      {3, 146, Art::Liste},        {12, 118, Art::JaNein},
+    {1, 142, Art::WieGespeichert}, {12, 130, Art::JaNein},  {1, 143, Art::WieGespeichert},
+    {1, 149, Art::Liste},      {17, 27, Art::JaNein},       {17, 44, Art::JaNein},
+    {1, 25, Art::Liste},       {26, 79, Art::JaNein},       {1, 164, Art::KAZuLeer},
+    {2, 165, Art::Liste},      {1, 168, Art::Liste},        {23, 169, Art::JaNein},
+    {1, 167, Art::Liste},
+};
+
+const QString KA = QStringLiteral("k.A.");
+
+std::optional<QString> dauer(const QString &beginn, const QString &ende)
+{
+    if (istOffen(ende))
+        return QStringLiteral("offen");
+    const auto b = leseDatum(beginn);
+    const auto e = leseDatum(ende);
+    if (!b || !e)
+        return std::nullopt;
+    return QString::number(b->daysTo(*e));
+}
+
+// A birthday on the begin date counts as reached.
+std::optional<QString> alterBeiBeginn(const QString &gebdatum, const QString &beginn)
+{
+    if (gebdatum == QLatin1String("unbekannt"))
+        return QString();
+    const auto d = leseDatum(gebdatum);
+    const auto b = leseDatum(beginn);
+    if (!d || !b)
+        return std::nullopt;
+    int alter = b->year() - d->year();
+    if (d->month() > b->month() || (d->month() == b->month() && d->day() > b->day()))
+        --alter;
+    return QString::number(alter);
+}
+
+// The leading decimal digits of a group's field 4; "" and "k.A." count as 0, a text
+// without a leading digit as no value.
+std::optional<int> fuehrendeZahl(const QString &text)
+{
+    if (text.isEmpty() || text == KA)
+        return 0;
+    qsizetype n = 0;
+    while (n < text.size() && n < 9 && text[n].isDigit() && text[n].unicode() < 128)
+        ++n;
+    if (n == 0)
+        return std::nullopt;
+    return QStringView(text).left(n).toInt();
+}
+
+std::optional<int> abhaengigkeitsCode(const QString &feld4)
+{
+    const auto v = fuehrendeZahl(feld4);
+    if (v && (*v == 0 || istAbhaengigkeitsCode(*v)))
+        return v;
+    return std::nullopt;
+}
+
+std::optional<QString> essstoerungsCode(const QString &feld4)
+{
+    if (feld4.isEmpty() || feld4 == KA)
+        return QStringLiteral("9");
+    const auto v = fuehrendeZahl(feld4);
+    if (v && istEssstoerungsCode(*v))
+        return QString::number(*v);
+    return std::nullopt;
+}
+
+// Position of the last member holding "wahr" in any capitalization; 0 when none does.
+QString gewaehltesGlied(const Felder &betr, int erstesFeld, int anzahl)
+{
+    int gewaehlt = 0;
+    for (int i = 0; i < anzahl; ++i)
+        if (betr(erstesFeld + i).compare(QLatin1String("wahr"), Qt::CaseInsensitive) == 0)
+            gewaehlt = i;
+    return QString::number(gewaehlt);
+}
+
+int hdGruppe(const Felder &diag)
+{
+    for (int g = 1; g <= 29; ++g)
+        if (diag(gruppenFeld(g, 8)) == QLatin1String("1"))
+            return g;
+    return 0;
+}
+
+QString hdCode(const Felder &diag)
+{
+    const int g = hdGruppe(diag);
+    if (g == 0)
+        return QStringLiteral("0");
+    const QString &icd = substanzICD[g];
+    const QString c = icd.mid(1, 2);
+    if (c == QLatin1String("55"))
+        return c + icd.right(1);
+    if (c == QLatin1String("63"))
+        return QStringLiteral("630");
+    const QString feld4 = diag(gruppenFeld(g, 4));
+    if (feld4 == KA)
+        return QStringLiteral("0");
+    if (!feld4.isEmpty() && feld4[0].isDigit() && feld4[0].unicode() < 128)
+        return c + feld4[0];
+    return c;
+}
+
+QString hdAlterErstkonsum(const Felder &diag)
+{
+    const int g = hdGruppe(diag);
+    if (g == 0)
+        return QStringLiteral("0");
+    const QString alter = diag(gruppenFeld(g, 7));
+    if (alter.trimmed().isEmpty() || alter == KA)
+        return QStringLiteral("0");
+    return alter;
+}
+} // namespace
+
+QString erstelleKernZeile(const QString &kernZeile, const QString &betrZeile, const QString &tsnr,
+                          Exportmeldungen &meldungen)
+{
+    const Felder betr(betrZeile);
+    Zeilenbau z(QLatin1Char('K'), betr, meldungen);
+    for (const Spalten &s : KERN_SPALTEN) {
+        for (int i = 0; i < s.anzahl; ++i) {
+            const int nr = s.feld + i;
+            const QString wert = betr(nr);
+            switch (s.art) {
+            case Art::Tsnr: z.wieGespeichert(tsnr); break;
+            case Art::WieGespeichert: z.wieGespeichert(wert); break;
+            case Art::KAZuLeer: z.wieGespeichert(wert == KA ? QString() : wert); break;
+            case Art::KAZu99: z.wieGespeichert(wert == KA ? QStringLiteral("99") : wert); break;
+            case Art::JaNein: z.code(getJaNeinCode(wert), wert, FEHLER); break;
+            case Art::Liste: z.code(betrListenCode(nr, wert), wert); break;
+            case Art::ListeFehler: z.code(betrListenCode(nr, wert), wert, FEHLER); break;
+            case Art::Nation: z.spalte(getNationCode(wert)); break;
+            case Art::Dauer:
+                z.code(dauer(betr(3), betr(4)), leseDatum(betr(3)) ? betr(4) : betr(3));
+                break;
+            case Art::Alter: {
+                const QString gebdatum = Felder(kernZeile)(10);
+                z.code(alterBeiBeginn(gebdatum, betr(3)), gebdatum);
+                break;
+            }
+            case Art::Geschlecht: {
+                const QString geschlecht = Felder(kernZeile)(9);
+                z.code(geschlechtCode(geschlecht), geschlecht);
+                break;
+            }
+            }
+        }
+    }
+    Q_ASSERT(z.anzahlSpalten() == KDS_KERN_SPALTEN);
+    return z.zeile();
+}
+
+QString erstelleDiagZeile(const QString &diagZeile, const QString &betrZeile, const QString &tsnr,
+                          Exportmeldungen &meldungen)
+{
+    const Felder betr(betrZeile);
+    const Felder diag(diagZeile);
+    Zeilenbau z(QLatin1Char('D'), betr, meldungen);
+    const auto feld = [&](int g, int k) { return diag(gruppenFeld(g, k)); };
+    z.wieGespeichert(tsnr);
+    z.wieGespeichert(diag(1));
+    z.wieGespeichert(diag(2));
+    for (int g = 1; g <= 20; ++g) {
+        z.code(konsumartCode(feld(g, 1)), feld(g, 1));
+        z.wieGespeichert(feld(g, 2), QStringLiteral("99"));
+        z.wieGespeichert(feld(g, 3), QStringLiteral("99"));
+        z.code(abhaengigkeitsCode(feld(g, 4)), feld(g, 4));
+        z.wieGespeichert(feld(g, 5), QStringLiteral("0"));
+        z.code(riskanterKonsumCode(feld(g, 6)), feld(g, 6));
+    }
+    z.code(betrListenCode(156, betr(156)), betr(156));
+    for (int g = 21; g <= 28; ++g) {
+        z.wieGespeichert(feld(g, 2), QStringLiteral(" 99"));
+        z.wieGespeichert(feld(g, 3), QStringLiteral(" 99"));
+        z.code(riskanterKonsumCode(feld(g, 4)), feld(g, 4));
+        z.wieGespeichert(feld(g, 5), QStringLiteral("0"));
+    }
+    z.code(essstoerungsCode(feld(29, 4)), feld(29, 4));
+    z.wieGespeichert(feld(29, 5), QStringLiteral("0"));
+    z.spalte(hdCode(diag));
+    z.wieGespeichert(hdAlterErstkonsum(diag));
+    z.spalte(gewaehltesGlied(betr, 150, 6));
+    for (const auto &[erstes, vorsatz] : {std::pair{235, QStringLiteral("F")}, std::pair{239, QStringLiteral("G")},
+                                          std::pair{243, QString()}}) {
+        for (int i = 0; i < 4; ++i) {
+            const QString wert = diag(erstes + i);
+            z.wieGespeichert(wert.isEmpty() ? wert : vorsatz + wert);
+        }
+    }
+    for (int nr = 157; nr <= 159; ++nr)
+        z.code(betr(nr).isEmpty() ? std::optional<int>(0) : betrListenCode(nr, betr(nr)), betr(nr));
+    z.spalte(gewaehltesGlied(betr, 160, 4));
+    Q_ASSERT(z.anzahlSpalten() == KDS_DIAG_SPALTEN);
+    return z.zeile();
+}
+
+std::optional<QString> getJaNeinCode(const QString &text)
+{
+    const auto c = jaNeinCode(text);
+    if (!c)
+        return std::nullopt;
+    return QString::number(*c);
+}
+
+QString getNationCode(const QString &name)
+{
+    // Entries "EGY·Aegypten": the code, the separator, the name; the first entry wins.
+    static const QHash<QString, QString> codes = [] {
+        QHash<QString, QString> h;
+        for (const QString &eintrag : ladeResListe(1000))
+            if (!h.contains(eintrag.mid(4)))
+                h.insert(eintrag.mid(4), eintrag.left(3));
+        return h;
+    }();
+    return codes.value(name);
+}
+
+QString getHDCode(const QString &diagZeile) { return hdCode(Felder(diagZeile)); }
+
+QString getHDAlterErstkonsum(const QString &diagZeile)
+{
+    return hdAlterErstkonsum(Felder(diagZeile));
+}
+
+std::optional<QDate> leseDatum(const QString &text)
+{
+    const QList<QStringView> teile = QStringView(text).split(QLatin1Char('.'));
+    if (teile.size() != 3)
+        return std::nullopt;
+    int zahl[3];
+    for (int i = 0; i < 3; ++i) {
+        const QStringView t = teile[i].trimmed();
+        const qsizetype laenge = i == 2 ? 4 : t.size();
+        if (t.size() != laenge || laenge < 1 || laenge > 4 || (i < 2 && laenge > 2))
+            return std::nullopt;
+        for (QChar c : t)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
+        zahl[i] = t.toInt();
+    }
+    const QDate d(zahl[2], zahl[1], zahl[0]);
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+bool istOffen(const QString &text)
+{
+    return text.compare(QLatin1String("offen"), Qt::CaseInsensitive) == 0;
+}
