@@ -4,6 +4,7 @@
 #include <QList>
 
 #include "KDSListen.h"
+#include "core/DiagDatFelder.h"
 #include "core/Stringtabelle.h"
 #include "core/Zeichen.h"
 #include "core/moMain.h"
@@ -35,7 +36,7 @@ private:
 };
 
 // Field k (1 to 8) of problem group g (1 to 29) of a diagnosis line.
-int gruppenFeld(int g, int k) { return 2 + 8 * (g - 1) + k; }
+int gruppenFeld(int g, int k) { return gruppenFeldNr(g, k) + DIAG_SCHEIBE_VERSATZ; }
 
 // Appends the columns in order; a column's name follows from its position.
 class Zeilenbau {
@@ -59,18 +60,19 @@ public:
                                 m_buchstabe + QString::number(m_spalte + 1), wert);
         spalte(QString());
     }
-    // A stored value written unchanged must not add columns or lines.
-    void wieGespeichert(const QString &wert)
+    // A stored value written unchanged (or as ausgabe) must not add columns or lines.
+    void wieGespeichert(const QString &wert, const QString &ausgabe)
     {
         if (wert.contains(QLatin1Char(';')) || wert.contains(QLatin1Char('\r'))
             || wert.contains(QLatin1Char('\n')))
             fehler(FEHLER_HIER, wert);
         else
-            spalte(wert);
+            spalte(ausgabe);
     }
-    void wieGespeichert(const QString &wert, const QString &stattLeer)
+    void wieGespeichert(const QString &wert) { wieGespeichert(wert, wert); }
+    void mitErsatz(const QString &wert, const QString &stattLeer)
     {
-        wieGespeichert(wert.isEmpty() ? stattLeer : wert);
+        wieGespeichert(wert, wert.isEmpty() ? stattLeer : wert);
     }
     void code(const std::optional<int> &c, const QString &wert, const QString &text = FEHLER_HIER)
     {
@@ -170,7 +172,7 @@ std::optional<int> fuehrendeZahl(const QString &text)
 std::optional<int> abhaengigkeitsCode(const QString &feld4)
 {
     const auto v = fuehrendeZahl(feld4);
-    if (v && (*v == 0 || istAbhaengigkeitsCode(*v)))
+    if (v && (*v == 0 || istEintragsZahl(Liste::Abhaengigkeit, *v)))
         return v;
     return std::nullopt;
 }
@@ -180,7 +182,7 @@ std::optional<QString> essstoerungsCode(const QString &feld4)
     if (feld4.isEmpty() || feld4 == KA)
         return QStringLiteral("9");
     const auto v = fuehrendeZahl(feld4);
-    if (v && istEssstoerungsCode(*v))
+    if (v && istEintragsZahl(Liste::Essstoerung, *v))
         return QString::number(*v);
     return std::nullopt;
 }
@@ -197,8 +199,8 @@ QString gewaehltesGlied(const Felder &betr, int erstesFeld, int anzahl)
 
 int hdGruppe(const Felder &diag)
 {
-    for (int g = 1; g <= 29; ++g)
-        if (diag(gruppenFeld(g, 8)) == QLatin1String("1"))
+    for (int g = 1; g <= ANZ_DIAGGRUPPEN; ++g)
+        if (diag(gruppenFeld(g, hdKennzeichen)) == QLatin1String("1"))
             return g;
     return 0;
 }
@@ -214,7 +216,7 @@ QString hdCode(const Felder &diag)
         return c + icd.right(1);
     if (c == QLatin1String("63"))
         return QStringLiteral("630");
-    const QString feld4 = diag(gruppenFeld(g, 4));
+    const QString feld4 = diag(gruppenFeld(g, ICDxxx4));
     if (feld4 == KA)
         return QStringLiteral("0");
     if (!feld4.isEmpty() && feld4[0].isDigit() && feld4[0].unicode() < 128)
@@ -227,7 +229,7 @@ QString hdAlterErstkonsum(const Felder &diag)
     const int g = hdGruppe(diag);
     if (g == 0)
         return QStringLiteral("0");
-    const QString alter = diag(gruppenFeld(g, 7));
+    const QString alter = diag(gruppenFeld(g, AlterErstkonsum));
     if (alter.trimmed().isEmpty() || alter == KA)
         return QStringLiteral("0");
     return alter;
@@ -246,8 +248,8 @@ QString erstelleKernZeile(const QString &kernZeile, const QString &betrZeile, co
             switch (s.art) {
             case Art::Tsnr: z.wieGespeichert(tsnr); break;
             case Art::WieGespeichert: z.wieGespeichert(wert); break;
-            case Art::KAZuLeer: z.wieGespeichert(wert == KA ? QString() : wert); break;
-            case Art::KAZu99: z.wieGespeichert(wert == KA ? QStringLiteral("99") : wert); break;
+            case Art::KAZuLeer: z.wieGespeichert(wert, wert == KA ? QString() : wert); break;
+            case Art::KAZu99: z.wieGespeichert(wert, wert == KA ? QStringLiteral("99") : wert); break;
             case Art::JaNein: z.code(getJaNeinCode(wert), wert, FEHLER); break;
             case Art::Liste: z.code(betrListenCode(nr, wert), wert); break;
             case Art::ListeFehler: z.code(betrListenCode(nr, wert), wert, FEHLER); break;
@@ -262,7 +264,7 @@ QString erstelleKernZeile(const QString &kernZeile, const QString &betrZeile, co
             }
             case Art::Geschlecht: {
                 const QString geschlecht = Felder(kernZeile)(9);
-                z.code(geschlechtCode(geschlecht), geschlecht);
+                z.code(listenCode(Liste::Geschlecht, geschlecht), geschlecht);
                 break;
             }
             }
@@ -283,35 +285,35 @@ QString erstelleDiagZeile(const QString &diagZeile, const QString &betrZeile, co
     z.wieGespeichert(diag(1));
     z.wieGespeichert(diag(2));
     for (int g = 1; g <= 20; ++g) {
-        z.code(konsumartCode(feld(g, 1)), feld(g, 1));
-        z.wieGespeichert(feld(g, 2), QStringLiteral("99"));
-        z.wieGespeichert(feld(g, 3), QStringLiteral("99"));
-        z.code(abhaengigkeitsCode(feld(g, 4)), feld(g, 4));
-        z.wieGespeichert(feld(g, 5), QStringLiteral("0"));
-        z.code(riskanterKonsumCode(feld(g, 6)), feld(g, 6));
+        z.code(listenCode(Liste::Konsumart, feld(g, Konsumart)), feld(g, Konsumart));
+        z.mitErsatz(feld(g, KonsumtageBeg), QStringLiteral("99"));
+        z.mitErsatz(feld(g, KonsumtageEnd), QStringLiteral("99"));
+        z.code(abhaengigkeitsCode(feld(g, ICDxxx4)), feld(g, ICDxxx4));
+        z.mitErsatz(feld(g, AlterStoerungsbeginn), QStringLiteral("0"));
+        z.code(listenCode(Liste::RiskanterKonsum, feld(g, RiskanterKonsum)), feld(g, RiskanterKonsum));
     }
-    z.code(betrListenCode(156, betr(156)), betr(156));
+    z.code(betrListenCode(156, betr(156)), betr(156)); // ICDPoly
     for (int g = 21; g <= 28; ++g) {
-        z.wieGespeichert(feld(g, 2), QStringLiteral(" 99"));
-        z.wieGespeichert(feld(g, 3), QStringLiteral(" 99"));
-        z.code(riskanterKonsumCode(feld(g, 4)), feld(g, 4));
-        z.wieGespeichert(feld(g, 5), QStringLiteral("0"));
+        z.mitErsatz(feld(g, KonsumtageBeg), QStringLiteral(" 99"));
+        z.mitErsatz(feld(g, KonsumtageEnd), QStringLiteral(" 99"));
+        z.code(listenCode(Liste::Missbrauch, feld(g, ICDxxx4)), feld(g, ICDxxx4));
+        z.mitErsatz(feld(g, AlterStoerungsbeginn), QStringLiteral("0"));
     }
-    z.code(essstoerungsCode(feld(29, 4)), feld(29, 4));
-    z.wieGespeichert(feld(29, 5), QStringLiteral("0"));
+    z.code(essstoerungsCode(feld(29, ICDxxx4)), feld(29, ICDxxx4));
+    z.mitErsatz(feld(29, AlterStoerungsbeginn), QStringLiteral("0"));
     z.spalte(hdCode(diag));
     z.wieGespeichert(hdAlterErstkonsum(diag));
-    z.spalte(gewaehltesGlied(betr, 150, 6));
-    for (const auto &[erstes, vorsatz] : {std::pair{235, QStringLiteral("F")}, std::pair{239, QStringLiteral("G")},
-                                          std::pair{243, QString()}}) {
-        for (int i = 0; i < 4; ++i) {
-            const QString wert = diag(erstes + i);
-            z.wieGespeichert(wert.isEmpty() ? wert : vorsatz + wert);
-        }
+    z.spalte(gewaehltesGlied(betr, 150, 6)); // HDohne0 to HDohne5
+    // Further diagnoses: four psychiatric (F), four neurological (G), four others.
+    const int andere = DIAG_ANDERE_ERSTES + DIAG_SCHEIBE_VERSATZ;
+    for (int i = 0; i < ANZ_ANDERE_DIAGNOSEN; ++i) {
+        const QString wert = diag(andere + i);
+        const QString vorsatz = i < 4 ? QStringLiteral("F") : i < 8 ? QStringLiteral("G") : QString();
+        z.wieGespeichert(wert, wert.isEmpty() ? wert : vorsatz + wert);
     }
-    for (int nr = 157; nr <= 159; ++nr)
-        z.code(betr(nr).isEmpty() ? std::optional<int>(0) : betrListenCode(nr, betr(nr)), betr(nr));
-    z.spalte(gewaehltesGlied(betr, 160, 4));
+    for (int nr = 157; nr <= 159; ++nr) // HIVInfekt, HepatB, HepatC
+        z.code(betrListenCode(nr, betr(nr)), betr(nr));
+    z.spalte(gewaehltesGlied(betr, 160, 4)); // IVKonsum0 to IVKonsum3
     Q_ASSERT(z.anzahlSpalten() == KDS_DIAG_SPALTEN);
     return z.zeile();
 }
