@@ -173,8 +173,8 @@ Dateiergebnis Lauf::indiziereDiagnosen()
         for (const Betreuung &b : it.value())
             if (b.datumsfehler.isEmpty() && b.betrID)
                 gesucht.insert(schluessel(it.key(), *b.betrID));
-    if (gesucht.isEmpty())
-        return Dateiergebnis::Ok;
+    if (gesucht.isEmpty()) // nothing to look up, but a missing file is still an error
+        return QFile(m_a.pfadDiagDat).open(QIODevice::ReadOnly) ? Dateiergebnis::Ok : Dateiergebnis::NichtLesbar;
     return leseZeilenRoh(m_a.pfadDiagDat, [&](QByteArrayView roh) {
         const QList<QString> f = ersteFelder(roh, 2);
         const auto kern = leseSchluessel(f[0]);

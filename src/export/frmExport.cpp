@@ -119,7 +119,6 @@ void frmExport::starteExport()
     }
     pfadKern = QDir(ordner).filePath(QStringLiteral("Kern.txt"));
     pfadDiag = QDir(ordner).filePath(QStringLiteral("Diagnose.txt"));
-    ProgressBar1->setValue(0);
     ProgressBar1->show();
     lblMeldung->setText(QStringLiteral("Export wird erstellt..."));
     lblMeldung->repaint();
@@ -158,8 +157,10 @@ bool frmExport::erstelleExport()
 
 void frmExport::zeigeFortschritt(int n)
 {
-    lblMeldung->setText(QStringLiteral("Klient ") + QString::number(n) + QStringLiteral(" / ")
-                        + QString::number(anzahlKlienten));
+    // n = 0: the clients have just been counted.
+    if (n > 0)
+        lblMeldung->setText(QStringLiteral("Klient ") + QString::number(n) + QStringLiteral(" / ")
+                            + QString::number(anzahlKlienten));
     ProgressBar1->setRange(0, anzahlKlienten);
     ProgressBar1->setValue(n);
     // Redrawn at once: the run holds the event loop.
