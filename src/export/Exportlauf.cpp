@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,7 +21,8 @@ bool benenneUm(const QString &von, const QString &nach)
     return std::rename(QFile::encodeName(von).constData(), QFile::encodeName(nach).constData()) == 0;
 }
 
-bool istImJahr(const QString &beginn, const QString &ende, int jahr)
+namespace {
+template <class Text> bool laeuftImJahr(Text beginn, Text ende, int jahr)
 {
     const auto b = leseDatum(beginn);
     if (!b || b->year() > jahr)
@@ -28,6 +31,13 @@ bool istImJahr(const QString &beginn, const QString &ende, int jahr)
         return true;
     const auto e = leseDatum(ende);
     return e && e->year() >= jahr;
+}
+} // namespace
+
+bool istImJahr(QStringView beginn, QStringView ende, int jahr) { return laeuftImJahr(beginn, ende, jahr); }
+bool istImJahr(QLatin1StringView beginn, QLatin1StringView ende, int jahr)
+{
+    return laeuftImJahr(beginn, ende, jahr);
 }
 
 namespace {
@@ -106,13 +116,34 @@ struct Betreuung {
 
 quint64 schluessel(qint32 kern, qint32 betr) { return (quint64(quint32(kern)) << 32) | quint32(betr); }
 
-// The first fields of a raw line, decoded.
-QList<QString> ersteFelder(QByteArrayView zeile, int anzahl)
+// The first n fields of a raw line; missing fields are empty.
+template <int n> std::array<QByteArrayView, n> rohFelder(QByteArrayView zeile)
 {
-    QList<QString> felder = dekodiereFelder(zeile, anzahl).split(TRENNER);
-    felder.resize(anzahl);
+    std::array<QByteArrayView, n> felder;
+    qsizetype anfang = 0;
+    for (int i = 0; i < n && anfang <= zeile.size(); ++i) {
+        const void *p = memchr(zeile.data() + anfang, char(0xB7), size_t(zeile.size() - anfang));
+        const qsizetype ende = p ? static_cast<const char *>(p) - zeile.data() : zeile.size();
+        felder[i] = zeile.sliced(anfang, ende - anfang);
+        anfang = ende + 1;
+    }
     return felder;
 }
+
+std::optional<qint32> leseSchluessel(QByteArrayView feld)
+{
+    // Plain digits are read here; anything else by the record store's own rule.
+    if (feld.size() > 0 && feld.size() <= 9
+        && std::all_of(feld.begin(), feld.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        qint32 wert = 0;
+        for (char c : feld)
+            wert = wert * 10 + (c - '0');
+        return wert;
+    }
+    return ::leseSchluessel(win1252::dekodiere(feld));
+}
+
+QLatin1StringView latin1(QByteArrayView feld) { return QLatin1StringView(feld.data(), feld.size()); }
 
 class Lauf {
 public:
@@ -144,20 +175,20 @@ Dateiergebnis Lauf::indiziereBetreuungen()
 {
     int folge = 0;
     return leseZeilenRoh(m_a.pfadBetrDat, [&](QByteArrayView roh) {
-        const QList<QString> f = ersteFelder(roh, 4);
+        const auto f = rohFelder<4>(roh);
         Betreuung b;
         b.folge = folge++;
-        b.kernText = f[0];
-        b.betrText = f[1];
-        b.betrID = leseSchluessel(f[1]);
-        if (!leseDatum(f[2]))
-            b.datumsfehler = QStringLiteral("K4 \"%1\"").arg(f[2]);
-        else if (!istOffen(f[3]) && !leseDatum(f[3]))
-            b.datumsfehler = QStringLiteral("K5 \"%1\"").arg(f[3]);
-        else if (istImJahr(f[2], f[3], m_a.jahr))
+        if (!leseDatum(latin1(f[2])))
+            b.datumsfehler = QStringLiteral("K4 \"%1\"").arg(win1252::dekodiere(f[2]));
+        else if (!istOffen(latin1(f[3])) && !leseDatum(latin1(f[3])))
+            b.datumsfehler = QStringLiteral("K5 \"%1\"").arg(win1252::dekodiere(f[3]));
+        else if (istImJahr(latin1(f[2]), latin1(f[3]), m_a.jahr))
             b.zeile = roh.toByteArray();
         else
             return true;
+        b.kernText = win1252::dekodiere(f[0]);
+        b.betrText = win1252::dekodiere(f[1]);
+        b.betrID = leseSchluessel(f[1]);
         if (const auto kern = leseSchluessel(f[0]))
             m_betreuungen[*kern].append(b);
         else
@@ -176,9 +207,9 @@ Dateiergebnis Lauf::indiziereDiagnosen()
     if (gesucht.isEmpty()) // nothing to look up, but a missing file is still an error
         return QFile(m_a.pfadDiagDat).open(QIODevice::ReadOnly) ? Dateiergebnis::Ok : Dateiergebnis::NichtLesbar;
     return leseZeilenRoh(m_a.pfadDiagDat, [&](QByteArrayView roh) {
-        const QList<QString> f = ersteFelder(roh, 2);
+        const auto f = rohFelder<2>(roh);
         const auto kern = leseSchluessel(f[0]);
-        const auto betr = leseSchluessel(f[1]);
+        const auto betr = kern ? leseSchluessel(f[1]) : std::nullopt;
         if (kern && betr) {
             const quint64 s = schluessel(*kern, *betr);
             if (gesucht.remove(s))
@@ -243,7 +274,7 @@ Exportergebnis Lauf::fuehreAus()
         if (m_a.fortschritt)
             m_a.fortschritt(n, m_erg.anzahlKlienten);
         const QByteArray &roh = klienten[n - 1];
-        const auto kernID = leseSchluessel(ersteFelder(roh, 2)[1]);
+        const auto kernID = leseSchluessel(rohFelder<2>(roh)[1]);
         if (!kernID)
             continue;
         if (gesehen.contains(*kernID)) {

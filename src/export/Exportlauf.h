@@ -35,7 +35,8 @@ Exportergebnis erstelleExport(const Exportauftrag &auftrag);
 
 // Whether an episode with readable dates runs in the year: its begin year is not later
 // and its end ("offen" in any capitalization, or a date) not earlier.
-bool istImJahr(const QString &beginn, const QString &ende, int jahr);
+bool istImJahr(QStringView beginn, QStringView ende, int jahr);
+bool istImJahr(QLatin1StringView beginn, QLatin1StringView ende, int jahr);
 
 // Moves each file of neu over its target in ziele; the old files are kept until all are
 // in place and are put back when a step fails. On failure the new files are removed and

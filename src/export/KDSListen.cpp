@@ -2,17 +2,24 @@
 
 #include "core/BetrDatFelder.h"
 
-std::optional<int> listenCode(Liste liste, const QString &text)
+std::optional<int> listenCode(Liste liste, QStringView text)
 {
-    return optionsliste(liste).code(text);
+    // As Optionsliste::code, without making a string of every field.
+    const Optionsliste &l = optionsliste(liste);
+    for (const Option &o : l.eintraege)
+        if (o.text == text)
+            return o.code;
+    if (text.isEmpty())
+        return l.leerCode;
+    return std::nullopt;
 }
 
-std::optional<int> betrListenCode(int feldNr, const QString &text)
+std::optional<int> betrListenCode(int feldNr, QStringView text)
 {
     return listenCode(betrFeld(feldNr).liste, text);
 }
 
-std::optional<int> jaNeinCode(const QString &text)
+std::optional<int> jaNeinCode(QStringView text)
 {
     for (const Option &o : optionsliste(Liste::JaNein).eintraege)
         if (o.text.compare(text, Qt::CaseInsensitive) == 0)

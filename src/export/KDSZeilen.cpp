@@ -7,6 +7,7 @@
 #include "core/DiagDatFelder.h"
 #include "core/Stringtabelle.h"
 #include "core/Zeichen.h"
+#include "core/moFelder.h"
 #include "core/moMain.h"
 
 void Exportmeldungen::meldeSpalte(const QString &text, const QString &kernID, const QString &betrID,
@@ -19,6 +20,7 @@ void Exportmeldungen::meldeSpalte(const QString &text, const QString &kernID, co
 namespace {
 const QString FEHLER = QStringLiteral("Fehler");
 const QString FEHLER_HIER = QStringLiteral("Fehler hier");
+constexpr QLatin1StringView KA("k.A.");
 
 // A record line split once: reading field after field with getFeld would scan the line
 // from its start for each of the 192 or 247 fields.
@@ -26,9 +28,9 @@ class Felder {
 public:
     explicit Felder(const QString &zeile) : m_felder(QStringView(zeile).split(TRENNER)) {}
     // Field nr (from 1); "" beyond the last.
-    QString operator()(int nr) const
+    QStringView operator()(int nr) const
     {
-        return nr >= 1 && nr <= m_felder.size() ? m_felder[nr - 1].toString() : QString();
+        return nr >= 1 && nr <= m_felder.size() ? m_felder[nr - 1] : QStringView();
     }
 
 private:
@@ -42,26 +44,27 @@ int gruppenFeld(int g, int k) { return gruppenFeldNr(g, k) + DIAG_SCHEIBE_VERSAT
 class Zeilenbau {
 public:
     Zeilenbau(QChar buchstabe, const Felder &betr, Exportmeldungen &meldungen)
-        : m_buchstabe(buchstabe), m_kernID(betr(1)), m_betrID(betr(2)), m_meldungen(meldungen)
+        : m_buchstabe(buchstabe), m_betr(betr), m_meldungen(meldungen)
     {
         m_zeile.reserve(1024);
     }
 
-    void spalte(const QString &wert)
+    void spalte(QStringView wert)
     {
         m_zeile += wert;
         m_zeile += QLatin1Char(';');
         ++m_spalte;
     }
+    void spalte(int code) { spalte(QString::number(code)); }
     // An empty column and the message, naming where.
-    void fehler(const QString &text, const QString &wert)
+    void fehler(const QString &text, QStringView wert)
     {
-        m_meldungen.meldeSpalte(text, m_kernID, m_betrID,
-                                m_buchstabe + QString::number(m_spalte + 1), wert);
-        spalte(QString());
+        m_meldungen.meldeSpalte(text, m_betr(1).toString(), m_betr(2).toString(),
+                                m_buchstabe + QString::number(m_spalte + 1), wert.toString());
+        spalte(QStringView());
     }
     // A stored value written unchanged (or as ausgabe) must not add columns or lines.
-    void wieGespeichert(const QString &wert, const QString &ausgabe)
+    void wieGespeichert(QStringView wert, QStringView ausgabe)
     {
         if (wert.contains(QLatin1Char(';')) || wert.contains(QLatin1Char('\r'))
             || wert.contains(QLatin1Char('\n')))
@@ -69,19 +72,12 @@ public:
         else
             spalte(ausgabe);
     }
-    void wieGespeichert(const QString &wert) { wieGespeichert(wert, wert); }
-    void mitErsatz(const QString &wert, const QString &stattLeer)
+    void wieGespeichert(QStringView wert) { wieGespeichert(wert, wert); }
+    void mitErsatz(QStringView wert, QStringView stattLeer)
     {
         wieGespeichert(wert, wert.isEmpty() ? stattLeer : wert);
     }
-    void code(const std::optional<int> &c, const QString &wert, const QString &text = FEHLER_HIER)
-    {
-        if (c)
-            spalte(QString::number(*c));
-        else
-            fehler(text, wert);
-    }
-    void code(const std::optional<QString> &c, const QString &wert, const QString &text = FEHLER_HIER)
+    void code(const std::optional<int> &c, QStringView wert, const QString &text = FEHLER_HIER)
     {
         if (c)
             spalte(*c);
@@ -94,7 +90,7 @@ public:
 
 private:
     QChar m_buchstabe;
-    QString m_kernID, m_betrID;
+    const Felder &m_betr;
     Exportmeldungen &m_meldungen;
     QString m_zeile;
     int m_spalte = 0;
@@ -127,9 +123,7 @@ constexpr Spalten KERN_SPALTEN[] = {
     {1, 167, Art::Liste},
 };
 
-const QString KA = QStringLiteral("k.A.");
-
-std::optional<QString> dauer(const QString &beginn, const QString &ende)
+std::optional<QString> dauer(QStringView beginn, QStringView ende)
 {
     if (istOffen(ende))
         return QStringLiteral("offen");
@@ -141,7 +135,7 @@ std::optional<QString> dauer(const QString &beginn, const QString &ende)
 }
 
 // A birthday on the begin date counts as reached.
-std::optional<QString> alterBeiBeginn(const QString &gebdatum, const QString &beginn)
+std::optional<QString> alterBeiBeginn(QStringView gebdatum, QStringView beginn)
 {
     if (gebdatum == QLatin1String("unbekannt"))
         return QString();
@@ -155,21 +149,23 @@ std::optional<QString> alterBeiBeginn(const QString &gebdatum, const QString &be
     return QString::number(alter);
 }
 
+bool istZiffer(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
 // The leading decimal digits of a group's field 4; "" and "k.A." count as 0, a text
 // without a leading digit as no value.
-std::optional<int> fuehrendeZahl(const QString &text)
+std::optional<int> fuehrendeZahl(QStringView text)
 {
     if (text.isEmpty() || text == KA)
         return 0;
     qsizetype n = 0;
-    while (n < text.size() && n < 9 && text[n].isDigit() && text[n].unicode() < 128)
+    while (n < text.size() && n < 9 && istZiffer(text[n]))
         ++n;
     if (n == 0)
         return std::nullopt;
-    return QStringView(text).left(n).toInt();
+    return text.left(n).toInt();
 }
 
-std::optional<int> abhaengigkeitsCode(const QString &feld4)
+std::optional<int> abhaengigkeitsCode(QStringView feld4)
 {
     const auto v = fuehrendeZahl(feld4);
     if (v && (*v == 0 || istEintragsZahl(Liste::Abhaengigkeit, *v)))
@@ -177,24 +173,24 @@ std::optional<int> abhaengigkeitsCode(const QString &feld4)
     return std::nullopt;
 }
 
-std::optional<QString> essstoerungsCode(const QString &feld4)
+std::optional<int> essstoerungsCode(QStringView feld4)
 {
     if (feld4.isEmpty() || feld4 == KA)
-        return QStringLiteral("9");
+        return 9;
     const auto v = fuehrendeZahl(feld4);
     if (v && istEintragsZahl(Liste::Essstoerung, *v))
-        return QString::number(*v);
+        return v;
     return std::nullopt;
 }
 
 // Position of the last member holding "wahr" in any capitalization; 0 when none does.
-QString gewaehltesGlied(const Felder &betr, int erstesFeld, int anzahl)
+int gewaehltesGlied(const Felder &betr, int erstesFeld, int anzahl)
 {
     int gewaehlt = 0;
     for (int i = 0; i < anzahl; ++i)
         if (betr(erstesFeld + i).compare(QLatin1String("wahr"), Qt::CaseInsensitive) == 0)
             gewaehlt = i;
-    return QString::number(gewaehlt);
+    return gewaehlt;
 }
 
 int hdGruppe(const Felder &diag)
@@ -216,23 +212,31 @@ QString hdCode(const Felder &diag)
         return c + icd.right(1);
     if (c == QLatin1String("63"))
         return QStringLiteral("630");
-    const QString feld4 = diag(gruppenFeld(g, ICDxxx4));
+    const QStringView feld4 = diag(gruppenFeld(g, ICDxxx4));
     if (feld4 == KA)
         return QStringLiteral("0");
-    if (!feld4.isEmpty() && feld4[0].isDigit() && feld4[0].unicode() < 128)
+    if (!feld4.isEmpty() && istZiffer(feld4[0]))
         return c + feld4[0];
     return c;
 }
 
-QString hdAlterErstkonsum(const Felder &diag)
+QStringView hdAlterErstkonsum(const Felder &diag)
 {
     const int g = hdGruppe(diag);
     if (g == 0)
-        return QStringLiteral("0");
-    const QString alter = diag(gruppenFeld(g, AlterErstkonsum));
+        return u"0";
+    const QStringView alter = diag(gruppenFeld(g, AlterErstkonsum));
     if (alter.trimmed().isEmpty() || alter == KA)
-        return QStringLiteral("0");
+        return u"0";
     return alter;
+}
+
+void codeOderFehler(Zeilenbau &z, const std::optional<QString> &c, QStringView wert)
+{
+    if (c)
+        z.spalte(*c);
+    else
+        z.fehler(FEHLER_HIER, wert);
 }
 } // namespace
 
@@ -240,33 +244,30 @@ QString erstelleKernZeile(const QString &kernZeile, const QString &betrZeile, co
                           Exportmeldungen &meldungen)
 {
     const Felder betr(betrZeile);
+    const Felder kern(kernZeile);
     Zeilenbau z(QLatin1Char('K'), betr, meldungen);
     for (const Spalten &s : KERN_SPALTEN) {
         for (int i = 0; i < s.anzahl; ++i) {
             const int nr = s.feld + i;
-            const QString wert = betr(nr);
+            const QStringView wert = betr(nr);
             switch (s.art) {
             case Art::Tsnr: z.wieGespeichert(tsnr); break;
             case Art::WieGespeichert: z.wieGespeichert(wert); break;
-            case Art::KAZuLeer: z.wieGespeichert(wert, wert == KA ? QString() : wert); break;
-            case Art::KAZu99: z.wieGespeichert(wert, wert == KA ? QStringLiteral("99") : wert); break;
-            case Art::JaNein: z.code(getJaNeinCode(wert), wert, FEHLER); break;
+            case Art::KAZuLeer: z.wieGespeichert(wert, wert == KA ? QStringView() : wert); break;
+            case Art::KAZu99: z.wieGespeichert(wert, wert == KA ? QStringView(u"99") : wert); break;
+            case Art::JaNein: z.code(jaNeinCode(wert), wert, FEHLER); break;
             case Art::Liste: z.code(betrListenCode(nr, wert), wert); break;
             case Art::ListeFehler: z.code(betrListenCode(nr, wert), wert, FEHLER); break;
-            case Art::Nation: z.spalte(getNationCode(wert)); break;
+            case Art::Nation: z.spalte(getNationCode(wert.toString())); break;
             case Art::Dauer:
-                z.code(dauer(betr(3), betr(4)), leseDatum(betr(3)) ? betr(4) : betr(3));
+                codeOderFehler(z, dauer(betr(3), betr(4)), leseDatum(betr(3)) ? betr(4) : betr(3));
                 break;
-            case Art::Alter: {
-                const QString gebdatum = Felder(kernZeile)(10);
-                z.code(alterBeiBeginn(gebdatum, betr(3)), gebdatum);
+            case Art::Alter:
+                codeOderFehler(z, alterBeiBeginn(kern(KernFeld::gebdatum), betr(3)), kern(KernFeld::gebdatum));
                 break;
-            }
-            case Art::Geschlecht: {
-                const QString geschlecht = Felder(kernZeile)(9);
-                z.code(listenCode(Liste::Geschlecht, geschlecht), geschlecht);
+            case Art::Geschlecht:
+                z.code(listenCode(Liste::Geschlecht, kern(KernFeld::geschlecht)), kern(KernFeld::geschlecht));
                 break;
-            }
             }
         }
     }
@@ -286,30 +287,30 @@ QString erstelleDiagZeile(const QString &diagZeile, const QString &betrZeile, co
     z.wieGespeichert(diag(2));
     for (int g = 1; g <= 20; ++g) {
         z.code(listenCode(Liste::Konsumart, feld(g, Konsumart)), feld(g, Konsumart));
-        z.mitErsatz(feld(g, KonsumtageBeg), QStringLiteral("99"));
-        z.mitErsatz(feld(g, KonsumtageEnd), QStringLiteral("99"));
+        z.mitErsatz(feld(g, KonsumtageBeg), u"99");
+        z.mitErsatz(feld(g, KonsumtageEnd), u"99");
         z.code(abhaengigkeitsCode(feld(g, ICDxxx4)), feld(g, ICDxxx4));
-        z.mitErsatz(feld(g, AlterStoerungsbeginn), QStringLiteral("0"));
+        z.mitErsatz(feld(g, AlterStoerungsbeginn), u"0");
         z.code(listenCode(Liste::RiskanterKonsum, feld(g, RiskanterKonsum)), feld(g, RiskanterKonsum));
     }
     z.code(betrListenCode(156, betr(156)), betr(156)); // ICDPoly
     for (int g = 21; g <= 28; ++g) {
-        z.mitErsatz(feld(g, KonsumtageBeg), QStringLiteral(" 99"));
-        z.mitErsatz(feld(g, KonsumtageEnd), QStringLiteral(" 99"));
+        z.mitErsatz(feld(g, KonsumtageBeg), u" 99");
+        z.mitErsatz(feld(g, KonsumtageEnd), u" 99");
         z.code(listenCode(Liste::Missbrauch, feld(g, ICDxxx4)), feld(g, ICDxxx4));
-        z.mitErsatz(feld(g, AlterStoerungsbeginn), QStringLiteral("0"));
+        z.mitErsatz(feld(g, AlterStoerungsbeginn), u"0");
     }
     z.code(essstoerungsCode(feld(29, ICDxxx4)), feld(29, ICDxxx4));
-    z.mitErsatz(feld(29, AlterStoerungsbeginn), QStringLiteral("0"));
+    z.mitErsatz(feld(29, AlterStoerungsbeginn), u"0");
     z.spalte(hdCode(diag));
     z.wieGespeichert(hdAlterErstkonsum(diag));
     z.spalte(gewaehltesGlied(betr, 150, 6)); // HDohne0 to HDohne5
     // Further diagnoses: four psychiatric (F), four neurological (G), four others.
     const int andere = DIAG_ANDERE_ERSTES + DIAG_SCHEIBE_VERSATZ;
     for (int i = 0; i < ANZ_ANDERE_DIAGNOSEN; ++i) {
-        const QString wert = diag(andere + i);
+        const QStringView wert = diag(andere + i);
         const QString vorsatz = i < 4 ? QStringLiteral("F") : i < 8 ? QStringLiteral("G") : QString();
-        z.wieGespeichert(wert, wert.isEmpty() ? wert : vorsatz + wert);
+        z.wieGespeichert(wert, wert.isEmpty() ? QString() : vorsatz + wert.toString());
     }
     for (int nr = 157; nr <= 159; ++nr) // HIVInfekt, HepatB, HepatC
         z.code(betrListenCode(nr, betr(nr)), betr(nr));
@@ -343,32 +344,47 @@ QString getHDCode(const QString &diagZeile) { return hdCode(Felder(diagZeile)); 
 
 QString getHDAlterErstkonsum(const QString &diagZeile)
 {
-    return hdAlterErstkonsum(Felder(diagZeile));
+    return hdAlterErstkonsum(Felder(diagZeile)).toString();
 }
 
-std::optional<QDate> leseDatum(const QString &text)
+namespace {
+// Day, month and year separated by dots; each part one or two digits (the year four),
+// with blanks around it.
+template <class Text> std::optional<QDate> datumAusTeilen(Text text)
 {
-    const QList<QStringView> teile = QStringView(text).split(QLatin1Char('.'));
-    if (teile.size() != 3)
-        return std::nullopt;
-    int zahl[3];
-    for (int i = 0; i < 3; ++i) {
-        const QStringView t = teile[i].trimmed();
-        const qsizetype laenge = i == 2 ? 4 : t.size();
-        if (t.size() != laenge || laenge < 1 || laenge > 4 || (i < 2 && laenge > 2))
+    const auto zeichen = [&](qsizetype i) { return text.at(i).unicode(); };
+    const auto istLeer = [](char16_t c) { return c == u' ' || c == u'\t'; };
+    int zahl[3] = {0, 0, 0};
+    qsizetype i = 0;
+    for (int teil = 0; teil < 3; ++teil) {
+        while (i < text.size() && istLeer(zeichen(i)))
+            ++i;
+        int ziffern = 0;
+        for (; i < text.size() && zeichen(i) >= u'0' && zeichen(i) <= u'9'; ++i, ++ziffern)
+            zahl[teil] = zahl[teil] * 10 + (zeichen(i) - u'0');
+        while (i < text.size() && istLeer(zeichen(i)))
+            ++i;
+        if (teil == 2 ? ziffern != 4 : ziffern < 1 || ziffern > 2)
             return std::nullopt;
-        for (QChar c : t)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return std::nullopt;
-        zahl[i] = t.toInt();
+        if (teil < 2 && (i == text.size() || zeichen(i++) != u'.'))
+            return std::nullopt;
     }
     const QDate d(zahl[2], zahl[1], zahl[0]);
-    if (!d.isValid())
+    if (i != text.size() || !d.isValid())
         return std::nullopt;
     return d;
 }
+} // namespace
 
-bool istOffen(const QString &text)
+std::optional<QDate> leseDatum(QStringView text) { return datumAusTeilen(text); }
+std::optional<QDate> leseDatum(QLatin1StringView text) { return datumAusTeilen(text); }
+
+bool istOffen(QStringView text)
+{
+    return text.compare(QLatin1String("offen"), Qt::CaseInsensitive) == 0;
+}
+
+bool istOffen(QLatin1StringView text)
 {
     return text.compare(QLatin1String("offen"), Qt::CaseInsensitive) == 0;
 }

@@ -40,6 +40,9 @@ QString getHDAlterErstkonsum(const QString &diagZeile);
 
 // A stored date read by its parts: day and month of one or two digits, a four-digit
 // year, blanks around each part allowed; nullopt for anything else or no such day.
-std::optional<QDate> leseDatum(const QString &text);
+std::optional<QDate> leseDatum(QStringView text);
+// The same on the bytes of a record line (the characters of dates are ASCII).
+std::optional<QDate> leseDatum(QLatin1StringView text);
 // "offen" in any capitalization.
-bool istOffen(const QString &text);
+bool istOffen(QStringView text);
+bool istOffen(QLatin1StringView text);
