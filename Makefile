@@ -34,6 +34,8 @@ test: build
 bench: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target datenbank_bench
 	$(BUILD)/bench/datenbank_bench
+	cmake --build $(BUILD) --target export_bench
+	$(BUILD)/bench/export_bench
 
 clean:
 	rm -rf $(BUILD)

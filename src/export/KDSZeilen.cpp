@@ -1,0 +1,390 @@
+#include "KDSZeilen.h"
+
+#include <QHash>
+#include <QList>
+
+#include "KDSListen.h"
+#include "core/DiagDatFelder.h"
+#include "core/Stringtabelle.h"
+#include "core/Zeichen.h"
+#include "core/moFelder.h"
+#include "core/moMain.h"
+
+void Exportmeldungen::meldeSpalte(const QString &text, const QString &kernID, const QString &betrID,
+                                  const QString &spalte, const QString &wert)
+{
+    m_zeilen.append(QStringLiteral("%1: Klient %2, Betreuung %3, %4 \"%5\"")
+                        .arg(text, kernID, betrID, spalte, wert));
+}
+
+namespace {
+const QString FEHLER = QStringLiteral("Fehler");
+const QString FEHLER_HIER = QStringLiteral("Fehler hier");
+constexpr QLatin1StringView KA("k.A.");
+
+// A record line split once: reading field after field with getFeld would scan the line
+// from its start for each of the 192 or 247 fields.
+class Felder {
+public:
+    explicit Felder(const QString &zeile) : m_felder(QStringView(zeile).split(TRENNER)) {}
+    // Field nr (from 1); "" beyond the last.
+    QStringView operator()(int nr) const
+    {
+        return nr >= 1 && nr <= m_felder.size() ? m_felder[nr - 1] : QStringView();
+    }
+
+private:
+    QList<QStringView> m_felder;
+};
+
+// Field k (1 to 8) of problem group g (1 to 29) of a diagnosis line.
+int gruppenFeld(int g, int k) { return gruppenFeldNr(g, k) + DIAG_SCHEIBE_VERSATZ; }
+
+// Appends the columns in order; a column's name follows from its position.
+class Zeilenbau {
+public:
+    Zeilenbau(QChar buchstabe, const Felder &betr, Exportmeldungen &meldungen)
+        : m_buchstabe(buchstabe), m_betr(betr), m_meldungen(meldungen)
+    {
+        m_zeile.reserve(1024);
+    }
+
+    void spalte(QStringView wert)
+    {
+        m_zeile += wert;
+        m_zeile += QLatin1Char(';');
+        ++m_spalte;
+    }
+    void spalte(int code) { spalte(QString::number(code)); }
+    // An empty column and the message, naming where.
+    void fehler(const QString &text, QStringView wert)
+    {
+        m_meldungen.meldeSpalte(text, m_betr(1).toString(), m_betr(2).toString(),
+                                m_buchstabe + QString::number(m_spalte + 1), wert.toString());
+        spalte(QStringView());
+    }
+    // A stored value written unchanged (or as ausgabe) must not add columns or lines.
+    void wieGespeichert(QStringView wert, QStringView ausgabe)
+    {
+        if (wert.contains(QLatin1Char(';')) || wert.contains(QLatin1Char('\r'))
+            || wert.contains(QLatin1Char('\n')))
+            fehler(FEHLER_HIER, wert);
+        else
+            spalte(ausgabe);
+    }
+    void wieGespeichert(QStringView wert) { wieGespeichert(wert, wert); }
+    void mitErsatz(QStringView wert, QStringView stattLeer)
+    {
+        wieGespeichert(wert, wert.isEmpty() ? stattLeer : wert);
+    }
+    void code(const std::optional<int> &c, QStringView wert, const QString &text = FEHLER_HIER)
+    {
+        if (c)
+            spalte(*c);
+        else
+            fehler(text, wert);
+    }
+
+    int anzahlSpalten() const { return m_spalte; }
+    QString zeile() const { return m_zeile; }
+
+private:
+    QChar m_buchstabe;
+    const Felder &m_betr;
+    Exportmeldungen &m_meldungen;
+    QString m_zeile;
+    int m_spalte = 0;
+};
+
+// Conversions of the client line's columns, from BetrDat fields unless named otherwise.
+enum class Art {
+    Tsnr, WieGespeichert, KAZuLeer, KAZu99, JaNein, Liste, ListeFehler, Nation, Dauer, Alter,
+    Geschlecht
+};
+struct Spalten {
+    int anzahl;  // consecutive columns
+    int feld;    // first source field
+    Art art;
+};
+
+// K1 to K181 in order.
+constexpr Spalten KERN_SPALTEN[] = {
+    {1, 0, Art::Tsnr},         {4, 1, Art::WieGespeichert}, {1, 0, Art::Dauer},
+    {1, 0, Art::Alter},        {1, 0, Art::Geschlecht},     {3, 6, Art::Liste},
+    {1, 26, Art::JaNein},      {1, 5, Art::JaNein},         {1, 13, Art::Liste},
+    {9, 16, Art::JaNein},      {2, 14, Art::Liste},         {18, 61, Art::KAZuLeer},
+    {2, 105, Art::Liste},      {6, 107, Art::Liste},        {2, 113, Art::KAZu99},
+    {1, 9, Art::Nation},       {3, 10, Art::ListeFehler},   {2, 144, Art::Liste},
+    {3, 115, Art::Liste},      {3, 146, Art::Liste},        {12, 118, Art::JaNein},
+    {1, 142, Art::WieGespeichert}, {12, 130, Art::JaNein},  {1, 143, Art::WieGespeichert},
+    {1, 149, Art::Liste},      {17, 27, Art::JaNein},       {17, 44, Art::JaNein},
+    {1, 25, Art::Liste},       {26, 79, Art::JaNein},       {1, 164, Art::KAZuLeer},
+    {2, 165, Art::Liste},      {1, 168, Art::Liste},        {23, 169, Art::JaNein},
+    {1, 167, Art::Liste},
+};
+
+std::optional<QString> dauer(QStringView beginn, QStringView ende)
+{
+    if (istOffen(ende))
+        return QStringLiteral("offen");
+    const auto b = leseDatum(beginn);
+    const auto e = leseDatum(ende);
+    if (!b || !e)
+        return std::nullopt;
+    return QString::number(b->daysTo(*e));
+}
+
+// A birthday on the begin date counts as reached.
+std::optional<QString> alterBeiBeginn(QStringView gebdatum, QStringView beginn)
+{
+    if (gebdatum == QLatin1String("unbekannt"))
+        return QString();
+    const auto d = leseDatum(gebdatum);
+    const auto b = leseDatum(beginn);
+    if (!d || !b)
+        return std::nullopt;
+    int alter = b->year() - d->year();
+    if (d->month() > b->month() || (d->month() == b->month() && d->day() > b->day()))
+        --alter;
+    return QString::number(alter);
+}
+
+bool istZiffer(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// The leading decimal digits of a group's field 4; "" and "k.A." count as 0, a text
+// without a leading digit as no value.
+std::optional<int> fuehrendeZahl(QStringView text)
+{
+    if (text.isEmpty() || text == KA)
+        return 0;
+    qsizetype n = 0;
+    while (n < text.size() && n < 9 && istZiffer(text[n]))
+        ++n;
+    if (n == 0)
+        return std::nullopt;
+    return text.left(n).toInt();
+}
+
+std::optional<int> abhaengigkeitsCode(QStringView feld4)
+{
+    const auto v = fuehrendeZahl(feld4);
+    if (v && (*v == 0 || istEintragsZahl(Liste::Abhaengigkeit, *v)))
+        return v;
+    return std::nullopt;
+}
+
+std::optional<int> essstoerungsCode(QStringView feld4)
+{
+    if (feld4.isEmpty() || feld4 == KA)
+        return 9;
+    const auto v = fuehrendeZahl(feld4);
+    if (v && istEintragsZahl(Liste::Essstoerung, *v))
+        return v;
+    return std::nullopt;
+}
+
+// Position of the last member holding "wahr" in any capitalization; 0 when none does.
+int gewaehltesGlied(const Felder &betr, int erstesFeld, int anzahl)
+{
+    int gewaehlt = 0;
+    for (int i = 0; i < anzahl; ++i)
+        if (betr(erstesFeld + i).compare(QLatin1String("wahr"), Qt::CaseInsensitive) == 0)
+            gewaehlt = i;
+    return gewaehlt;
+}
+
+int hdGruppe(const Felder &diag)
+{
+    for (int g = 1; g <= ANZ_DIAGGRUPPEN; ++g)
+        if (diag(gruppenFeld(g, hdKennzeichen)) == QLatin1String("1"))
+            return g;
+    return 0;
+}
+
+QString hdCode(const Felder &diag)
+{
+    const int g = hdGruppe(diag);
+    if (g == 0)
+        return QStringLiteral("0");
+    const QString &icd = substanzICD[g];
+    const QString c = icd.mid(1, 2);
+    if (c == QLatin1String("55"))
+        return c + icd.right(1);
+    if (c == QLatin1String("63"))
+        return QStringLiteral("630");
+    const QStringView feld4 = diag(gruppenFeld(g, ICDxxx4));
+    if (feld4 == KA)
+        return QStringLiteral("0");
+    if (!feld4.isEmpty() && istZiffer(feld4[0]))
+        return c + feld4[0];
+    return c;
+}
+
+QStringView hdAlterErstkonsum(const Felder &diag)
+{
+    const int g = hdGruppe(diag);
+    if (g == 0)
+        return u"0";
+    const QStringView alter = diag(gruppenFeld(g, AlterErstkonsum));
+    if (alter.trimmed().isEmpty() || alter == KA)
+        return u"0";
+    return alter;
+}
+
+void codeOderFehler(Zeilenbau &z, const std::optional<QString> &c, QStringView wert)
+{
+    if (c)
+        z.spalte(*c);
+    else
+        z.fehler(FEHLER_HIER, wert);
+}
+} // namespace
+
+QString erstelleKernZeile(const QString &kernZeile, const QString &betrZeile, const QString &tsnr,
+                          Exportmeldungen &meldungen)
+{
+    const Felder betr(betrZeile);
+    const Felder kern(kernZeile);
+    Zeilenbau z(QLatin1Char('K'), betr, meldungen);
+    for (const Spalten &s : KERN_SPALTEN) {
+        for (int i = 0; i < s.anzahl; ++i) {
+            const int nr = s.feld + i;
+            const QStringView wert = betr(nr);
+            switch (s.art) {
+            case Art::Tsnr: z.wieGespeichert(tsnr); break;
+            case Art::WieGespeichert: z.wieGespeichert(wert); break;
+            case Art::KAZuLeer: z.wieGespeichert(wert, wert == KA ? QStringView() : wert); break;
+            case Art::KAZu99: z.wieGespeichert(wert, wert == KA ? QStringView(u"99") : wert); break;
+            case Art::JaNein: z.code(jaNeinCode(wert), wert, FEHLER); break;
+            case Art::Liste: z.code(betrListenCode(nr, wert), wert); break;
+            case Art::ListeFehler: z.code(betrListenCode(nr, wert), wert, FEHLER); break;
+            case Art::Nation: z.spalte(getNationCode(wert.toString())); break;
+            case Art::Dauer:
+                codeOderFehler(z, dauer(betr(3), betr(4)), leseDatum(betr(3)) ? betr(4) : betr(3));
+                break;
+            case Art::Alter:
+                codeOderFehler(z, alterBeiBeginn(kern(KernFeld::gebdatum), betr(3)), kern(KernFeld::gebdatum));
+                break;
+            case Art::Geschlecht:
+                z.code(listenCode(Liste::Geschlecht, kern(KernFeld::geschlecht)), kern(KernFeld::geschlecht));
+                break;
+            }
+        }
+    }
+    Q_ASSERT(z.anzahlSpalten() == KDS_KERN_SPALTEN);
+    return z.zeile();
+}
+
+QString erstelleDiagZeile(const QString &diagZeile, const QString &betrZeile, const QString &tsnr,
+                          Exportmeldungen &meldungen)
+{
+    const Felder betr(betrZeile);
+    const Felder diag(diagZeile);
+    Zeilenbau z(QLatin1Char('D'), betr, meldungen);
+    const auto feld = [&](int g, int k) { return diag(gruppenFeld(g, k)); };
+    z.wieGespeichert(tsnr);
+    z.wieGespeichert(diag(1));
+    z.wieGespeichert(diag(2));
+    for (int g = 1; g <= 20; ++g) {
+        z.code(listenCode(Liste::Konsumart, feld(g, Konsumart)), feld(g, Konsumart));
+        z.mitErsatz(feld(g, KonsumtageBeg), u"99");
+        z.mitErsatz(feld(g, KonsumtageEnd), u"99");
+        z.code(abhaengigkeitsCode(feld(g, ICDxxx4)), feld(g, ICDxxx4));
+        z.mitErsatz(feld(g, AlterStoerungsbeginn), u"0");
+        z.code(listenCode(Liste::RiskanterKonsum, feld(g, RiskanterKonsum)), feld(g, RiskanterKonsum));
+    }
+    z.code(betrListenCode(156, betr(156)), betr(156)); // ICDPoly
+    for (int g = 21; g <= 28; ++g) {
+        z.mitErsatz(feld(g, KonsumtageBeg), u" 99");
+        z.mitErsatz(feld(g, KonsumtageEnd), u" 99");
+        z.code(listenCode(Liste::Missbrauch, feld(g, ICDxxx4)), feld(g, ICDxxx4));
+        z.mitErsatz(feld(g, AlterStoerungsbeginn), u"0");
+    }
+    z.code(essstoerungsCode(feld(29, ICDxxx4)), feld(29, ICDxxx4));
+    z.mitErsatz(feld(29, AlterStoerungsbeginn), u"0");
+    z.spalte(hdCode(diag));
+    z.wieGespeichert(hdAlterErstkonsum(diag));
+    z.spalte(gewaehltesGlied(betr, 150, 6)); // HDohne0 to HDohne5
+    // Further diagnoses: four psychiatric (F), four neurological (G), four others.
+    const int andere = DIAG_ANDERE_ERSTES + DIAG_SCHEIBE_VERSATZ;
+    for (int i = 0; i < ANZ_ANDERE_DIAGNOSEN; ++i) {
+        const QStringView wert = diag(andere + i);
+        const QString vorsatz = i < 4 ? QStringLiteral("F") : i < 8 ? QStringLiteral("G") : QString();
+        z.wieGespeichert(wert, wert.isEmpty() ? QString() : vorsatz + wert.toString());
+    }
+    for (int nr = 157; nr <= 159; ++nr) // HIVInfekt, HepatB, HepatC
+        z.code(betrListenCode(nr, betr(nr)), betr(nr));
+    z.spalte(gewaehltesGlied(betr, 160, 4)); // IVKonsum0 to IVKonsum3
+    Q_ASSERT(z.anzahlSpalten() == KDS_DIAG_SPALTEN);
+    return z.zeile();
+}
+
+std::optional<QString> getJaNeinCode(const QString &text)
+{
+    const auto c = jaNeinCode(text);
+    if (!c)
+        return std::nullopt;
+    return QString::number(*c);
+}
+
+QString getNationCode(const QString &name)
+{
+    // Entries "EGY·Aegypten": the code, the separator, the name; the first entry wins.
+    static const QHash<QString, QString> codes = [] {
+        QHash<QString, QString> h;
+        for (const QString &eintrag : ladeResListe(1000))
+            if (!h.contains(eintrag.mid(4)))
+                h.insert(eintrag.mid(4), eintrag.left(3));
+        return h;
+    }();
+    return codes.value(name);
+}
+
+QString getHDCode(const QString &diagZeile) { return hdCode(Felder(diagZeile)); }
+
+QString getHDAlterErstkonsum(const QString &diagZeile)
+{
+    return hdAlterErstkonsum(Felder(diagZeile)).toString();
+}
+
+namespace {
+// Day, month and year separated by dots; each part one or two digits (the year four),
+// with blanks around it.
+template <class Text> std::optional<QDate> datumAusTeilen(Text text)
+{
+    const auto zeichen = [&](qsizetype i) { return text.at(i).unicode(); };
+    const auto istLeer = [](char16_t c) { return c == u' ' || c == u'\t'; };
+    int zahl[3] = {0, 0, 0};
+    qsizetype i = 0;
+    for (int teil = 0; teil < 3; ++teil) {
+        while (i < text.size() && istLeer(zeichen(i)))
+            ++i;
+        int ziffern = 0;
+        for (; i < text.size() && zeichen(i) >= u'0' && zeichen(i) <= u'9'; ++i, ++ziffern)
+            zahl[teil] = zahl[teil] * 10 + (zeichen(i) - u'0');
+        while (i < text.size() && istLeer(zeichen(i)))
+            ++i;
+        if (teil == 2 ? ziffern != 4 : ziffern < 1 || ziffern > 2)
+            return std::nullopt;
+        if (teil < 2 && (i == text.size() || zeichen(i++) != u'.'))
+            return std::nullopt;
+    }
+    const QDate d(zahl[2], zahl[1], zahl[0]);
+    if (i != text.size() || !d.isValid())
+        return std::nullopt;
+    return d;
+}
+} // namespace
+
+std::optional<QDate> leseDatum(QStringView text) { return datumAusTeilen(text); }
+std::optional<QDate> leseDatum(QLatin1StringView text) { return datumAusTeilen(text); }
+
+bool istOffen(QStringView text)
+{
+    return text.compare(QLatin1String("offen"), Qt::CaseInsensitive) == 0;
+}
+
+bool istOffen(QLatin1StringView text)
+{
+    return text.compare(QLatin1String("offen"), Qt::CaseInsensitive) == 0;
+}

@@ -1,0 +1,338 @@
+#include "Exportdaten.h"
+#include "Testumgebung.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include "core/Dateigrenze.h"
+#include "core/Win1252.h"
+#include "core/moFelder.h"
+#include "core/moMain.h"
+#include "export/Exportlauf.h"
+#include "export/KDSZeilen.h"
+
+using namespace exportdaten;
+
+namespace {
+QString u(const char *t) { return QString::fromUtf8(t); }
+
+struct Ausgabe {
+    QByteArray kern, diag;
+    QStringList meldungen;
+    int anzahl = 0;
+};
+
+QByteArray alsDatei(const QStringList &zeilen)
+{
+    QByteArray b;
+    for (const QString &z : zeilen)
+        b += win1252::kodiere(z).value() + "\r\n";
+    return b;
+}
+
+// The export as a plain record-by-record walk: for each client line the whole episode file,
+// for each selected episode the diagnosis file from its top.
+Ausgabe exportiereSatzweise(int jahr)
+{
+    QStringList kern, betr, diag;
+    leseZeilen(pfadKernDat, kern);
+    leseZeilen(pfadBetrDat, betr);
+    leseZeilen(pfadDiagDat, diag);
+    Ausgabe a;
+    Exportmeldungen m;
+    QStringList kernAus, diagAus;
+    QSet<qint32> gesehen;
+    const auto datumLesbar = [](const QString &b) {
+        return leseDatum(getFeld(b, 3)) && (istOffen(getFeld(b, 4)) || leseDatum(getFeld(b, 4)));
+    };
+    for (int n = 1; n <= kern.size(); ++n) {
+        const auto id = leseSchluessel(getFeld(kern[n - 1], 2));
+        if (!id)
+            continue;
+        if (gesehen.contains(*id)) {
+            m.melde(QStringLiteral("Klient mehrfach in kernDat.txt, Zeile %1 übergangen: Klient %2").arg(n).arg(*id));
+            continue;
+        }
+        gesehen.insert(*id);
+        for (const QString &b : betr) {
+            if (leseSchluessel(getFeld(b, 1)) != id)
+                continue;
+            if (!datumLesbar(b)) {
+                const bool beginn = !leseDatum(getFeld(b, 3));
+                m.melde(QStringLiteral("Nicht exportiert, Datum nicht lesbar: Klient %1, Betreuung %2, %3 \"%4\"")
+                            .arg(getFeld(b, 1), getFeld(b, 2), beginn ? u("K4") : u("K5"),
+                                 getFeld(b, beginn ? 3 : 4)));
+                continue;
+            }
+            if (!istImJahr(getFeld(b, 3), getFeld(b, 4), jahr))
+                continue;
+            const auto betrID = leseSchluessel(getFeld(b, 2));
+            QString gefunden;
+            bool da = false;
+            for (const QString &d : diag) {
+                if (betrID && leseSchluessel(getFeld(d, 1)) == id && leseSchluessel(getFeld(d, 2)) == betrID) {
+                    gefunden = d;
+                    da = true;
+                    break;
+                }
+            }
+            if (!da) {
+                m.melde(QStringLiteral("Fehler im Export: zu %1-%2 wurde kein diagDS gefunden")
+                            .arg(*id)
+                            .arg(betrID ? QString::number(*betrID) : getFeld(b, 2)));
+                continue;
+            }
+            kernAus << erstelleKernZeile(kern[n - 1], b, QString(), m);
+            diagAus << erstelleDiagZeile(gefunden, b, QString(), m);
+            ++a.anzahl;
+        }
+    }
+    for (const QString &b : betr) {
+        const auto id = leseSchluessel(getFeld(b, 1));
+        if ((id && gesehen.contains(*id)) || (datumLesbar(b) && !istImJahr(getFeld(b, 3), getFeld(b, 4), jahr)))
+            continue;
+        m.melde(QStringLiteral("Nicht exportiert, Klient fehlt in kernDat.txt: Klient %1, Betreuung %2")
+                    .arg(getFeld(b, 1), getFeld(b, 2)));
+    }
+    a.kern = alsDatei(kernAus);
+    a.diag = alsDatei(diagAus);
+    a.meldungen = m.zeilen();
+    return a;
+}
+
+class Exportlauf : public Testumgebung {
+protected:
+    void SetUp() override
+    {
+        Testumgebung::SetUp();
+        ordner = QDir(verzeichnis()).filePath(QStringLiteral("Exporte/DBDD2008"));
+        QDir().mkpath(ordner);
+    }
+    Exportauftrag auftrag(int jahr = 2008)
+    {
+        Exportauftrag a;
+        a.jahr = jahr;
+        a.pfadKernDat = pfadKernDat;
+        a.pfadBetrDat = pfadBetrDat;
+        a.pfadDiagDat = pfadDiagDat;
+        a.pfadKern = ordner + QStringLiteral("/Kern.txt");
+        a.pfadDiag = ordner + QStringLiteral("/Diagnose.txt");
+        return a;
+    }
+    QStringList dateienImOrdner() const { return QDir(ordner).entryList(QDir::Files, QDir::Name); }
+    // A small database with one episode per client in 2008.
+    void legeKlientenAn(int anzahl)
+    {
+        QStringList k, b, d;
+        for (int i = 1; i <= anzahl; ++i) {
+            const QString id = QString::number(i);
+            k << kernZeile(id);
+            b << zeile(betrFelder(id, QStringLiteral("1"), QStringLiteral("01.02.2008"), QStringLiteral("offen")));
+            d << diagZeile(diagFelder(id, QStringLiteral("1")));
+        }
+        legeDatenAn(k, b, d);
+    }
+    void legeAltenExportAn()
+    {
+        schreibeBytes(ordner + QStringLiteral("/Kern.txt"), "alt K\r\n");
+        schreibeBytes(ordner + QStringLiteral("/Diagnose.txt"), "alt D\r\n");
+    }
+    void erwarteAltenExport()
+    {
+        EXPECT_EQ(leseBytes(ordner + QStringLiteral("/Kern.txt")), QByteArray("alt K\r\n"));
+        EXPECT_EQ(leseBytes(ordner + QStringLiteral("/Diagnose.txt")), QByteArray("alt D\r\n"));
+        EXPECT_EQ(dateienImOrdner(), QStringList({u("Diagnose.txt"), u("Kern.txt")}));
+    }
+    QString ordner;
+};
+
+// A database with the awkward cases a real one holds.
+void erzeugeDatenbank(quint32 saat, QStringList &kern, QStringList &betr, QStringList &diag)
+{
+    QRandomGenerator zufall(saat);
+    const auto wahl = [&](int n) { return int(zufall.bounded(n)); };
+    const auto datum = [&](int jahr) {
+        return QStringLiteral("%1.%2.%3").arg(1 + wahl(28), 2, 10, QLatin1Char('0')).arg(1 + wahl(12), 2, 10, QLatin1Char('0')).arg(jahr);
+    };
+    for (int c = 1; c <= 60; ++c) {
+        const QString id = wahl(10) == 0 ? QStringLiteral("0") + QString::number(c) : QString::number(c);
+        kern << kernZeile(id, wahl(6) == 0 ? u("divers") : u("männlich"),
+                          wahl(8) == 0 ? u("unbekannt") : datum(1950 + wahl(40)));
+        if (wahl(12) == 0) // the same client id on a second line
+            kern << kernZeile(QString::number(c), u("weiblich"));
+        const int episoden = wahl(4); // clients without episodes too
+        int jahr = 2004 + wahl(3);
+        for (int e = 1; e <= episoden; ++e) {
+            const QString bid = QString::number(e);
+            const QString beginn = wahl(15) == 0 ? u("3.4.") + QString::number(jahr) : datum(jahr);
+            jahr += wahl(3);
+            QString ende = e == episoden && wahl(3) == 0 ? (wahl(2) ? u("offen") : u("OFFEN")) : datum(jahr);
+            if (wahl(25) == 0)
+                ende = u("31.02.2008");
+            QStringList b = betrFelder(QString::number(c), bid, wahl(30) == 0 ? u("offen") : beginn, ende);
+            if (wahl(5) == 0)
+                b[5] = u("Unbekannte Gruppe");
+            if (wahl(5) == 0)
+                b[26] = u("JA");
+            betr << zeile(b);
+            if (wahl(8) != 0) { // missing diagnosis lines
+                QStringList d = diagFelder(wahl(4) == 0 ? u(" ") + QString::number(c) : QString::number(c), bid);
+                d[2 + 3] = wahl(2) ? u("20") : u("Import");
+                d[2 + 7] = u("1");
+                diag << diagZeile(d);
+                if (wahl(6) == 0) { // a second line of the same key: the first one counts
+                    d[2 + 3] = u("26");
+                    diag << diagZeile(d);
+                }
+            }
+        }
+    }
+    // Episodes whose client has no line, or whose keys are no numbers.
+    betr << zeile(betrFelder(u("999"), u("1"), u("01.01.2008"), u("offen")));
+    betr << zeile(betrFelder(u("x7"), u("1"), u("01.01.2008"), u("offen")));
+    betr << zeile(betrFelder(u("3"), u("zwei"), u("01.01.2008"), u("offen")));
+    kern << kernZeile(u("abc"));
+    diag << diagZeile(diagFelder(u("3"), u("zwei")));
+}
+} // namespace
+
+// The run gives exactly what the record-by-record walk gives: both files byte for byte,
+// the messages in order, the count.
+TEST_F(Exportlauf, WieDerSatzweiseLauf)
+{
+    for (quint32 saat : {1u, 2u, 3u}) {
+        QStringList k, b, d;
+        erzeugeDatenbank(saat, k, b, d);
+        legeDatenAn(k, b, d);
+        for (int jahr = 2004; jahr <= 2012; ++jahr) {
+            SCOPED_TRACE(QStringLiteral("Saat %1, Jahr %2").arg(saat).arg(jahr).toStdString());
+            const Ausgabe soll = exportiereSatzweise(jahr);
+            const Exportergebnis e = erstelleExport(auftrag(jahr));
+            ASSERT_EQ(e.ergebnis, Dateiergebnis::Ok);
+            EXPECT_EQ(e.anzahlExportiert, soll.anzahl);
+            EXPECT_EQ(e.anzahlKlienten, k.size());
+            EXPECT_EQ(leseBytes(auftrag(jahr).pfadKern), soll.kern);
+            EXPECT_EQ(leseBytes(auftrag(jahr).pfadDiag), soll.diag);
+            EXPECT_EQ(e.meldungen, soll.meldungen);
+            if (jahr == 2008) {
+                EXPECT_GT(soll.anzahl, 10);
+                EXPECT_GT(soll.meldungen.size(), 10);
+            }
+        }
+    }
+}
+
+TEST_F(Exportlauf, AuswahlUndReihenfolge)
+{
+    const QString offen = QStringLiteral("offen");
+    legeDatenAn({kernZeile(u("2")), kernZeile(u("1")), kernZeile(u("3"))},
+                {zeile(betrFelder(u("1"), u("1"), u("15.12.2007"), u("10.01.2008"))),
+                 zeile(betrFelder(u("2"), u("1"), u("01.01.2007"), offen)),
+                 zeile(betrFelder(u("1"), u("2"), u("01.03.2009"), offen)),
+                 zeile(betrFelder(u("2"), u("2"), u("01.01.2006"), u("31.12.2006"))),
+                 zeile(betrFelder(u("3"), u("1"), u("01.01.2008"), offen)),
+                 zeile(betrFelder(u("2"), u("3"), u("01.01.2008"), offen))},
+                {diagZeile(diagFelder(u("1"), u("1"))), diagZeile(diagFelder(u("2"), u("1"))),
+                 diagZeile(diagFelder(u("1"), u("2"))), diagZeile(diagFelder(u("2"), u("3"))),
+                 diagZeile(diagFelder(u("2"), u("2")))});
+    const struct { int jahr; QStringList schluessel; } faelle[] = {
+        {2006, {u("2-2")}},
+        {2007, {u("2-1"), u("1-1")}},
+        {2008, {u("2-1"), u("2-3"), u("1-1")}},
+        {2009, {u("2-1"), u("2-3"), u("1-2")}},
+        {2025, {u("2-1"), u("2-3"), u("1-2")}},
+        {2005, {}},
+    };
+    for (const auto &f : faelle) {
+        const Exportergebnis e = erstelleExport(auftrag(f.jahr));
+        QStringList schluessel;
+        for (const QString &z : leseZeilen1252(auftrag().pfadKern))
+            schluessel << spalte(z, 2) + u("-") + spalte(z, 3);
+        EXPECT_EQ(schluessel, f.schluessel) << f.jahr;
+        EXPECT_EQ(leseZeilen1252(auftrag().pfadDiag).size(), f.schluessel.size());
+        EXPECT_EQ(e.anzahlExportiert, f.schluessel.size());
+        // Client 3's episode of 2008 has no diagnosis line.
+        EXPECT_EQ(e.meldungen, f.jahr >= 2008 ? QStringList({u("Fehler im Export: zu 3-1 wurde kein diagDS gefunden")})
+                                              : QStringList());
+    }
+}
+
+TEST_F(Exportlauf, OhneKlientenLeereDateien)
+{
+    legeDatenAn();
+    legeAltenExportAn();
+    int aufrufe = 0;
+    Exportauftrag a = auftrag();
+    a.fortschritt = [&](int n, int anzahl) {
+        EXPECT_EQ(n, 0);
+        EXPECT_EQ(anzahl, 0);
+        ++aufrufe;
+    };
+    const Exportergebnis e = erstelleExport(a);
+    EXPECT_EQ(e.ergebnis, Dateiergebnis::Ok);
+    EXPECT_EQ(e.anzahlExportiert, 0);
+    EXPECT_EQ(aufrufe, 1);
+    EXPECT_EQ(leseBytes(a.pfadKern), QByteArray());
+    EXPECT_EQ(leseBytes(a.pfadDiag), QByteArray());
+    EXPECT_EQ(dateienImOrdner(), QStringList({u("Diagnose.txt"), u("Kern.txt")}));
+}
+
+TEST_F(Exportlauf, FortschrittJeKlient)
+{
+    legeKlientenAn(3);
+    QList<QPair<int, int>> schritte;
+    Exportauftrag a = auftrag();
+    a.fortschritt = [&](int n, int anzahl) { schritte.append({n, anzahl}); };
+    erstelleExport(a);
+    EXPECT_EQ(schritte, (QList<QPair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+}
+
+// Any failure leaves the previous export of the year as it was, and no file of the run.
+TEST_F(Exportlauf, FehlerLaesstDenAltenExport)
+{
+    legeKlientenAn(40);
+    legeAltenExportAn();
+    {
+        Dateigrenze grenze(4096); // the new Kern.txt does not fit
+        const Exportergebnis e = erstelleExport(auftrag());
+        EXPECT_EQ(e.ergebnis, Dateiergebnis::NichtSchreibbar);
+        EXPECT_EQ(e.fehlerPfad, auftrag().pfadKern);
+    }
+    erwarteAltenExport();
+
+    // Each step of the exchange failing in turn.
+    for (int fehlschlag = 1; fehlschlag <= 4; ++fehlschlag) {
+        SCOPED_TRACE(fehlschlag);
+        int schritt = 0;
+        Exportauftrag a = auftrag();
+        a.umbenennen = [&](const QString &von, const QString &nach) {
+            return ++schritt != fehlschlag && benenneUm(von, nach);
+        };
+        const Exportergebnis e = erstelleExport(a);
+        EXPECT_EQ(e.ergebnis, Dateiergebnis::NichtSchreibbar);
+        EXPECT_TRUE(e.fehlerPfad == a.pfadKern || e.fehlerPfad == a.pfadDiag) << e.fehlerPfad.toStdString();
+        erwarteAltenExport();
+    }
+
+    QFile::remove(pfadBetrDat);
+    const Exportergebnis e = erstelleExport(auftrag());
+    EXPECT_EQ(e.ergebnis, Dateiergebnis::NichtLesbar);
+    EXPECT_EQ(e.fehlerPfad, pfadBetrDat);
+    erwarteAltenExport();
+}
+
+TEST_F(Exportlauf, ErsetztDenAltenExport)
+{
+    legeKlientenAn(2);
+    legeAltenExportAn();
+    // Left over from a run that was killed during the exchange.
+    schreibeBytes(ordner + QStringLiteral("/Kern.txt.pelnodra-alt"), "ganz alt\r\n");
+    const Exportergebnis e = erstelleExport(auftrag());
+    EXPECT_EQ(e.ergebnis, Dateiergebnis::Ok);
+    EXPECT_EQ(e.anzahlExportiert, 2);
+    EXPECT_EQ(leseZeilen1252(auftrag().pfadKern).size(), 2);
+    EXPECT_EQ(leseZeilen1252(auftrag().pfadDiag).size(), 2);
+    EXPECT_EQ(dateienImOrdner(), QStringList({u("Diagnose.txt"), u("Kern.txt")}));
+}

@@ -1,0 +1,226 @@
+#include "Exportdaten.h"
+#include "clients/Hauptmenuetest.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "core/Twips.h"
+#include "export/frmExport.h"
+
+using namespace exportdaten;
+
+namespace {
+QString u(const char *t) { return QString::fromUtf8(t); }
+
+class Exportfenster : public Hauptmenuetest {
+protected:
+    void SetUp() override
+    {
+        Hauptmenuetest::SetUp();
+        meldungstest::setzeHeute(QDate(2026, 5, 4));
+    }
+    // Starts on a database with two clients and opens the export from the main menu.
+    void oeffne(const QStringList &diag = {diagZeile(diagFelder(u("1"), u("1"))),
+                                           diagZeile(diagFelder(u("2"), u("1")))})
+    {
+        starte({kernZeile(u("1")), kernZeile(u("2"))},
+               {zeile(betrFelder(u("1"), u("1"), u("15.12.2007"), u("10.01.2008"))),
+                zeile(betrFelder(u("2"), u("1"), u("01.01.2008"), u("offen")))},
+               diag);
+        menuepunkt("mnExport")->trigger();
+        ex = Formregister::get<frmExport>(QStringLiteral("frmExport"));
+        ASSERT_TRUE(ex && ex->istSichtbar());
+    }
+    template <class T = QWidget> T *e(const char *name) const
+    {
+        T *w = ex->findChild<T *>(u(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void waehleJahr(const char *jahr) { e<QComboBox>("comboJahr")->setCurrentText(u(jahr)); }
+    void exportiere(std::initializer_list<Antwort> antworten)
+    {
+        meldungstest::leere();
+        for (Antwort a : antworten)
+            meldungstest::antworte(a);
+        QTest::mouseClick(e<QPushButton>("cmdOK"), Qt::LeftButton);
+    }
+    QString jahresordner(const char *jahr) const
+    {
+        return QDir(verzeichnis()).filePath(u("Exporte/DBDD") + u(jahr));
+    }
+    void erwarteBereit() const
+    {
+        EXPECT_EQ(e<QLabel>("lblMeldung")->text(), u("Bereit"));
+        EXPECT_TRUE(e<QProgressBar>("ProgressBar1")->isHidden());
+        EXPECT_TRUE(ex->darfBeenden);
+    }
+    frmExport *ex = nullptr;
+};
+} // namespace
+
+TEST_F(Exportfenster, AufbauUndJahre)
+{
+    oeffne();
+    EXPECT_EQ(ex->titel(), programmTitel);
+    const struct { const char *name; QRect geo; const char *text; } controls[] = {
+        {"lblHeader", twipsRect(240, 240, 4695, 375), "Export"},
+        {"lblMeldung", twipsRect(240, 720, 4695, 375), "Bereit"},
+        {"Label1", twipsRect(240, 1680, 2295, 255), "Bitte Exportjahr eingeben:"},
+        {"ProgressBar1", twipsRect(240, 1200, 4680, 195), nullptr},
+        {"comboJahr", twipsRect(2640, 1680, 1095, 315), nullptr},
+        {"cmdOK", twipsRect(5280, 960, 975, 495), "Exportieren"},
+        {"cmdExit", twipsRect(5280, 1560, 975, 495), "&Exit"},
+    };
+    for (const auto &c : controls) {
+        QWidget *w = e(c.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->geometry(), c.geo) << c.name;
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            EXPECT_EQ(l->text(), u(c.text));
+            EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(0x63, 0x63, 0xCC)) << c.name;
+        }
+        if (auto *b = qobject_cast<QPushButton *>(w))
+            EXPECT_EQ(b->text(), u(c.text));
+    }
+    EXPECT_EQ(e<FarbButton>("cmdOK")->farbe(), QColor(0x7F, 0x8F, 0xC2));
+    EXPECT_EQ(e<FarbButton>("cmdExit")->farbe(), QColor(0xCC, 0x42, 0x42));
+    erwarteBereit();
+    QComboBox *jahre = e<QComboBox>("comboJahr");
+    EXPECT_FALSE(jahre->isEditable());
+    ASSERT_EQ(jahre->count(), 21);
+    EXPECT_EQ(jahre->itemText(0), u("2006"));
+    EXPECT_EQ(jahre->itemText(20), u("2026"));
+    EXPECT_EQ(jahre->currentText(), u("2006"));
+
+    // Opened again, it starts over.
+    waehleJahr("2010");
+    QTest::mouseClick(e<QPushButton>("cmdExit"), Qt::LeftButton);
+    menuepunkt("mnExport")->trigger();
+    EXPECT_EQ(jahre->currentText(), u("2006"));
+    EXPECT_EQ(jahre->count(), 21);
+}
+
+// Export a year, export it again (Cancel keeps the first export), then overwrite it.
+TEST_F(Exportfenster, ExportierenUndUeberschreiben)
+{
+    oeffne();
+    waehleJahr("2008");
+    exportiere({});
+    const QList<Meldung> erste = meldungstest::gezeigt();
+    ASSERT_EQ(erste.size(), 2);
+    EXPECT_EQ(erste[0].text, u("Es wird der Export der Daten für das Jahr 2008 durchgeführt."));
+    EXPECT_EQ(erste[0].knoepfe, Knoepfe::OKAbbrechen);
+    EXPECT_EQ(erste[0].symbol, Symbol::Keins);
+    EXPECT_EQ(erste[0].standardKnopf, 1);
+    EXPECT_EQ(erste[0].titel, programmTitel);
+    EXPECT_EQ(erste[1].text, u("Exportierte Datensätze: 2"));
+    EXPECT_EQ(erste[1].symbol, Symbol::Information);
+    EXPECT_EQ(erste[1].titel, programmTitel);
+    erwarteBereit();
+    const QString kernTxt = jahresordner("2008") + u("/Kern.txt");
+    const QByteArray kern = leseBytes(kernTxt);
+    EXPECT_EQ(kern.count(";"), 2 * 181);
+    EXPECT_TRUE(kern.startsWith(";1;1;15.12.2007;10.01.2008;26;"));
+    EXPECT_EQ(leseBytes(jahresordner("2008") + u("/Diagnose.txt")).count("\r\n"), 2);
+
+    schreibeBytes(pfadBetrDat, {});
+    exportiere({Antwort::OK, Antwort::Abbrechen});
+    ASSERT_EQ(meldungstest::gezeigt().size(), 3);
+    const Meldung frage = meldungstest::gezeigt()[1];
+    EXPECT_EQ(frage.text, u("Es gibt schon einen Export für das Jahr 2008\rÜberschreiben ?"));
+    EXPECT_EQ(frage.knoepfe, Knoepfe::OKAbbrechen);
+    EXPECT_EQ(frage.symbol, Symbol::Frage);
+    EXPECT_EQ(meldungstest::gezeigt()[2].text, u("Nichts wurde verändert"));
+    EXPECT_EQ(meldungstest::gezeigt()[2].symbol, Symbol::Information);
+    EXPECT_EQ(leseBytes(kernTxt), kern);
+
+    exportiere({Antwort::OK, Antwort::OK});
+    EXPECT_EQ(meldungstest::texte().last(), u("Exportierte Datensätze: 0"));
+    EXPECT_EQ(leseBytes(kernTxt), QByteArray());
+    EXPECT_TRUE(QFileInfo::exists(jahresordner("2008") + u("/Diagnose.txt")));
+
+    QTest::mouseClick(e<QPushButton>("cmdExit"), Qt::LeftButton);
+    EXPECT_FALSE(ex->istSichtbar());
+    EXPECT_TRUE(hm->istAktiv());
+}
+
+TEST_F(Exportfenster, AbgelehntNichtsGeaendert)
+{
+    oeffne();
+    exportiere({Antwort::Abbrechen});
+    ASSERT_EQ(meldungstest::gezeigt().size(), 2);
+    EXPECT_EQ(meldungstest::gezeigt()[1].text, u("Nichts wurde verändert"));
+    EXPECT_EQ(meldungstest::gezeigt()[1].symbol, Symbol::Keins);
+    EXPECT_EQ(meldungstest::gezeigt()[1].titel, programmTitel);
+    EXPECT_FALSE(QFileInfo::exists(QDir(verzeichnis()).filePath(u("Exporte"))));
+    erwarteBereit();
+}
+
+// The run's errors are shown once, before the count; the episode without diagnosis
+// record is not counted.
+TEST_F(Exportfenster, FehlermeldungenGesammeltVorDerAnzahl)
+{
+    oeffne({diagZeile(diagFelder(u("2"), u("1")))});
+    waehleJahr("2008");
+    exportiere({});
+    const QList<Meldung> m = meldungstest::gezeigt();
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_EQ(m[1].text, u("Fehler im Export: zu 1-1 wurde kein diagDS gefunden"));
+    EXPECT_EQ(m[1].symbol, Symbol::Keins);
+    EXPECT_EQ(m[1].titel, std::nullopt);
+    EXPECT_EQ(m[2].text, u("Exportierte Datensätze: 1"));
+    EXPECT_EQ(leseBytes(jahresordner("2008") + u("/Kern.txt")).count("\r\n"), 1);
+}
+
+TEST_F(Exportfenster, DateifehlerOhneAnzahl)
+{
+    oeffne();
+    // A file where the folder belongs.
+    schreibeBytes(QDir(verzeichnis()).filePath(u("Exporte")), "kein Ordner");
+    exportiere({});
+    ASSERT_EQ(meldungstest::gezeigt().size(), 2);
+    EXPECT_EQ(meldungstest::gezeigt()[1].symbol, Symbol::Kritisch);
+    EXPECT_TRUE(meldungstest::gezeigt()[1].text.contains(QDir(verzeichnis()).filePath(u("Exporte"))));
+    erwarteBereit();
+
+    QFile::remove(QDir(verzeichnis()).filePath(u("Exporte")));
+    QFile::remove(pfadDiagDat);
+    exportiere({});
+    ASSERT_EQ(meldungstest::gezeigt().size(), 2);
+    EXPECT_EQ(meldungstest::gezeigt()[1].symbol, Symbol::Kritisch);
+    EXPECT_TRUE(meldungstest::gezeigt()[1].text.contains(pfadDiagDat));
+    erwarteBereit();
+    EXPECT_EQ(QDir(jahresordner("2006")).entryList(QDir::Files), QStringList());
+
+    QTest::mouseClick(e<QPushButton>("cmdExit"), Qt::LeftButton);
+    EXPECT_FALSE(ex->istSichtbar());
+    EXPECT_TRUE(hm->istAktiv());
+}
+
+// While the run goes on, the window shows its progress and refuses to close.
+TEST_F(Exportfenster, WaehrendDesLaufs)
+{
+    oeffne();
+    waehleJahr("2008");
+    QStringList status;
+    bool immerGesperrt = true;
+    QObject::connect(e<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, ex, [&](int wert) {
+        status << e<QLabel>("lblMeldung")->text() + u(" ") + QString::number(wert) + u("/")
+                      + QString::number(e<QProgressBar>("ProgressBar1")->maximum());
+        immerGesperrt = immerGesperrt && !ex->darfBeenden && e<QProgressBar>("ProgressBar1")->isVisible();
+        ex->formSchliessenDurchBenutzer();
+    });
+    exportiere({});
+    EXPECT_TRUE(immerGesperrt);
+    EXPECT_EQ(status, QStringList({u("Export wird erstellt... 0/2"), u("Klient 1 / 2 1/2"), u("Klient 2 / 2 2/2")}));
+    EXPECT_EQ(meldungstest::texte(),
+              QStringList({u("Es wird der Export der Daten für das Jahr 2008 durchgeführt."),
+                           u("Abbruch nicht möglich"), u("Abbruch nicht möglich"), u("Abbruch nicht möglich"),
+                           u("Exportierte Datensätze: 2")}));
+    EXPECT_TRUE(ex->istSichtbar());
+    EXPECT_FALSE(hm->istAktiv());
+    erwarteBereit();
+}
