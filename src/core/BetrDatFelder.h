@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include "Optionslisten.h"
 #include <vector>
 
 // Layout of the care-episode record (betrDat.txt): 192 fields.
@@ -19,6 +20,7 @@ struct BetrFeld {
     Feldart art;
     int min = 0, max = 0;  // range of a count
     QString vorlage;       // template value of a new episode ("" for fields 1 to 24 and 192)
+    Liste liste = Liste::Keine; // the option list whose texts the field stores
 };
 
 // The 192 rows, index 0 is field 1.

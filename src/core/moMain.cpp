@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <memory>
 
-#include "BetrDatFelder.h"
+#include "Bearbeitungsstand.h"
 #include "Meldung.h"
 #include "Rahmen.h"
 #include "Zeichen.h"
@@ -85,10 +85,8 @@ void initialisiereVariablen(const QString &verzeichnis)
 
     defaultKernDS = QString(8, TRENNER) + QStringLiteral("keine Angaben") + TRENNER
                     + QStringLiteral("unbekannt") + TRENNER + TRENNER;
-    defaultBetrDS.clear();
-    for (int nr = 1; nr <= 191; ++nr)
-        defaultBetrDS += betrFeld(nr).vorlage + TRENNER;
-    leerDiagDS = QString(246, TRENNER);
+    defaultBetrDS = erstelleDefaultBetrDS();
+    leerDiagDS = erstelleLeerDiagDS();
     anzFelderKern = 11;
     anzFelderBetr = 192;
 

@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+
+#include "BetrDatFelder.h"
+
+// The editing state of the open care episode (variables in moMain.h): the opened records
+// are split into one slice per editing window and the two memos, and joined back at OK.
+
+// Template of a new episode: the template values of fields 1 to 191, each followed by the
+// separator; read field by field it has 192 fields, the memo empty.
+QString erstelleDefaultBetrDS();
+// Template of a new diagnosis record: 247 empty fields (246 separators).
+QString erstelleLeerDiagDS();
+
+// Fields of slice s cut from a care-episode record, each followed by the separator; for
+// Scheibe::Memo field 192 alone, without separator.
+QString schneideScheibe(const QString &betrDS, Scheibe s);
+// The variable of the editing state that holds slice s (memoBetr for Scheibe::Memo).
+QString &scheibenText(Scheibe s);
+
+// Fills the slices, dsDiag, memoBetr and memoKern from aktBetrDS, aktDiagDS and aktKernDS.
+void zerlegeBetrDS();
+// The care-episode line: ids and period, each followed by the separator, then the six
+// slices and memoBetr (no separator after field 192).
+QString fuegeBetrDSZusammen(const QString &kernID, const QString &betrID, const QString &von,
+                            const QString &bis);
+// The diagnosis line: ids, each followed by the separator, then dsDiag (which ends with one).
+QString fuegeDiagDSZusammen(const QString &kernID, const QString &betrID);
