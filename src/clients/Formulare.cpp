@@ -6,6 +6,7 @@
 #include "frmInfo.h"
 #include "frmMemo.h"
 #include "frmStammdaten.h"
+#include "diagnoses/frmBetrDiagnose.h"
 #include "episodes/Formulare.h"
 #include "export/Formulare.h"
 #include "import/Formulare.h"
@@ -18,6 +19,7 @@ void registriereFormulare()
     Formregister::registriere(QStringLiteral("frmMemo"), [] { return new frmMemo; });
     Formregister::registriere(QStringLiteral("frmInfo"), [] { return new frmInfo; });
     registriereEpisodenFormulare();
+    Formregister::registriere(QStringLiteral("frmBetrDiagnose"), [] { return new frmBetrDiagnose; });
     registriereExportFormulare();
     registriereTabellenFormulare();
     registriereImportFormulare();

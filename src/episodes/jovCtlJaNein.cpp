@@ -33,12 +33,18 @@ jovCtlJaNein::jovCtlJaNein(QWidget *parent) : QWidget(parent)
     QFont f = lblOne->font();
     f.setPointSizeF(9);
     lblOne->setFont(f);
-    QPalette p = lblOne->palette();
-    p.setColor(QPalette::WindowText, farbeNeu());
-    p.setColor(QPalette::Window, HINTERGRUND_NEU);
-    lblOne->setPalette(p);
+    setzeZurueck();
     lblOne->installEventFilter(this);
     resize(lblOne->size());
+}
+
+void jovCtlJaNein::setzeZurueck()
+{
+    lblOne->setText(werte[0]);
+    QPalette p = lblOne->palette();
+    p.setColor(QPalette::WindowText, farbeNeu());
+    p.setColor(QPalette::Window, hasFocus() ? HINTERGRUND_FOKUS : HINTERGRUND_NEU);
+    lblOne->setPalette(p);
 }
 
 QString jovCtlJaNein::Caption() const

@@ -14,6 +14,8 @@ public:
     QString Caption() const;
     // "ja", "nein" and "k.A." are taken as they are; any other text becomes "k.A.".
     void setCaption(const QString &wert);
+    // Back to the state of a new control ("k.A." in its first colour), without change().
+    void setzeZurueck();
 
     static const QColor &farbeNeu(); // "k.A." of a control whose value never changed
 
