@@ -4,16 +4,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QSaveFile>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "Listenansicht.h"
 #include "core/Datensatzspeicher.h"
 #include "core/FarbButton.h"
 #include "core/Formelemente.h"
 #include "core/Meldung.h"
+#include "core/Sammelaenderung.h"
 #include "core/Platzierung.h"
 #include "core/Rahmen.h"
 #include "core/Twips.h"
@@ -67,41 +66,12 @@ void waehleZeile(QTreeWidget *liste, QTreeWidgetItem *zeile)
                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-struct Kopierfehler {
-    Dateiergebnis art;
-    QString pfad;
-};
-
-// Copies every source file over its target. Each copy is written completely into a
-// temporary file beside its target; only when all copies are complete does each replace
-// its target in one rename, so a failed read or write leaves every target as it was.
-std::optional<Kopierfehler> kopiereDateien(const QList<QPair<QString, QString>> &paare)
+// Copies each source file over its target, all of them as one change.
+bool kopiereDateien(const QList<QPair<QString, QString>> &paare, Sammelaenderung &aenderung)
 {
-    std::vector<std::unique_ptr<QSaveFile>> kopien;
-    for (const auto &[quelle, ziel] : paare) {
-        QFile ein(quelle);
-        if (!ein.open(QIODevice::ReadOnly))
-            return Kopierfehler{Dateiergebnis::NichtLesbar, quelle};
-        // Unbuffered: QSaveFile::commit() would overlook a write that fails in its final
-        // flush and put a truncated copy in place.
-        auto aus = std::make_unique<QSaveFile>(ziel);
-        if (!aus->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return Kopierfehler{Dateiergebnis::NichtSchreibbar, ziel};
-        while (!ein.atEnd()) {
-            const QByteArray block = ein.read(1 << 20);
-            if (block.isEmpty() && ein.error() != QFileDevice::NoError)
-                return Kopierfehler{Dateiergebnis::NichtLesbar, quelle};
-            if (aus->write(block) != block.size())
-                return Kopierfehler{Dateiergebnis::NichtSchreibbar, ziel};
-        }
-        if (ein.error() != QFileDevice::NoError)
-            return Kopierfehler{Dateiergebnis::NichtLesbar, quelle};
-        kopien.push_back(std::move(aus));
-    }
-    for (size_t i = 0; i < kopien.size(); ++i)
-        if (!kopien[i]->commit())
-            return Kopierfehler{Dateiergebnis::NichtSchreibbar, paare[qsizetype(i)].second};
-    return std::nullopt;
+    for (const auto &[quelle, ziel] : paare)
+        aenderung.kopiere(quelle, ziel);
+    return aenderung.uebernimm(false);
 }
 } // namespace
 
@@ -248,13 +218,14 @@ void frmHauptmenue::formUnload()
 
 void frmHauptmenue::sichereDaten()
 {
-    const auto fehler = kopiereDateien({{pfadKernDat, pfadKernDatBak},
-                                        {pfadBetrDat, pfadBetrDatBak},
-                                        {pfadDiagDat, pfadDiagDatBak}});
-    m_sicherungOk = !fehler;
-    if (fehler)
+    Sammelaenderung aenderung;
+    m_sicherungOk = kopiereDateien({{pfadKernDat, pfadKernDatBak},
+                                    {pfadBetrDat, pfadBetrDatBak},
+                                    {pfadDiagDat, pfadDiagDatBak}},
+                                   aenderung);
+    if (!m_sicherungOk)
         zeigeMeldung(QStringLiteral("Die Sicherung der Daten zu Beginn dieser Sitzung ist fehlgeschlagen.\r")
-                         + dateiFehlerText(fehler->art, fehler->pfad)
+                         + dateiFehlerText(aenderung.fehler(), aenderung.fehlerPfad())
                          + QStringLiteral("\rDie Eingaben dieser Sitzung können nicht verworfen werden."),
                      Knoepfe::OK, Symbol::Kritisch);
     // Once per run, also after a failure: a later copy would hold this run's changes.
@@ -440,14 +411,9 @@ void frmHauptmenue::cmdKlientenLoeschen_Click()
     QList<qint32> betrIds;
     for (const Betreuungszeile &b : m_betreuungen.value(idKern))
         betrIds.append(leseSchluessel(b.betrID).value_or(0));
-    // A client whose episodes could not be deleted stays, so that none is left without
-    // its client.
-    if (!betrIds.isEmpty() && !loescheBetrUndDiagDSe(idKern, betrIds)) {
-        aktualisiereListen();
-        return;
-    }
-    loescheKernDS(idKern);
-    aktKernID = 0;
+    // The client and its episodes go as one change, or none of them.
+    if (loescheKlientenUndBetreuungen(idKern, betrIds))
+        aktKernID = 0;
     aktualisiereListen();
 }
 
@@ -541,11 +507,12 @@ void frmHauptmenue::cmdRollback_Click()
         zeigeMeldung(NICHTS_VERAENDERT, Knoepfe::OK, Symbol::Keins);
         return;
     }
-    const auto fehler = kopiereDateien({{pfadKernDatBak, pfadKernDat},
-                                        {pfadBetrDatBak, pfadBetrDat},
-                                        {pfadDiagDatBak, pfadDiagDat}});
-    if (fehler)
-        zeigeMeldung(dateiFehlerText(fehler->art, fehler->pfad)
+    Sammelaenderung aenderung;
+    if (!kopiereDateien({{pfadKernDatBak, pfadKernDat},
+                         {pfadBetrDatBak, pfadBetrDat},
+                         {pfadDiagDatBak, pfadDiagDat}},
+                        aenderung))
+        zeigeMeldung(dateiFehlerText(aenderung.fehler(), aenderung.fehlerPfad())
                          + QStringLiteral("\rDie Eingaben dieser Sitzung wurden nicht verworfen."),
                      Knoepfe::OK, Symbol::Kritisch);
     aktualisiereListen();

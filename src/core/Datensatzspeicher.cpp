@@ -4,6 +4,7 @@
 
 #include "BetrDatFelder.h"
 #include "Meldung.h"
+#include "Sammelaenderung.h"
 #include "Zeilendatei.h"
 #include "moFelder.h"
 #include "moMain.h"
@@ -66,9 +67,13 @@ QString hole(const QString &pfad, Passt passt, const QString &nichtGefunden)
     return treffer;
 }
 
+// Through the journal like every append, so that one torn by a crash is cut back at the
+// next start instead of becoming a record.
 bool fuegeHinzu(const QString &pfad, const QString &ds)
 {
-    return meldeDateiFehler(haengeZeileAn(pfad, ds), pfad);
+    Sammelaenderung aenderung;
+    aenderung.haengeAn(pfad, ds);
+    return aenderung.uebernimm();
 }
 
 // Replaces every matching line by *ersatz, or removes it when ersatz is empty. Without a
@@ -211,21 +216,19 @@ QString getBetrStatus(const QString &idKern)
     return status;
 }
 
-bool loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds)
+namespace {
+// Stages the deletions of loescheBetrUndDiagDSe and shows its not-found messages.
+void loescheBetrUndDiagDSe(Sammelaenderung &aenderung, qint32 idKern, const QList<qint32> &betrIds)
 {
     const QSet<qint32> gesucht(betrIds.cbegin(), betrIds.cend());
     struct Datei {
         const QString &pfad;
         const QString &routine;
-        Umschreibung umschreibung;
         QSet<qint32> vorhanden; // requested ids with at least one line
     };
-    Datei dateien[] = {{pfadBetrDat, loescheBetrDSName, Umschreibung(pfadBetrDat), {}},
-                       {pfadDiagDat, loescheDiagDSName, Umschreibung(pfadDiagDat), {}}};
-    // Both new copies are complete before either file changes, and diagDat is replaced
-    // only after betrDat: no diagnosis line goes while its episode line stays.
+    Datei dateien[] = {{pfadBetrDat, loescheBetrDSName, {}}, {pfadDiagDat, loescheDiagDSName, {}}};
     for (Datei &d : dateien) {
-        const Dateiergebnis e = d.umschreibung.kopiere([&](const QString &z) -> std::optional<QStringList> {
+        aenderung.ersetze(d.pfad, [&](const QString &z) -> std::optional<QStringList> {
             if (!hatSchluessel(z, FELD_ID_KERN, idKern))
                 return std::nullopt;
             const auto idBetr = leseSchluessel(getFeld(z, FELD_ID_BETR));
@@ -234,16 +237,34 @@ bool loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds)
             d.vorhanden.insert(*idBetr);
             return QStringList{};
         });
-        if (!meldeDateiFehler(e, d.pfad))
-            return false;
+        if (aenderung.fehler() != Dateiergebnis::Ok)
+            return;
     }
     // One deletion after the other would find a repeated id gone the second time.
     for (qint32 idBetr : betrIds)
         for (Datei &d : dateien)
             if (!d.vorhanden.remove(idBetr))
                 meldeNichtGefunden(nichtGeloescht(d.routine, ids(idKern, idBetr)));
-    for (Datei &d : dateien)
-        if (d.umschreibung.geaendert() && !meldeDateiFehler(d.umschreibung.uebernimm(), d.pfad))
-            return false;
-    return true;
+}
+} // namespace
+
+bool loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds)
+{
+    Sammelaenderung aenderung;
+    loescheBetrUndDiagDSe(aenderung, idKern, betrIds);
+    return aenderung.uebernimm();
+}
+
+bool loescheKlientenUndBetreuungen(qint32 idKern, const QList<qint32> &betrIds)
+{
+    Sammelaenderung aenderung;
+    if (!betrIds.isEmpty())
+        loescheBetrUndDiagDSe(aenderung, idKern, betrIds);
+    if (aenderung.fehler() == Dateiergebnis::Ok
+        && !aenderung.ersetze(pfadKernDat, [&](const QString &z) {
+               return kernPasst(idKern)(z) ? std::optional<QStringList>(QStringList{}) : std::nullopt;
+           })
+        && aenderung.fehler() == Dateiergebnis::Ok)
+        meldeNichtGefunden(nichtGeloescht(QStringLiteral("löscheKernDS"), QString::number(idKern)));
+    return aenderung.uebernimm();
 }

@@ -25,7 +25,10 @@ qint32 getMaxIdBetr(qint32 idKern);
 QString getBetrStatus(const QString &idKern);
 
 // Deletes every episode and diagnosis record of one client whose episode id is in
-// betrIds, each data file rewritten once; the messages are those of one deletion after
-// the other (one per episode id not found). False when a file error stopped it.
+// betrIds, both files changed as one (Sammelaenderung); the messages are those of one
+// deletion after the other (one per episode id not found). False when a file error
+// left both files unchanged.
 #include <QList>
 bool loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds);
+// The same and the client record (löscheKernDS), the three files changed as one.
+bool loescheKlientenUndBetreuungen(qint32 idKern, const QList<qint32> &betrIds);

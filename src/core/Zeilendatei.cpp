@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "Meldung.h"
 #include "Win1252.h"
@@ -93,7 +95,79 @@ QString dekodiereFelder(QByteArrayView zeile, int anzahl)
     return win1252::dekodiere(zeile.first(ende));
 }
 
-static Dateiergebnis kodiereZeile(const QString &zeile, QByteArray &ziel)
+QString zwischenPfad(const QString &pfad)
+{
+    return pfad + ZWISCHEN_ENDUNG;
+}
+
+bool synchronisiere(QFile &datei)
+{
+    return datei.flush() && ::fsync(datei.handle()) == 0;
+}
+
+bool synchronisiereVerzeichnis(const QString &verzeichnis)
+{
+    const int fd = ::open(QFile::encodeName(verzeichnis).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+Zwischendatei::Zwischendatei(const QString &ziel) : m_ziel(ziel), m_datei(zwischenPfad(ziel)) {}
+
+Zwischendatei::~Zwischendatei()
+{
+    if (m_behalten)
+        return;
+    m_datei.close();
+    m_datei.remove();
+}
+
+bool Zwischendatei::oeffne()
+{
+    // Unbuffered: every failed write shows at once, none is retried at close.
+    return m_datei.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+}
+
+bool Zwischendatei::schreibe(QByteArrayView bytes)
+{
+    if (m_datei.write(bytes.data(), bytes.size()) != bytes.size())
+        return false;
+    m_hash.addData(bytes);
+    m_groesse += bytes.size();
+    return true;
+}
+
+bool Zwischendatei::schliesse()
+{
+    const bool ok = synchronisiere(m_datei);
+    m_datei.close();
+    return ok && m_datei.error() == QFileDevice::NoError;
+}
+
+bool Zwischendatei::ersetzeZiel()
+{
+    if (::rename(QFile::encodeName(pfad()).constData(), QFile::encodeName(m_ziel).constData()) != 0)
+        return false;
+    m_behalten = true; // it is the target now
+    return synchronisiereVerzeichnis(QFileInfo(m_ziel).absolutePath());
+}
+
+QByteArray Zwischendatei::pruefsumme() const
+{
+    return m_hash.result().toHex();
+}
+
+QByteArray zeilenendeNach(std::optional<char> letztes)
+{
+    if (!letztes || *letztes == '\n')
+        return {};
+    return *letztes == '\r' ? QByteArray("\n") : QByteArray("\r\n");
+}
+
+Dateiergebnis kodiereZeile(const QString &zeile, QByteArray &ziel)
 {
     if (zeile.contains(QLatin1Char('\r')) || zeile.contains(QLatin1Char('\n')))
         return Dateiergebnis::Zeilenumbruch;
@@ -107,39 +181,29 @@ static Dateiergebnis kodiereZeile(const QString &zeile, QByteArray &ziel)
 
 Dateiergebnis schreibeZeilen(const QString &pfad, const QStringList &zeilen)
 {
-    // Unbuffered: QSaveFile::commit() overlooks a write that fails in its final flush and
-    // would put a truncated file in place; the lines are collected in blocks here instead.
-    QSaveFile f(pfad);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    Zwischendatei f(pfad);
+    if (!f.oeffne())
         return Dateiergebnis::NichtSchreibbar;
     QByteArray puffer;
     puffer.reserve(2 * BLOCK);
     for (const QString &z : zeilen) {
         const Dateiergebnis e = kodiereZeile(z, puffer);
-        if (e != Dateiergebnis::Ok) {
-            f.cancelWriting();
+        if (e != Dateiergebnis::Ok)
             return e;
-        }
-        if (puffer.size() >= (1 << 20)) {
-            if (f.write(puffer) != puffer.size()) {
-                f.cancelWriting();
+        if (puffer.size() >= BLOCK) {
+            if (!f.schreibe(puffer))
                 return Dateiergebnis::NichtSchreibbar;
-            }
             puffer.resize(0); // keeps the memory: fresh pages are costly
         }
     }
-    if (f.write(puffer) != puffer.size() || !f.commit())
+    if (!f.schreibe(puffer) || !f.schliesse() || !f.ersetzeZiel())
         return Dateiergebnis::NichtSchreibbar;
     return Dateiergebnis::Ok;
 }
 
 Umschreibung::Umschreibung(const QString &pfad) : m_pfad(pfad) {}
 
-Umschreibung::~Umschreibung()
-{
-    if (m_datei)
-        m_datei->cancelWriting();
-}
+Umschreibung::~Umschreibung() = default;
 
 Dateiergebnis Umschreibung::kopiere(
     const std::function<std::optional<QStringList>(const QString &)> &aendere)
@@ -149,7 +213,7 @@ Dateiergebnis Umschreibung::kopiere(
     QByteArray puffer;
     Dateiergebnis fehler = Dateiergebnis::Ok;
     const auto schreibePuffer = [&] {
-        if (m_datei->write(puffer) != puffer.size())
+        if (!m_datei->schreibe(puffer))
             fehler = Dateiergebnis::NichtSchreibbar;
         puffer.resize(0); // keeps the memory: fresh pages are costly
     };
@@ -158,10 +222,9 @@ Dateiergebnis Umschreibung::kopiere(
     qint64 gelesenBis = 0;
     bool nurCRLF = true;
     const auto beginneKopie = [&] {
-        // Unbuffered for the same reason as in schreibeZeilen.
-        m_datei = std::make_unique<QSaveFile>(m_pfad);
+        m_datei = std::make_unique<Zwischendatei>(m_pfad);
         QFile alt(m_pfad);
-        if (!m_datei->open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !alt.open(QIODevice::ReadOnly)) {
+        if (!m_datei->oeffne() || !alt.open(QIODevice::ReadOnly)) {
             fehler = Dateiergebnis::NichtSchreibbar;
             return;
         }
@@ -212,13 +275,14 @@ Dateiergebnis Umschreibung::kopiere(
         gelesenBis = naechste;
         return fehler == Dateiergebnis::Ok;
     });
-    if (m_datei && fehler == Dateiergebnis::Ok)
+    if (m_datei && fehler == Dateiergebnis::Ok) {
         schreibePuffer();
+        if (fehler == Dateiergebnis::Ok && !m_datei->schliesse())
+            fehler = Dateiergebnis::NichtSchreibbar;
+    }
     if (gelesen != Dateiergebnis::Ok)
         fehler = gelesen;
     if (fehler != Dateiergebnis::Ok || !m_geaendert) {
-        if (m_datei)
-            m_datei->cancelWriting();
         m_datei.reset();
         m_geaendert = false;
     }
@@ -227,11 +291,13 @@ Dateiergebnis Umschreibung::kopiere(
 
 Dateiergebnis Umschreibung::uebernimm()
 {
-    if (!m_datei)
-        return Dateiergebnis::NichtSchreibbar;
-    const bool ok = m_datei->commit();
-    m_datei.reset();
-    return ok ? Dateiergebnis::Ok : Dateiergebnis::NichtSchreibbar;
+    const auto datei = gibZwischendatei();
+    return datei && datei->ersetzeZiel() ? Dateiergebnis::Ok : Dateiergebnis::NichtSchreibbar;
+}
+
+std::unique_ptr<Zwischendatei> Umschreibung::gibZwischendatei()
+{
+    return std::move(m_datei);
 }
 
 Dateiergebnis schreibeUm(const QString &pfad,
@@ -265,10 +331,7 @@ Dateiergebnis haengeZeileAn(const QString &pfad, const QString &zeile)
         char letztes = 0;
         if (!f.getChar(&letztes))
             return Dateiergebnis::NichtSchreibbar;
-        if (letztes == '\r')
-            neu.prepend('\n');
-        else if (letztes != '\n')
-            neu.prepend("\r\n");
+        neu.prepend(zeilenendeNach(letztes));
     }
     if (!f.seek(alteGroesse) || f.write(neu) != neu.size() || !f.flush()) {
         f.resize(alteGroesse);

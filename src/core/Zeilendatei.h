@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArrayView>
-#include <QSaveFile>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -25,7 +26,44 @@ Dateiergebnis leseZeilenRoh(const QString &pfad, const std::function<bool(QByteA
 // The first anzahl fields of a raw line (split at the separator), decoded: enough to read
 // keys and dates without decoding a whole record.
 QString dekodiereFelder(QByteArrayView zeile, int anzahl);
-// Replaces the file atomically (QSaveFile in the file's directory).
+// A new content of a file, written beside it under a name of this program's own (the
+// file's name followed by ZWISCHEN_ENDUNG, so that start-up knows its leftovers exactly) and
+// flushed to disk before it takes the file's name in one rename. Until then, and when the
+// object goes without it, the file stays as it was and the staged file is removed.
+inline const QString ZWISCHEN_ENDUNG = QStringLiteral(".pelnodra-neu");
+QString zwischenPfad(const QString &pfad);
+class Zwischendatei {
+public:
+    explicit Zwischendatei(const QString &ziel);
+    ~Zwischendatei();
+    Zwischendatei(const Zwischendatei &) = delete;
+    Zwischendatei &operator=(const Zwischendatei &) = delete;
+    bool oeffne();
+    bool schreibe(QByteArrayView bytes);
+    // Flushes the content to disk and closes the file.
+    bool schliesse();
+    // Renames the closed file to its target and flushes the directory.
+    bool ersetzeZiel();
+    // Keeps the closed file when the object goes (a journal names it).
+    void behalte() { m_behalten = true; }
+    QString pfad() const { return m_datei.fileName(); }
+    QString ziel() const { return m_ziel; }
+    qint64 groesse() const { return m_groesse; }
+    QByteArray pruefsumme() const; // hex SHA-1 of the content written
+
+private:
+    QString m_ziel;
+    QFile m_datei;
+    QCryptographicHash m_hash{QCryptographicHash::Sha1};
+    qint64 m_groesse = 0;
+    bool m_behalten = false;
+};
+// Flushes a directory's entries (a rename or removal in it) to disk.
+bool synchronisiereVerzeichnis(const QString &verzeichnis);
+// Flushes a file's content to disk.
+bool synchronisiere(QFile &datei);
+
+// Replaces the file atomically (a staged file in the file's directory).
 Dateiergebnis schreibeZeilen(const QString &pfad, const QStringList &zeilen);
 // A rewrite in progress: the file is copied line by line, with changes, into a new file
 // beside it, which replaces it in one step at uebernimm(); until then, and when the
@@ -39,10 +77,12 @@ public:
     Dateiergebnis kopiere(const std::function<std::optional<QStringList>(const QString &)> &aendere);
     bool geaendert() const { return m_geaendert; }
     Dateiergebnis uebernimm();
+    // After a change: the flushed new file, to be put in place by the caller.
+    std::unique_ptr<Zwischendatei> gibZwischendatei();
 
 private:
     QString m_pfad;
-    std::unique_ptr<QSaveFile> m_datei;
+    std::unique_ptr<Zwischendatei> m_datei;
     bool m_geaendert = false;
 };
 // kopiere() and, when a line changed, uebernimm(). *geaendert tells whether it did.
@@ -53,6 +93,12 @@ Dateiergebnis schreibeUm(const QString &pfad,
 // Appends one line; ends an unterminated last line first; on failure the file is cut
 // back to its old size.
 Dateiergebnis haengeZeileAn(const QString &pfad, const QString &zeile);
+// One line encoded as it is written, CR LF included; Zeilenumbruch or NichtKodierbar
+// when it cannot be.
+Dateiergebnis kodiereZeile(const QString &zeile, QByteArray &ziel);
+// The bytes that end an unterminated last line of a file whose last byte is letztes
+// (nullopt for an empty file).
+QByteArray zeilenendeNach(std::optional<char> letztes);
 
 // The text of a critical message for a failed file operation; names the file.
 QString dateiFehlerText(Dateiergebnis ergebnis, const QString &pfad);

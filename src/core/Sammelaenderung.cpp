@@ -1,0 +1,487 @@
+#include "Sammelaenderung.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <vector>
+
+#include "Meldung.h"
+#include "moMain.h"
+
+namespace {
+const QString JOURNAL = QStringLiteral("journal.pelnodra");
+const QByteArray KOPF = "Pelnodra-Journal 1\n";
+const QString ENDE_DES_STARTS = QStringLiteral("Das Programm wird beendet.");
+
+QString journalPfad()
+{
+    return QDir(pfadDaten).filePath(JOURNAL);
+}
+
+// The files a commit may change, by name: the journal names nothing else.
+QStringList datendateien()
+{
+    return {pfadKernDat, pfadBetrDat, pfadDiagDat, pfadKernDatBak, pfadBetrDatBak, pfadDiagDatBak};
+}
+
+QStringList datennamen()
+{
+    QStringList namen;
+    for (const QString &p : datendateien())
+        namen << QFileInfo(p).fileName();
+    return namen;
+}
+
+QString nativ(const QString &pfad)
+{
+    return QDir::toNativeSeparators(pfad);
+}
+
+int abbruchBei = 0;
+int schrittZahl = 0;
+bool istAbgebrochen = false;
+
+// False when a test's simulated crash happens at this step.
+bool schritt()
+{
+    if (abbruchBei == 0 || ++schrittZahl != abbruchBei)
+        return true;
+    istAbgebrochen = true;
+    return false;
+}
+
+std::optional<qint64> groesseVon(const QString &pfad)
+{
+    const QFileInfo fi(pfad);
+    if (!fi.isFile())
+        return std::nullopt;
+    return fi.size();
+}
+
+// Cuts a file back to its old size, flushed.
+bool kuerze(const QString &pfad, qint64 groesse)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && f.resize(groesse) && synchronisiere(f);
+}
+
+bool entferne(const QString &pfad)
+{
+    return QFile::remove(pfad) && synchronisiereVerzeichnis(QFileInfo(pfad).absolutePath());
+}
+
+QByteArray pruefsumme(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+}
+
+std::optional<QByteArray> pruefsummeDatei(const QString &pfad)
+{
+    QFile f(pfad);
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+        return std::nullopt;
+    return h.result().toHex();
+}
+} // namespace
+
+struct Sammelaenderung::Daten {
+    struct Anhang {
+        QString pfad;
+        QByteArray bytes;
+        qint64 alteGroesse = 0;
+    };
+    std::vector<std::unique_ptr<Zwischendatei>> ersetzungen;
+    std::vector<Anhang> anhaenge; // one per file
+    Dateiergebnis fehler = Dateiergebnis::Ok;
+    QString fehlerPfad;
+    bool abgestuerzt = false;
+
+    void setzeFehler(Dateiergebnis e, const QString &pfad)
+    {
+        if (fehler != Dateiergebnis::Ok)
+            return;
+        fehler = e;
+        fehlerPfad = pfad;
+    }
+    bool wirdErsetzt(const QString &pfad) const
+    {
+        for (const auto &z : ersetzungen)
+            if (z->ziel() == pfad)
+                return true;
+        return false;
+    }
+    Anhang *anhang(const QString &pfad)
+    {
+        for (Anhang &a : anhaenge)
+            if (a.pfad == pfad)
+                return &a;
+        return nullptr;
+    }
+    // A file this commit may take on in the given way; a misuse is a fault of the caller
+    // and fails the whole commit.
+    bool darf(const QString &pfad, bool ersetzen)
+    {
+        if (fehler != Dateiergebnis::Ok)
+            return false;
+        const bool ok = datendateien().contains(pfad) && !wirdErsetzt(pfad) && !(ersetzen && anhang(pfad));
+        Q_ASSERT(ok);
+        // Only a file can be replaced: a rename over anything else would fail midway.
+        const QFileInfo fi(pfad);
+        if (!ok || (fi.exists() && !fi.isFile()))
+            setzeFehler(Dateiergebnis::NichtSchreibbar, pfad);
+        return fehler == Dateiergebnis::Ok;
+    }
+};
+
+Sammelaenderung::Sammelaenderung() : d(std::make_unique<Daten>()) {}
+
+Sammelaenderung::~Sammelaenderung()
+{
+    if (d->abgestuerzt)
+        for (auto &z : d->ersetzungen)
+            z->behalte();
+}
+
+Dateiergebnis Sammelaenderung::fehler() const
+{
+    return d->fehler;
+}
+
+QString Sammelaenderung::fehlerPfad() const
+{
+    return d->fehlerPfad;
+}
+
+bool Sammelaenderung::ersetze(const QString &pfad, const Aenderung &aendere)
+{
+    if (!d->darf(pfad, true))
+        return false;
+    Umschreibung u(pfad);
+    const Dateiergebnis e = u.kopiere(aendere);
+    if (e != Dateiergebnis::Ok) {
+        d->setzeFehler(e, pfad);
+        return false;
+    }
+    if (!u.geaendert())
+        return false;
+    d->ersetzungen.push_back(u.gibZwischendatei());
+    return true;
+}
+
+void Sammelaenderung::kopiere(const QString &quelle, const QString &ziel)
+{
+    if (!d->darf(ziel, true))
+        return;
+    QFile ein(quelle);
+    if (!ein.open(QIODevice::ReadOnly))
+        return d->setzeFehler(Dateiergebnis::NichtLesbar, quelle);
+    auto aus = std::make_unique<Zwischendatei>(ziel);
+    if (!aus->oeffne())
+        return d->setzeFehler(Dateiergebnis::NichtSchreibbar, ziel);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = ein.read(block.data(), block.size());
+        if (n < 0)
+            return d->setzeFehler(Dateiergebnis::NichtLesbar, quelle);
+        if (n == 0)
+            break;
+        if (!aus->schreibe(QByteArrayView(block.constData(), n)))
+            return d->setzeFehler(Dateiergebnis::NichtSchreibbar, ziel);
+    }
+    if (!aus->schliesse())
+        return d->setzeFehler(Dateiergebnis::NichtSchreibbar, ziel);
+    d->ersetzungen.push_back(std::move(aus));
+}
+
+void Sammelaenderung::haengeAn(const QString &pfad, const QString &zeile)
+{
+    if (!d->darf(pfad, false))
+        return;
+    QByteArray bytes;
+    const Dateiergebnis e = kodiereZeile(zeile, bytes);
+    if (e != Dateiergebnis::Ok)
+        return d->setzeFehler(e, pfad);
+    if (Daten::Anhang *a = d->anhang(pfad))
+        a->bytes += bytes;
+    else
+        d->anhaenge.push_back({pfad, bytes});
+}
+
+bool Sammelaenderung::uebernimm(bool melden)
+{
+    Daten &s = *d;
+    const auto scheitere = [&](Dateiergebnis e, const QString &pfad) {
+        s.setzeFehler(e, pfad);
+        if (melden)
+            meldeDateiFehler(s.fehler, s.fehlerPfad);
+        return false;
+    };
+    const auto stuerzeAb = [&] {
+        s.abgestuerzt = true;
+        return false;
+    };
+    istAbgebrochen = false;
+    if (s.fehler != Dateiergebnis::Ok)
+        return scheitere(s.fehler, s.fehlerPfad);
+    if (s.ersetzungen.empty() && s.anhaenge.empty())
+        return true;
+    // A journal that is still there belongs to a change the next start completes; nothing
+    // may change the files before that.
+    if (QFileInfo::exists(journalPfad()))
+        return scheitere(Dateiergebnis::NichtSchreibbar, journalPfad());
+
+    for (Daten::Anhang &a : s.anhaenge) {
+        QFile f(a.pfad);
+        if (!QFileInfo(a.pfad).isFile() || !f.open(QIODevice::ReadOnly))
+            return scheitere(Dateiergebnis::NichtSchreibbar, a.pfad);
+        a.alteGroesse = f.size();
+        std::optional<char> letztes;
+        char c = 0;
+        if (a.alteGroesse > 0 && (!f.seek(a.alteGroesse - 1) || !f.getChar(&c)))
+            return scheitere(Dateiergebnis::NichtLesbar, a.pfad);
+        if (a.alteGroesse > 0)
+            letztes = c;
+        a.bytes.prepend(zeilenendeNach(letztes));
+    }
+
+    QByteArray text = KOPF;
+    for (const auto &z : s.ersetzungen)
+        text += "ersetze " + QFile::encodeName(QFileInfo(z->ziel()).fileName()) + ' '
+                + QByteArray::number(z->groesse()) + ' ' + z->pruefsumme() + '\n';
+    for (const Daten::Anhang &a : s.anhaenge)
+        text += "anhaengen " + QFile::encodeName(QFileInfo(a.pfad).fileName()) + ' '
+                + QByteArray::number(a.alteGroesse) + ' ' + a.bytes.toBase64() + '\n';
+    text += "ende " + pruefsumme(text) + '\n';
+    // Without its journal the change has not begun: the message names a file it would change.
+    const QString ersteDatei = s.ersetzungen.empty() ? s.anhaenge.front().pfad : s.ersetzungen.front()->ziel();
+    Zwischendatei journal(journalPfad());
+    if (!journal.oeffne() || !journal.schreibe(text) || !journal.schliesse())
+        return scheitere(Dateiergebnis::NichtSchreibbar, ersteDatei);
+    if (!schritt()) {
+        journal.behalte();
+        return stuerzeAb();
+    }
+    if (!journal.ersetzeZiel()) {
+        // Possibly in place but not on disk: take it back, nothing has changed yet.
+        QFile::remove(journalPfad());
+        return scheitere(Dateiergebnis::NichtSchreibbar, ersteDatei);
+    }
+    if (!schritt())
+        return stuerzeAb();
+
+    // Undoes the appends so far; with the journal gone nothing has changed.
+    const auto nimmZurueck = [&](size_t anzahl) {
+        bool ok = true;
+        for (size_t i = 0; i < anzahl; ++i)
+            ok = kuerze(s.anhaenge[i].pfad, s.anhaenge[i].alteGroesse) && ok;
+        return ok && entferne(journalPfad());
+    };
+    const auto haengeAnDatei = [&](const Daten::Anhang &a, bool &absturz) {
+        QFile f(a.pfad);
+        if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !f.seek(a.alteGroesse))
+            return false;
+        const qsizetype haelfte = a.bytes.size() / 2;
+        if (f.write(a.bytes.constData(), haelfte) != haelfte)
+            return false;
+        if (!schritt()) {
+            absturz = true;
+            return false;
+        }
+        const qsizetype rest = a.bytes.size() - haelfte;
+        return f.write(a.bytes.constData() + haelfte, rest) == rest && synchronisiere(f);
+    };
+    const QString unfertig = QStringLiteral("\rDie Änderung wird beim nächsten Start des Programms abgeschlossen.");
+    for (size_t i = 0; i < s.anhaenge.size(); ++i) {
+        bool absturz = false;
+        if (!haengeAnDatei(s.anhaenge[i], absturz)) {
+            if (absturz)
+                return stuerzeAb();
+            if (nimmZurueck(i + 1))
+                return scheitere(Dateiergebnis::NichtSchreibbar, s.anhaenge[i].pfad);
+            s.setzeFehler(Dateiergebnis::NichtSchreibbar, s.anhaenge[i].pfad);
+            if (melden)
+                zeigeMeldung(dateiFehlerText(s.fehler, s.fehlerPfad) + unfertig, Knoepfe::OK, Symbol::Kritisch);
+            return false;
+        }
+        if (!schritt())
+            return stuerzeAb();
+    }
+    for (size_t i = 0; i < s.ersetzungen.size(); ++i) {
+        Zwischendatei &z = *s.ersetzungen[i];
+        if (!z.ersetzeZiel()) {
+            // Before the first rename the appends can be taken back; after it, only the
+            // journal can complete the change.
+            if (i == 0 && QFileInfo::exists(z.pfad()) && nimmZurueck(s.anhaenge.size()))
+                return scheitere(Dateiergebnis::NichtSchreibbar, z.ziel());
+            for (auto &rest : s.ersetzungen)
+                rest->behalte();
+            s.setzeFehler(Dateiergebnis::NichtSchreibbar, z.ziel());
+            if (melden)
+                zeigeMeldung(dateiFehlerText(s.fehler, s.fehlerPfad) + unfertig, Knoepfe::OK, Symbol::Kritisch);
+            return false;
+        }
+        if (!schritt())
+            return stuerzeAb();
+    }
+    // Should the removal fail, the next start finds the change complete and removes it.
+    entferne(journalPfad());
+    schritt();
+    return true;
+}
+
+bool stelleSammelaenderungWiederHer(bool *gefunden)
+{
+    if (gefunden)
+        *gefunden = false;
+    const QString pfad = journalPfad();
+    if (!QFileInfo::exists(pfad))
+        return true;
+    if (gefunden)
+        *gefunden = true;
+    const auto halt = [&](const QString &text) {
+        zeigeMeldung(text + QLatin1Char('\r') + ENDE_DES_STARTS, Knoepfe::OK, Symbol::Kritisch);
+        return false;
+    };
+    const auto beschaedigt = [&] {
+        return halt(QStringLiteral("Die Datei ") + nativ(pfad)
+                    + QStringLiteral(" beschreibt eine unterbrochene Änderung der Datendateien, "
+                                     "ist aber beschädigt."));
+    };
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return halt(dateiFehlerText(Dateiergebnis::NichtLesbar, pfad));
+    const QByteArray text = f.read(64 << 20);
+    if (!f.atEnd())
+        return beschaedigt();
+    f.close();
+
+    // A journal without its end line was not completely written: nothing had started.
+    const qsizetype endeZeile = text.lastIndexOf("\nende ") + 1;
+    if (endeZeile <= 0 || !text.endsWith('\n')) {
+        if (!entferne(pfad))
+            return halt(QStringLiteral("Die Datei ") + nativ(pfad) + QStringLiteral(" konnte nicht entfernt werden."));
+        return true;
+    }
+    if (!text.startsWith(KOPF) || text.mid(endeZeile + 5).chopped(1) != pruefsumme(QByteArrayView(text).first(endeZeile)))
+        return beschaedigt();
+
+    struct Eintrag {
+        bool ersetzen;
+        QString ziel;
+        qint64 groesse;
+        QByteArray wert; // checksum of the staged file, or the bytes to append
+    };
+    std::vector<Eintrag> eintraege;
+    const QStringList namen = datennamen();
+    QStringList gesehen;
+    const QList<QByteArray> zeilen = text.mid(KOPF.size(), endeZeile - KOPF.size()).split('\n');
+    for (qsizetype i = 0; i + 1 < zeilen.size(); ++i) {
+        const QList<QByteArray> t = zeilen[i].split(' ');
+        if (t.size() != 4 || (t[0] != "ersetze" && t[0] != "anhaengen"))
+            return beschaedigt();
+        const QString name = QString::fromLatin1(t[1]);
+        bool zahl = false;
+        const qint64 groesse = t[2].toLongLong(&zahl);
+        if (!namen.contains(name) || gesehen.contains(name) || !zahl || groesse < 0)
+            return beschaedigt();
+        gesehen << name;
+        Eintrag e{t[0] == "ersetze", QDir(pfadDaten).filePath(name), groesse, t[3]};
+        if (!e.ersetzen) {
+            const auto bytes = QByteArray::fromBase64Encoding(t[3], QByteArray::AbortOnBase64DecodingErrors);
+            if (!bytes)
+                return beschaedigt();
+            e.wert = *bytes;
+        }
+        eintraege.push_back(e);
+    }
+
+    // Everything is checked before anything changes.
+    const auto passtNicht = [&](const QString &datei) {
+        return halt(QStringLiteral("Die Datei ") + nativ(datei)
+                    + QStringLiteral(" passt nicht zu der unterbrochenen Änderung, die in ")
+                    + nativ(pfad) + QStringLiteral(" beschrieben ist."));
+    };
+    for (const Eintrag &e : eintraege) {
+        const auto groesse = groesseVon(e.ziel);
+        if (e.ersetzen) {
+            const QString zwischen = zwischenPfad(e.ziel);
+            if (QFileInfo::exists(zwischen)) {
+                if (groesseVon(zwischen) != e.groesse || pruefsummeDatei(zwischen) != e.wert)
+                    return passtNicht(zwischen);
+            } else if (groesse != e.groesse) {
+                return passtNicht(e.ziel);
+            }
+            continue;
+        }
+        // Only the bytes of this append may follow the old size.
+        if (!groesse || *groesse < e.groesse || *groesse > e.groesse + e.wert.size())
+            return passtNicht(e.ziel);
+        QFile z(e.ziel);
+        if (!z.open(QIODevice::ReadOnly) || !z.seek(e.groesse)
+            || z.readAll() != e.wert.left(*groesse - e.groesse))
+            return passtNicht(e.ziel);
+    }
+    QStringList dateien;
+    for (const Eintrag &e : eintraege) {
+        dateien << nativ(e.ziel);
+        if (e.ersetzen) {
+            const QString zwischen = zwischenPfad(e.ziel);
+            if (QFileInfo::exists(zwischen)
+                && (::rename(QFile::encodeName(zwischen).constData(), QFile::encodeName(e.ziel).constData()) != 0
+                    || !synchronisiereVerzeichnis(pfadDaten)))
+                return halt(dateiFehlerText(Dateiergebnis::NichtSchreibbar, e.ziel));
+            continue;
+        }
+        QFile z(e.ziel);
+        if (!z.open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !z.resize(e.groesse) || !z.seek(e.groesse)
+            || z.write(e.wert) != e.wert.size() || !synchronisiere(z))
+            return halt(dateiFehlerText(Dateiergebnis::NichtSchreibbar, e.ziel));
+    }
+    if (!entferne(pfad))
+        return halt(QStringLiteral("Die Datei ") + nativ(pfad) + QStringLiteral(" konnte nicht entfernt werden."));
+    zeigeMeldung(QStringLiteral("Eine Änderung der Daten war beim letzten Mal unterbrochen worden. "
+                                "Sie wurde jetzt abgeschlossen in:\r")
+                     + dateien.join(QLatin1Char('\r')),
+                 Knoepfe::OK, Symbol::Information);
+    return true;
+}
+
+bool entferneZwischendateien(bool *gefunden)
+{
+    if (gefunden)
+        *gefunden = false;
+    QStringList eigene;
+    for (const QString &name : datennamen() << JOURNAL)
+        eigene << name + ZWISCHEN_ENDUNG;
+    const QDir daten(pfadDaten);
+    for (const QString &name : daten.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!eigene.contains(name))
+            continue;
+        if (gefunden)
+            *gefunden = true;
+        if (!QFile::remove(daten.filePath(name))) {
+            zeigeMeldung(QStringLiteral("Die Datei ") + nativ(daten.filePath(name))
+                             + QStringLiteral(" ist von einer unterbrochenen Änderung übrig, konnte aber "
+                                              "nicht entfernt werden.\r")
+                             + ENDE_DES_STARTS,
+                         Knoepfe::OK, Symbol::Kritisch);
+            return false;
+        }
+    }
+    synchronisiereVerzeichnis(pfadDaten);
+    return true;
+}
+
+namespace sammelaenderungtest {
+void brichAbBei(int schritt)
+{
+    abbruchBei = schritt;
+    schrittZahl = 0;
+    istAbgebrochen = false;
+}
+
+bool abgebrochen()
+{
+    return istAbgebrochen;
+}
+} // namespace sammelaenderungtest
