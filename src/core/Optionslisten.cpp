@@ -76,19 +76,9 @@ QList<Option> nationen()
 }
 
 QList<Option> kaNeinJa() { return nachPosition({"k.A.", "nein", "ja"}); }
-QList<Option> keineAngabenNeinJa() { return nachPosition({"keine Angaben", "nein", "ja"}); }
 
 QHash<int, Optionsliste> erstelleListen()
 {
-    const QList<Option> infektion = nachPosition(
-        {"keine Angaben", "Getestet, negativ", "Getestet, positiv", "Status unbekannt"});
-    const QList<Option> wohnung = nachPosition({
-        "keine Angaben", "Selbständiges Wohnen (eigene/gemietete Wohnung/Haus)",
-        "Bei anderen Personen", "Ambulant Betreutes Wohnen",
-        "(Fach-)Klinik, stationäre Rehabilitationseinrichtung", "Wohnheim/Übergangswohnheim",
-        "JVA, Maßregelvollzug, Sicherheitsverwahrung", "Notunterkunft, Übernachtungsstelle",
-        "ohne Wohnung", "Sonstiges"});
-
     QHash<int, Optionsliste> h;
     auto neu = [&h](Liste id, const char *name, QList<Option> eintraege,
                     std::optional<int> leerCode = std::nullopt) {
@@ -96,7 +86,8 @@ QHash<int, Optionsliste> erstelleListen()
     };
 
     neu(Liste::KANeinJa, "k.A./nein/ja", kaNeinJa());
-    neu(Liste::KeineAngabenNeinJa, "keine Angaben/nein/ja", keineAngabenNeinJa());
+    neu(Liste::KeineAngabenNeinJa, "keine Angaben/nein/ja", nachPosition({"keine Angaben", "nein", "ja"}));
+    // Coded as the yes/no code (nein 1, ja 2), not by the order shown.
     neu(Liste::KeineAngabenJaNein, "keine Angaben/ja/nein",
         {{QStringLiteral("keine Angaben"), 0}, {QStringLiteral("ja"), 2}, {QStringLiteral("nein"), 1}});
     neu(Liste::JaNein, "ja/nein",
@@ -148,7 +139,12 @@ QHash<int, Optionsliste> erstelleListen()
         nachPosition({"keine Angaben", "Alleinstehend", "Zeitweilige Beziehung", "Feste Beziehung",
                       "Sonstige"}));
     neu(Liste::Kinder, "comboKinder", anzahlen(99, 0, 98));
-    neu(Liste::Wohnung, "comboWohnung", wohnung);
+    neu(Liste::Wohnung, "comboWohnung", nachPosition({
+        "keine Angaben", "Selbständiges Wohnen (eigene/gemietete Wohnung/Haus)",
+        "Bei anderen Personen", "Ambulant Betreutes Wohnen",
+        "(Fach-)Klinik, stationäre Rehabilitationseinrichtung", "Wohnheim/Übergangswohnheim",
+        "JVA, Maßregelvollzug, Sicherheitsverwahrung", "Notunterkunft, Übernachtungsstelle",
+        "ohne Wohnung", "Sonstiges"}));
 
     neu(Liste::Schule, "comboSchule", nachPosition({
         "keine Angaben", "Derzeit in Schulausbildung", "ohne Schulabschluss abgegangen",
@@ -194,7 +190,9 @@ QHash<int, Optionsliste> erstelleListen()
     neu(Liste::IVKonsum, "optIVKonsum", nachPosition({
         "keine Angaben", "Nein, nie", "Ja, aber nicht in den letzten 30 Tagen vor Betreuungsbeginn",
         "Ja, (auch) in den letzten 30 Tagen vor Betreuungsbeginn"}));
-    neu(Liste::Infektionsstatus, "comboHIVInfekt", infektion, 0);
+    neu(Liste::Infektionsstatus, "comboHIVInfekt",
+        nachPosition({"keine Angaben", "Getestet, negativ", "Getestet, positiv", "Status unbekannt"}),
+        0);
     neu(Liste::HepatC, "comboHepatC",
         nachPosition({"keine Angaben", "Getestet, negativ", "Getestet, akut", "Getestet, chronisch",
                       "Status unbekannt"}),

@@ -57,8 +57,9 @@ enum class Liste {
     Geschlecht,         // comboGeschlecht
 };
 
-// Code of an entry that the export writes as an empty column (the count lists' "k.A.") or
-// whose code is not a number (a nation's code is its three-letter abbreviation).
+// Code of an entry without a numeric code of its own: a count list's "k.A." (the export
+// writes an empty column, or its own value for the problem-area counts, which store "" for
+// it) and a nation (its code is the three-letter abbreviation of the string table).
 inline constexpr int keinCode = -1;
 
 struct Option {
