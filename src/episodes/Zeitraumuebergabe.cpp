@@ -1,4 +1,9 @@
 #include "Zeitraumuebergabe.h"
 
+#include "core/Form.h"
+
 // ADAPTER: the dialog is not in this branch yet; nothing to hand over.
-void uebergibZeitraum(bool, const QString &, const QString &, qint32, qint32) {}
+bool uebergibZeitraum(bool, const QString &, const QString &, qint32, qint32)
+{
+    return Formregister::istRegistriert(QStringLiteral("frmBetreuungZeitraum"));
+}

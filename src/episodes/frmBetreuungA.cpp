@@ -247,7 +247,8 @@ void frmBetreuungA::steuereAngehoerige()
 
 void frmBetreuungA::bearbeiteZeitraum()
 {
-    uebergibZeitraum(isNeueBetreuung, aktVon, aktBis, aktKernID, isNeueBetreuung ? 0 : aktBetreuungID);
+    if (!uebergibZeitraum(isNeueBetreuung, aktVon, aktBis, aktKernID, isNeueBetreuung ? 0 : aktBetreuungID))
+        return;
     zeitraumAufgerufen = true;
     zeigeBetreuungZeitraum(this);
 }
