@@ -95,7 +95,8 @@ frmBetreuungA::frmBetreuungA()
     cmdSchnellFueller->setToolTip(QStringLiteral("setzt alle \"k.A.\" auf \"nein\""));
     for (int i = 1; i <= ANZ_KOSTEN; ++i)
         neuesLabel(this, QStringLiteral("lblKosten(%1)").arg(i), QString::fromUtf8(kostentraeger[i - 1]),
-                   twipsRect(480, kostenTop(i), 3135, 255));
+                   twipsRect(480, kostenTop(i), 3240, 255))
+            ->setWordWrap(false);
     neuesLabel(this, QStringLiteral("lblVermitt"), QStringLiteral("Vermittelnde Instanz:"),
                twipsRect(5160, 8040, 5535, 255));
     neuesLabel(this, QStringLiteral("Label5"),
