@@ -1,13 +1,13 @@
 #include "frmStammdaten.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <optional>
 
 #include "core/Datensatzspeicher.h"
+#include "core/Datumsfeld.h"
 #include "core/Eingabefilter.h"
 #include "core/FarbButton.h"
 #include "core/Formelemente.h"
@@ -78,12 +78,10 @@ frmStammdaten::frmStammdaten()
     comboGeschlecht->setGeometry(twipsRect(1800, 3480, 1935, 315));
 
     neuesLabel(this, QStringLiteral("Label13"), QStringLiteral("Geburtsdatum:"), twipsRect(360, 3960, 1320, 255));
-    DTPickerGeburtsdatum = new QDateEdit(this);
+    DTPickerGeburtsdatum = new Datumsfeld(this);
     DTPickerGeburtsdatum->setObjectName(QStringLiteral("DTPickerGeburtsdatum"));
     DTPickerGeburtsdatum->setGeometry(twipsRect(1800, 3960, 1575, 375));
-    DTPickerGeburtsdatum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    DTPickerGeburtsdatum->setDateRange(ERSTES_DATUM, LETZTES_DATUM);
-    DTPickerGeburtsdatum->setCalendarPopup(true);
+    DTPickerGeburtsdatum->setzeBereich(ERSTES_DATUM, LETZTES_DATUM);
     // The cover lies over the picker.
     cmdGebUnbekannt = neuerButton(this, QStringLiteral("cmdGebUnbekannt"), COVER_TEXT,
                                   twipsRect(1800, 3960, 1935, 495), QColor(0x80, 0x80, 0xFF));
@@ -143,7 +141,7 @@ void frmStammdaten::getFrmData()
         tb->clear();
     comboGeschlecht->setCurrentIndex(0);
     gebdatumUnlesbar.reset();
-    DTPickerGeburtsdatum->setDate(heute());
+    DTPickerGeburtsdatum->setzeDatum(heute());
     zeigeDatumswahl(false);
     alterDS.clear();
     geladenerStatus.clear();
@@ -192,7 +190,7 @@ void frmStammdaten::getFrmData()
     if (gebdatum == UNBEKANNT) {
         zeigeDatumswahl(false);
     } else if (const auto datum = leseGebdatum(gebdatum)) {
-        DTPickerGeburtsdatum->setDate(*datum);
+        DTPickerGeburtsdatum->setzeDatum(*datum);
         zeigeDatumswahl(true);
     } else {
         gebdatumUnlesbar = gebdatum;
@@ -217,22 +215,13 @@ void frmStammdaten::zeigeDatumswahl(bool sichtbar)
     cmdGebUnbekanntEintragen->setVisible(sichtbar || gebdatumUnlesbar.has_value());
 }
 
-QString frmStammdaten::getDatumString() const
-{
-    const QDate d = DTPickerGeburtsdatum->date();
-    return QStringLiteral("%1.%2.%3")
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.year());
-}
-
 QString frmStammdaten::erstelleKernDS() const
 {
     QString gebdatum;
     if (!cmdGebUnbekannt->isHidden())
         gebdatum = gebdatumUnlesbar.value_or(UNBEKANNT);
     else
-        gebdatum = getDatumString();
+        gebdatum = DTPickerGeburtsdatum->datumText();
     const QStringList felder = {
         QString(),
         QString::number(aktKernID),
@@ -258,6 +247,7 @@ void frmStammdaten::cmdGebUnbekannt_Click()
 void frmStammdaten::cmdGebUnbekanntEintragen_Click()
 {
     gebdatumUnlesbar.reset();
+    DTPickerGeburtsdatum->verwirfEingabe();
     zeigeDatumswahl(false);
 }
 
@@ -273,6 +263,8 @@ void frmStammdaten::cmdMemo_Click()
 
 void frmStammdaten::cmdOK_Click()
 {
+    if (cmdGebUnbekannt->isHidden() && !DTPickerGeburtsdatum->pruefeEingabe())
+        return;
     const QString ds = erstelleKernDS();
     if (cmdGebUnbekannt->isHidden()
         && getFeld(ds, KernFeld::gebdatum) != getFeld(alterDS, KernFeld::gebdatum)
@@ -298,7 +290,9 @@ void frmStammdaten::cmdOK_Click()
 
 void frmStammdaten::cmdExit_Click()
 {
-    if (erstelleKernDS() != alterDS
+    // A typed birth date that names no date is a change too.
+    const bool datumOffen = cmdGebUnbekannt->isHidden() && !DTPickerGeburtsdatum->uebernimmEingabe();
+    if ((datumOffen || erstelleKernDS() != alterDS)
         && zeigeMeldung(QStringLiteral("Veränderungen in diesem Fenster verwerfen ?"),
                         Knoepfe::OKAbbrechen, Symbol::Frage, 1)
                != Antwort::OK)

@@ -5,7 +5,7 @@
 
 class FarbButton;
 class QComboBox;
-class QDateEdit;
+class Datumsfeld;
 class QLabel;
 class QLineEdit;
 
@@ -32,7 +32,6 @@ private:
     void fuelleComboGeschlecht();
     void getFrmData();
     QString erstelleKernDS() const;
-    QString getDatumString() const;
     // Shows the picker (true) or the cover over it (false).
     void zeigeDatumswahl(bool sichtbar);
 
@@ -43,7 +42,7 @@ private:
     QLineEdit *tbPLZ;
     QLineEdit *tbOrt;
     QComboBox *comboGeschlecht;
-    QDateEdit *DTPickerGeburtsdatum;
+    Datumsfeld *DTPickerGeburtsdatum;
     FarbButton *cmdGebUnbekannt;
     FarbButton *cmdGebUnbekanntEintragen;
     FarbButton *cmdMemo;

@@ -5,6 +5,7 @@
 #include "frmBetrC.h"
 #include "frmBetrE.h"
 #include "frmBetreuungA.h"
+#include "frmBetreuungZeitraum.h"
 
 void registriereEpisodenFormulare()
 {
@@ -13,4 +14,5 @@ void registriereEpisodenFormulare()
     Formregister::registriere(QStringLiteral("frmBetrB"), [] { return new frmBetrB; });
     Formregister::registriere(QStringLiteral("frmBetrC"), [] { return new frmBetrC; });
     Formregister::registriere(QStringLiteral("frmBetrE"), [] { return new frmBetrE; });
+    Formregister::registriere(QStringLiteral("frmBetreuungZeitraum"), [] { return new frmBetreuungZeitraum; });
 }

@@ -15,7 +15,7 @@
 #include "core/moExtras.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
-#include "Zeitraumuebergabe.h"
+#include "frmBetreuungZeitraum.h"
 #include "jovCtlJaNein.h"
 
 namespace {
@@ -248,8 +248,16 @@ void frmBetreuungA::steuereAngehoerige()
 
 void frmBetreuungA::bearbeiteZeitraum()
 {
-    if (!uebergibZeitraum(isNeueBetreuung, aktVon, aktBis, aktKernID, isNeueBetreuung ? 0 : aktBetreuungID))
+    auto *dialog = Formregister::get<frmBetreuungZeitraum>(QStringLiteral("frmBetreuungZeitraum"));
+    if (!dialog)
         return;
+    dialog->isNeuerZeitraum = isNeueBetreuung;
+    if (!isNeueBetreuung) {
+        dialog->datVon = aktVon;
+        dialog->datBis = aktBis;
+    }
+    dialog->aktKernID = aktKernID;
+    dialog->aktBetrID = isNeueBetreuung ? 0 : aktBetreuungID;
     zeitraumAufgerufen = true;
     zeigeBetreuungZeitraum(this);
 }

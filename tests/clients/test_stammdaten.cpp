@@ -297,6 +297,49 @@ TEST_F(Stammdaten, DeckelZweimalUmgeschaltetSpeichertWiederUnbekannt)
     EXPECT_TRUE(meldungstest::gezeigt().isEmpty()); // back to what was loaded
 }
 
+// Typed as a user does: click the cover, type the date, Tab on, OK.
+TEST_F(Stammdaten, GetipptesGeburtsdatumWirdWieGetipptGespeichert)
+{
+    starteRahmen({max});
+    QApplication::setActiveWindow(m_rahmen);
+    const std::pair<const char *, const char *> faelle[] = {
+        {"12.08.1990", "12.08.1990"}, {"1.8.1990", "01.08.1990"}, {"12081990", "12.08.1990"}};
+    for (const auto &[getippt, gespeichert] : faelle) {
+        frmStammdaten *st = oeffne(2, false);
+        QTest::mouseClick(kind<QWidget>(st, "cmdGebUnbekannt"), Qt::LeftButton);
+        ASSERT_FALSE(picker(st)->isHidden());
+        picker(st)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(picker(st), QString::fromLatin1(getippt));
+        QTest::keyClick(picker(st), Qt::Key_Tab);
+        EXPECT_TRUE(kind<QWidget>(st, "cmdGebUnbekanntEintragen")->hasFocus()) << getippt;
+        klicke(st, "cmdOK");
+        EXPECT_TRUE(meldungstest::gezeigt().isEmpty()) << getippt;
+        EXPECT_EQ(getFeld(kern().value(0), 10), gespeichert) << getippt;
+        schreibeZeilen1252(pfadKernDat, {max});
+    }
+}
+
+TEST_F(Stammdaten, UnlesbarGetipptesGeburtsdatumHaeltOKundExitAuf)
+{
+    starteRahmen({max});
+    QApplication::setActiveWindow(m_rahmen);
+    frmStammdaten *st = oeffne(2, false);
+    klicke(st, "cmdGebUnbekannt");
+    picker(st)->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(picker(st), "31.02.1990");
+    klicke(st, "cmdOK");
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    EXPECT_TRUE(meldungstest::texte().first().startsWith("Das eingegebene Datum \"31.02.1990\" ist ungültig."));
+    EXPECT_TRUE(st->istSichtbar());
+    EXPECT_TRUE(picker(st)->hasFocus());
+    EXPECT_EQ(kern(), QStringList{max});
+
+    meldungstest::antworte(Antwort::Abbrechen);
+    klicke(st, "cmdExit"); // the typed text is a change
+    EXPECT_EQ(meldungstest::texte().last(), VERWERFEN);
+    EXPECT_TRUE(st->istSichtbar());
+}
+
 TEST_F(Stammdaten, DatumOhneFuehrendeNullenWirdInDieFormDesFenstersGebracht)
 {
     const QString kurz = ds({"", "4", "", "K", "K", "", "", "", "weiblich", "1.2.1980", ""});

@@ -10,6 +10,7 @@
 #include "core/moExtras.h"
 #include "core/moFelder.h"
 #include "episodes/frmBetreuungA.h"
+#include "episodes/frmBetreuungZeitraum.h"
 #include "episodes/jovCtlJaNein.h"
 
 namespace {
@@ -18,11 +19,9 @@ const QString KEINE = QStringLiteral("keine Angaben");
 const QString UMFELD = QStringLiteral("Problematik von Personen im sozialen Umfeld");
 const QString NICHT_ANGELEGT = QStringLiteral("Es wurde keine Betreuung angelegt, nichts wurde verändert");
 
-// Stands in for the care-period dialog: the test decides how it closes.
-class Zeitraumattrappe : public Form {
+// The care-period dialog whose closing the test decides: its own rules are tested apart.
+class Zeitraumattrappe : public frmBetreuungZeitraum {
 public:
-    Zeitraumattrappe()
-        : Form(QStringLiteral("frmBetreuungZeitraum"), Fensterart::DialogImRahmen, 5850, 2340) {}
     int oeffnungen = 0;
     void ok(const QString &von, const QString &bis)
     {
@@ -254,6 +253,11 @@ TEST_F(BetreuungA, AktivierungLaedtNurBeimOeffnen)
     // back from the period dialog: Exit keeps the period, OK replaces it
     klickeB(QStringLiteral("cmdBearbeiteZeitraum"));
     EXPECT_FALSE(b()->istAktiv());
+    EXPECT_FALSE(dialog()->isNeuerZeitraum);
+    EXPECT_EQ(dialog()->datVon, "01.01.2020");
+    EXPECT_EQ(dialog()->datBis, "offen");
+    EXPECT_EQ(dialog()->aktKernID, 7);
+    EXPECT_EQ(dialog()->aktBetrID, 1);
     dialog()->exit();
     EXPECT_TRUE(b()->istAktiv());
     EXPECT_EQ(element<QLabel>(QStringLiteral("lblBetrBeg"))->text(), "01.01.2020");
@@ -279,6 +283,8 @@ TEST_F(BetreuungA, NeueBetreuungBearbeiteZeitraumSchlaegtNeuVor)
     combo("comboWieder")->setCurrentText("nein");
     klickeB(QStringLiteral("cmdBearbeiteZeitraum"));
     EXPECT_EQ(dialog()->oeffnungen, 2);
+    EXPECT_TRUE(dialog()->isNeuerZeitraum);
+    EXPECT_EQ(dialog()->aktBetrID, 0);
     dialog()->ok("05.01.2024", "06.01.2024");
     EXPECT_EQ(combo("comboWieder")->currentText(), "nein");
     EXPECT_EQ(element<QLabel>(QStringLiteral("lblBetrBeg"))->text(), "05.01.2024");
