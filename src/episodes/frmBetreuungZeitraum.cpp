@@ -18,13 +18,14 @@ const QString HEADER = QStringLiteral("Bitte Zeitraum für Betreuung eingeben");
 const QColor KNOPF(0xF0, 0xF0, 0xF0);
 const QDate ERSTES_DATUM(2000, 1, 1);
 
-// ADAPTER: the care-episode form takes the accepted period over at its next activation.
+// The care-episode form takes the accepted period over at its next activation.
 void gibZeitraumZurueck(const QString &von, const QString &bis)
 {
-    Q_UNUSED(von);
-    Q_UNUSED(bis);
-    if (auto *betreuung = Formregister::get<frmBetreuungA>(QStringLiteral("frmBetreuungA")))
+    if (auto *betreuung = Formregister::get<frmBetreuungA>(QStringLiteral("frmBetreuungA"))) {
+        betreuung->aktVon = von;
+        betreuung->aktBis = bis;
         betreuung->isZeitraumAngelegt = true;
+    }
 }
 } // namespace
 

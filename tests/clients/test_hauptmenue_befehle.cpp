@@ -183,7 +183,7 @@ TEST_F(Hauptmenuetest, NeueBetreuungZaehltNurDieBetreuungenDesKlienten)
     klickeZeile(klienten(), 1);
     klicke("cmdBetreuungHinzufügen");
     frmBetreuungA *b = betreuungsform();
-    EXPECT_TRUE(b->isBetrZeitraumErstEingabe);
+    EXPECT_FALSE(b->isBetrZeitraumErstEingabe); // its activation opened the period dialog
     EXPECT_TRUE(b->isFrmNeuAufgerufen);
     EXPECT_TRUE(b->isNeueBetreuung);
     EXPECT_FALSE(b->isZeitraumAngelegt);
@@ -251,7 +251,7 @@ TEST_F(Hauptmenuetest, BetreuungBearbeitenUebergibtDieAusgewaehlteBetreuung)
     klicke("cmdBetreuungBearbeiten");
     frmBetreuungA *b = betreuungsform();
     EXPECT_FALSE(b->isBetrZeitraumErstEingabe);
-    EXPECT_TRUE(b->isFrmNeuAufgerufen);
+    EXPECT_FALSE(b->isFrmNeuAufgerufen); // its activation loaded the episode
     EXPECT_FALSE(b->isNeueBetreuung);
     EXPECT_TRUE(b->isZeitraumAngelegt);
     EXPECT_EQ(b->aktKernID, 2);
@@ -265,7 +265,7 @@ TEST_F(Hauptmenuetest, BetreuungsseiteGibtDasHauptmenueZurueck)
 {
     starte({kern(1), kern(2)}, {betr(2, 4)});
     klickeZeile(klienten(), 1);
-    klicke("cmdBetreuungHinzufügen");
+    klicke("cmdBetreuungBearbeiten");
     schreibeZeilen1252(pfadBetrDat, {betr(2, 4), betr(2, 5)});
     QTest::mouseClick(betreuungsform()->findChild<QPushButton *>("cmdExit"), Qt::LeftButton);
     EXPECT_FALSE(betreuungsform()->istSichtbar());

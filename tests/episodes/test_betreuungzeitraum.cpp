@@ -28,6 +28,7 @@ protected:
         meldungstest::setzeHeute(heuteDatum);
         QApplication::setActiveWindow(m_rahmen);
         betreuung = form<frmBetreuungA>("frmBetreuungA");
+        betreuung->isZeitraumAngelegt = true; // an opened episode, so that its page stays
         hauptmenue()->verstecke();
         betreuung->zeige();
         dialog = form<frmBetreuungZeitraum>("frmBetreuungZeitraum");
@@ -246,17 +247,23 @@ TEST_F(BetreuungZeitraum, ExitEscUndFenstermanagerGebenDasFormularZurueck)
         [&] { dialog->fenster()->close(); },
     };
     for (const auto &weg : wege) {
+        hauptmenue()->verstecke();
+        betreuung->zeige();
         meldungstest::leere();
         betreuung->isZeitraumAngelegt = false;
         oeffneNeu(7);
         tippe(von(), "1.8.2024");
         klicke("cmdOK");
         weg();
-        EXPECT_EQ(meldungstest::texte(), QStringList{NICHT_VERAENDERT});
+        // A new episode without a period: the page gives up and the main menu is back.
+        EXPECT_EQ(meldungstest::texte(),
+                  QStringList({NICHT_VERAENDERT, "Es wurde keine Betreuung angelegt, nichts wurde verändert"}));
         EXPECT_EQ(meldungstest::gezeigt().first().symbol, Symbol::Keins);
         EXPECT_FALSE(dialog->istSichtbar());
         EXPECT_TRUE(betreuung->istAktiv());
+        EXPECT_TRUE(hauptmenue()->istSichtbar());
         EXPECT_FALSE(betreuung->isZeitraumAngelegt);
+        betreuung->isZeitraumAngelegt = true;
     }
 }
 

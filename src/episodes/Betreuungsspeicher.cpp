@@ -1,0 +1,99 @@
+#include "Betreuungsspeicher.h"
+
+#include "core/BetrDatFelder.h"
+#include "core/Meldung.h"
+#include "core/Sammelaenderung.h"
+#include "core/Zeilendatei.h"
+#include "core/moFelder.h"
+#include "core/moMain.h"
+
+namespace {
+const QString OFFEN = QStringLiteral("offen");
+
+bool istSchluessel(const QString &zeile, int feld, qint32 id)
+{
+    return leseSchluessel(getFeld(zeile, feld)) == id;
+}
+
+bool istBetreuung(const QString &zeile, qint32 idKern, qint32 idBetr)
+{
+    return istSchluessel(zeile, 1, idKern) && istSchluessel(zeile, 2, idBetr);
+}
+
+// Collects the ends of one client's episodes.
+struct Status {
+    bool gesehen = false;
+    bool offen = false;
+    void zaehle(const QString &ende)
+    {
+        gesehen = true;
+        offen = offen || ende == OFFEN;
+    }
+    QString text() const { return offen ? QStringLiteral("o") : gesehen ? QStringLiteral("a") : QString(); }
+};
+
+void meldeNichtErsetzt(const char *routine)
+{
+    zeigeMeldung(QStringLiteral("Achtung: ") + QLatin1String(routine) + QStringLiteral(" hat nicht ersetzt"),
+                 Knoepfe::OK, Symbol::Kritisch);
+}
+} // namespace
+
+bool schreibeBetreuung(const Betreuungsschreibung &b)
+{
+    Sammelaenderung s;
+    Status status;
+    status.zaehle(getFeld(b.betrDS, BETR_FELD_BETREND));
+
+    if (b.isNeu) {
+        const Dateiergebnis e = leseZeilenRoh(pfadBetrDat, [&](QByteArrayView roh) {
+            const QString z = dekodiereFelder(roh, BETR_FELD_BETREND);
+            if (istSchluessel(z, 1, b.idKern))
+                status.zaehle(getFeld(z, BETR_FELD_BETREND));
+            return true;
+        });
+        if (!meldeDateiFehler(e, pfadBetrDat))
+            return false;
+        s.haengeAn(pfadBetrDat, b.betrDS);
+        s.haengeAn(pfadDiagDat, b.diagDS);
+    } else {
+        bool gefunden = false;
+        s.ersetze(pfadBetrDat, [&](const QString &z) -> std::optional<QStringList> {
+            if (istBetreuung(z, b.idKern, b.idBetr)) {
+                gefunden = true;
+                return QStringList{b.betrDS};
+            }
+            if (istSchluessel(z, 1, b.idKern))
+                status.zaehle(getFeld(z, BETR_FELD_BETREND));
+            return std::nullopt;
+        });
+        if (s.fehler() != Dateiergebnis::Ok)
+            return meldeDateiFehler(s.fehler(), s.fehlerPfad());
+        if (!gefunden) {
+            meldeNichtErsetzt("ersetzeBetrDS");
+            return false;
+        }
+        bool diagGefunden = false;
+        s.ersetze(pfadDiagDat, [&](const QString &z) -> std::optional<QStringList> {
+            if (!istBetreuung(z, b.idKern, b.idBetr))
+                return std::nullopt;
+            diagGefunden = true;
+            return QStringList{b.diagDS};
+        });
+        // Without its own line the episode's diagnoses would be lost: the line is added.
+        if (!diagGefunden && s.fehler() == Dateiergebnis::Ok)
+            s.haengeAn(pfadDiagDat, b.diagDS);
+    }
+
+    bool kernGefunden = false;
+    const QString kernDS = b.kernDS(status.text());
+    s.ersetze(pfadKernDat, [&](const QString &z) -> std::optional<QStringList> {
+        if (!istSchluessel(z, KernFeld::kernID, b.idKern))
+            return std::nullopt;
+        kernGefunden = true;
+        return QStringList{kernDS};
+    });
+    if (s.fehler() == Dateiergebnis::Ok && !kernGefunden)
+        meldeNichtErsetzt("ersetzeKernDS");
+    return s.uebernimm();
+}

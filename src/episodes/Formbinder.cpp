@@ -1,0 +1,102 @@
+#include "Formbinder.h"
+
+#include <QComboBox>
+#include <algorithm>
+
+#include "core/Twips.h"
+#include "core/Zeichen.h"
+#include "jovCtlJaNein.h"
+
+Formbinder::Formbinder(QWidget *form, QList<Steuerzeile> tabelle) : m_tabelle(std::move(tabelle))
+{
+    std::sort(m_tabelle.begin(), m_tabelle.end(),
+              [](const Steuerzeile &a, const Steuerzeile &b) { return a.position < b.position; });
+    for (const Steuerzeile &z : m_tabelle) {
+        QWidget *w;
+        if (z.art == Steuerart::JaNein) {
+            w = new jovCtlJaNein(form);
+        } else {
+            auto *combo = new QComboBox(form);
+            combo->setEditable(z.art == Steuerart::Anzahl);
+            combo->setMaxVisibleItems(20);
+            w = combo;
+        }
+        w->setObjectName(z.name);
+        w->setGeometry(twipsRect(z.left, z.top, z.breite, z.hoehe));
+        m_steuerelemente.append(w);
+    }
+}
+
+QWidget *Formbinder::steuerelement(const QString &name) const
+{
+    for (QWidget *w : m_steuerelemente)
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+QComboBox *Formbinder::combo(const QString &name) const
+{
+    return qobject_cast<QComboBox *>(steuerelement(name));
+}
+
+void Formbinder::fuelleListen()
+{
+    for (qsizetype i = 0; i < m_tabelle.size(); ++i) {
+        if (auto *combo = qobject_cast<QComboBox *>(m_steuerelemente[i])) {
+            const Optionsliste &liste = optionsliste(m_tabelle[i].liste);
+            combo->clear();
+            combo->addItems(liste.texte());
+            combo->setCurrentIndex(int(liste.standard));
+        } else if (auto *jn = qobject_cast<jovCtlJaNein *>(m_steuerelemente[i])) {
+            jn->setzeZurueck();
+        }
+    }
+}
+
+void Formbinder::ladeDaten(const QString &scheibe)
+{
+    if (!vorLaden || vorLaden()) {
+        const QStringList werte = scheibe.split(TRENNER);
+        for (qsizetype i = 0; i < m_tabelle.size(); ++i) {
+            const qsizetype k = m_tabelle[i].position - 1;
+            const QString wert = k < werte.size() ? werte[k] : QString();
+            if (auto *jn = qobject_cast<jovCtlJaNein *>(m_steuerelemente[i])) {
+                jn->setCaption(wert);
+                continue;
+            }
+            auto *combo = static_cast<QComboBox *>(m_steuerelemente[i]);
+            int index = combo->findText(wert, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (index < 0 && combo->isEditable()) {
+                combo->setEditText(wert);
+                continue;
+            }
+            if (index < 0) {
+                combo->addItem(wert);
+                index = combo->count() - 1;
+            }
+            combo->setCurrentIndex(index);
+        }
+    }
+    if (nachLaden)
+        nachLaden();
+}
+
+QString Formbinder::wert(const QWidget *steuerelement)
+{
+    if (auto *jn = qobject_cast<const jovCtlJaNein *>(steuerelement))
+        return jn->Caption();
+    if (auto *combo = qobject_cast<const QComboBox *>(steuerelement))
+        return combo->currentText();
+    return {};
+}
+
+QString Formbinder::holeDaten()
+{
+    if (vorHolen)
+        vorHolen();
+    QString scheibe;
+    for (QWidget *w : m_steuerelemente)
+        scheibe += wert(w) + TRENNER;
+    return scheibe;
+}
