@@ -207,3 +207,96 @@ TEST_F(ZuExceltest, GanzeDatenbankMitUnbequemenDaten)
     EXPECT_TRUE(hm->istSichtbar());
     EXPECT_TRUE(QFile::exists(f->pfadAuswertung));
 }
+
+// Without a program for .xlsx: the message, the main menu, and nothing else.
+TEST_F(ZuExceltest, OhneTabellenprogrammNurDieMeldung)
+{
+    tabellenprogrammtest::ein(QString());
+    starte({kern(1)});
+    frmZuExcel *f = uebertrage();
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    const Meldung &meldung = meldungstest::gezeigt().first();
+    EXPECT_EQ(meldung.text, programmTitel + " konnte Excel nicht finden.\rNichts wurde verändert");
+    EXPECT_EQ(meldung.symbol, Symbol::Kritisch);
+    EXPECT_EQ(f->aktDiaggruppeNr, -1);
+    EXPECT_FALSE(f->istSichtbar());
+    EXPECT_TRUE(hm->istSichtbar());
+    EXPECT_EQ(Navigation::aktivesForm(), hm);
+    EXPECT_FALSE(QFileInfo::exists(ordner()));
+    EXPECT_EQ(tabellenprogrammtest::befehle().size(), 1);
+    EXPECT_EQ(tabellenprogrammtest::befehle().first().mid(0, 3), QStringList({"xdg-mime", "query", "default"}));
+}
+
+TEST_F(ZuExceltest, LeereDateienGebenVierBlaetter)
+{
+    starte();
+    frmZuExcel *f = uebertrage();
+    const Mappenleser m(f->pfadAuswertung);
+    EXPECT_EQ(m.namen(), QStringList({"Auswertung", "KernDat", "BetrDat", "DiagDat"}));
+    for (const char *name : {"KernDat", "BetrDat", "DiagDat"})
+        EXPECT_TRUE(m.blatt(name).zeilen.isEmpty()) << name;
+    const auto &a = m.blatt("Auswertung");
+    EXPECT_EQ(a.zeilen.keys(), QList<int>{1});
+    EXPECT_EQ(a.text(1, 18), "BetrBeg");
+    EXPECT_EQ(a.spalten(1), 206);
+    EXPECT_EQ(excelCtl<QProgressBar>("ProgressBar1")->value(), 7);
+    EXPECT_EQ(excelCtl<QLabel>("lblStatus")->text(), "Fertig");
+}
+
+// A first line that is empty leaves the sheet empty; the look-ups still find the client.
+TEST_F(ZuExceltest, ErsteZeileLeerGibtLeeresBlatt)
+{
+    legeDatenAn({}, {}, {diagnose("1", "1")});
+    schreibeZeilen1252(pfadKernDat, {QString(), kern(1, "a", "Weber")});
+    frmZuExcel *f = uebertrage();
+    const Mappenleser m(f->pfadAuswertung);
+    EXPECT_TRUE(m.blatt("KernDat").zeilen.isEmpty());
+    EXPECT_EQ(m.blatt("DiagDat").text(4, 1), "1");
+    EXPECT_EQ(m.blatt("Auswertung").text(2, 3), "Weber");
+}
+
+// A data file that cannot be read: a critical message naming it, and no workbook.
+TEST_F(ZuExceltest, UnlesbareDateiWirdGemeldet)
+{
+    starte({kern(1)});
+    ASSERT_TRUE(QFile::remove(pfadBetrDat));
+    ASSERT_TRUE(QDir().mkdir(pfadBetrDat));
+    frmZuExcel *f = uebertrage();
+    // The main menu, active again, may report the file too.
+    ASSERT_GE(meldungstest::gezeigt().size(), 1);
+    EXPECT_EQ(meldungstest::gezeigt().first().text, dateiFehlerText(Dateiergebnis::NichtLesbar, pfadBetrDat));
+    EXPECT_EQ(meldungstest::gezeigt().first().symbol, Symbol::Kritisch);
+    EXPECT_FALSE(f->istSichtbar());
+    EXPECT_TRUE(hm->istSichtbar());
+    EXPECT_TRUE(QDir(ordner()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(tabellenprogrammtest::befehle().size(), 1);
+}
+
+// The phases in the order of the progress bar; the rows counted up to the first row
+// without a client id.
+TEST_F(ZuExceltest, StatusUndFortschritt)
+{
+    legeDatenAn({kern(1)}, {}, {diagnose("1", "1"), diagnose("1", "2"), diagnose("", "3"), diagnose("1", "4")});
+    QStringList phasen, zeilen;
+    Statusanzeige status;
+    status.zeigeStatus = [&](const QString &text, bool zurueck) { phasen << text + (zurueck ? "!" : ""); };
+    status.setzeStatus = [&](const QString &text) { zeilen << text; };
+    const Mappenergebnis e = schreibeArbeitsmappe(ordner(), erstelleHeaderKernDat(),
+                                                  erstelleHeaderBetrDat("excel"), erstelleHeaderDiagDat(), status);
+    EXPECT_EQ(e.ergebnis, Dateiergebnis::Ok);
+    EXPECT_EQ(phasen, QStringList({"schreibe KernDat!", "schreibe BetrDat", "schreibe DiagDat", "",
+                                   "suche Hauptdiagnose-Daten", "suche Kern-Daten", "suche Betreuungsdaten"}));
+    EXPECT_EQ(zeilen, QStringList({"schreibe DS #1", "schreibe DS #2"}));
+}
+
+// A cell past the format's limit is cut, and the user is told.
+TEST_F(ZuExceltest, GekuerzteZelleWirdGemeldet)
+{
+    legeDatenAn({ds({"", "1", "", QString(40000, 'x')})});
+    frmZuExcel *f = uebertrage();
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    EXPECT_EQ(meldungstest::gezeigt().first().text, "1 Zelle(n) auf 32767 Zeichen gekürzt");
+    const Mappenleser m(f->pfadAuswertung);
+    EXPECT_EQ(m.blatt("KernDat").text(4, 3).size(), 32767);
+    EXPECT_EQ(m.blatt("Auswertung").text(1, 1), "fallnr");
+}
