@@ -32,8 +32,9 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) --target datenbank_bench
+	cmake --build $(BUILD) --target datenbank_bench tabelle_bench
 	$(BUILD)/bench/datenbank_bench
+	$(BUILD)/bench/tabelle_bench
 
 clean:
 	rm -rf $(BUILD)
