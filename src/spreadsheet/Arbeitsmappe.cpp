@@ -3,7 +3,6 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <xlsxwriter.h>
 
 #include "core/Win1252.h"
@@ -86,27 +85,49 @@ void Zeile::setze1252(int spalte, QByteArrayView bytes)
     }
 }
 
+std::vector<QByteArrayView> zeilenVon(const QByteArray &daten)
+{
+    std::vector<QByteArrayView> zeilen;
+    qsizetype anfang = 0;
+    while (anfang < daten.size()) {
+        qsizetype nl = daten.indexOf('\n', anfang);
+        if (nl < 0)
+            nl = daten.size();
+        qsizetype ende = nl;
+        if (ende > anfang && daten[ende - 1] == '\r')
+            --ende;
+        zeilen.emplace_back(daten.constData() + anfang, ende - anfang);
+        anfang = nl + 1;
+    }
+    return zeilen;
+}
+
+void teileZeile(QByteArrayView zeile, std::vector<QByteArrayView> &felder)
+{
+    felder.clear();
+    for (;;) {
+        const qsizetype t = zeile.indexOf(TRENN_BYTE);
+        felder.push_back(t < 0 ? zeile : zeile.first(t));
+        if (t < 0)
+            return;
+        zeile = zeile.sliced(t + 1);
+    }
+}
+
 Zeilenquelle textImport(QByteArray daten)
 {
-    return [daten = std::move(daten), pos = qsizetype(0)](Zeile &z) mutable {
-        if (pos >= daten.size())
+    std::vector<QByteArrayView> zeilen = zeilenVon(daten);
+    return [daten = std::move(daten), zeilen = std::move(zeilen), i = size_t(0),
+            felder = std::vector<QByteArrayView>()](Zeile &z) mutable {
+        if (i >= zeilen.size())
             return false;
-        const char *anfang = daten.constData() + pos;
-        const char *nl = static_cast<const char *>(memchr(anfang, '\n', size_t(daten.size() - pos)));
-        qsizetype laenge = nl ? nl - anfang : daten.size() - pos;
-        pos += laenge + (nl ? 1 : 0);
-        if (laenge > 0 && anfang[laenge - 1] == '\r')
-            --laenge;
-        if (laenge == 0)
-            return true; // an empty line is an empty row
-        const char *ende = anfang + laenge;
-        for (;;) {
-            const char *t = static_cast<const char *>(memchr(anfang, TRENN_BYTE, size_t(ende - anfang)));
-            z.setze1252(z.anzahl() + 1, QByteArrayView(anfang, (t ? t : ende) - anfang));
-            if (!t)
-                break;
-            anfang = t + 1;
+        // An empty line is an empty row.
+        if (!zeilen[i].isEmpty()) {
+            teileZeile(zeilen[i], felder);
+            for (size_t f = 0; f < felder.size(); ++f)
+                z.setze1252(int(f) + 1, felder[f]);
         }
+        ++i;
         return true;
     };
 }

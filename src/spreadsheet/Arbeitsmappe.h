@@ -40,12 +40,17 @@ private:
     int m_anzahl = 0;
 };
 
+// The lines of a file read whole (Windows-1252, lines ended by CR LF or LF, a final line
+// end starting no further line), as views into daten.
+std::vector<QByteArrayView> zeilenVon(const QByteArray &daten);
+// The fields of a line, split at the separator only; tabs, semicolons, commas and quotes
+// are ordinary characters.
+void teileZeile(QByteArrayView zeile, std::vector<QByteArrayView> &felder);
+
 // Fills the next row (handed over empty); false when there is none.
 using Zeilenquelle = std::function<bool(Zeile &)>;
 
-// The text import of record lines (Windows-1252, lines ended by CR LF or LF, a final line
-// end starting no further row): one row per line, split at the separator only; tabs,
-// semicolons, commas and quotes are ordinary characters.
+// The text import of record lines: one row per line, one cell per field.
 Zeilenquelle textImport(QByteArray daten);
 
 class Arbeitsmappe;

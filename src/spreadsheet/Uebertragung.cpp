@@ -17,43 +17,12 @@
 #include "core/moMain.h"
 
 namespace {
-constexpr char TRENN_BYTE = char(0xB7);
 constexpr int KOPFSPALTEN = 255;
 constexpr int DIAG_TEXT_ERSTE = DIAG_ANDERE_ERSTES + DIAG_SCHEIBE_VERSATZ; // 235
 constexpr int DIAG_TEXT_LETZTE = DIAG_TEXT_ERSTE + ANZ_ANDERE_DIAGNOSEN - 1; // 246
 constexpr int AUSWERTUNG_BETR_VERSATZ = 15; // episode field i stands in column i + 15
 
 enum class Datenblatt { Kern, Betr, Diag };
-
-// The lines of a file read whole: views into its bytes, a final line end starting no line.
-std::vector<QByteArrayView> zeilenVon(const QByteArray &daten)
-{
-    std::vector<QByteArrayView> zeilen;
-    qsizetype anfang = 0;
-    while (anfang < daten.size()) {
-        qsizetype nl = daten.indexOf('\n', anfang);
-        if (nl < 0)
-            nl = daten.size();
-        qsizetype ende = nl;
-        if (ende > anfang && daten[ende - 1] == '\r')
-            --ende;
-        zeilen.emplace_back(daten.constData() + anfang, ende - anfang);
-        anfang = nl + 1;
-    }
-    return zeilen;
-}
-
-void teile(QByteArrayView zeile, std::vector<QByteArrayView> &felder)
-{
-    felder.clear();
-    for (;;) {
-        const qsizetype t = zeile.indexOf(TRENN_BYTE);
-        felder.push_back(t < 0 ? zeile : zeile.first(t));
-        if (t < 0)
-            return;
-        zeile = zeile.sliced(t + 1);
-    }
-}
 
 // Field nr (from 1) of a split line; empty beyond its last field.
 QByteArrayView feld(const std::vector<QByteArrayView> &felder, int nr)
@@ -101,7 +70,8 @@ bool Uebertragung::schreibeDatenblatt(Arbeitsmappe &mappe, Datenblatt art, const
     m_status.zeigeStatus(QStringLiteral("schreibe ") + name, art == Datenblatt::Kern);
     Arbeitsblatt *blatt = mappe.blatt(name);
     // A file whose first line is empty gives an empty sheet.
-    if (daten.isEmpty() || daten.startsWith('\n') || daten.startsWith("\r\n"))
+    const std::vector<QByteArrayView> zeilen = zeilenVon(daten);
+    if (zeilen.empty() || zeilen.front().isEmpty())
         return blatt->schreibe();
     for (int r = 1; r <= 3; ++r)
         if (!kopf[size_t(r - 1)].isEmpty())
@@ -177,7 +147,7 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
     std::vector<QByteArrayView> felder;
     QHash<QByteArray, QByteArrayView> kernIndex;
     for (const QByteArrayView zeile : zeilenVon(kern)) {
-        teile(zeile, felder);
+        teileZeile(zeile, felder);
         const QByteArray schluessel = feld(felder, KernFeld::kernID).toByteArray();
         if (!kernIndex.contains(schluessel))
             kernIndex.insert(schluessel, zeile);
@@ -187,11 +157,11 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
     for (int i = BETR_FELD_BETRBEG; i <= zaehleFelder(betrNamen); ++i)
         blatt->setzeZelle(1, i + AUSWERTUNG_BETR_VERSATZ, getFeld(betrNamen, i));
     const auto betrSchluessel = [](const std::vector<QByteArrayView> &f) {
-        return feld(f, 1).toByteArray() + TRENN_BYTE + feld(f, 2).toByteArray();
+        return feld(f, 1).toByteArray() + char(0xB7) + feld(f, 2).toByteArray();
     };
     QHash<QByteArray, QByteArrayView> betrIndex;
     for (const QByteArrayView zeile : zeilenVon(betr)) {
-        teile(zeile, felder);
+        teileZeile(zeile, felder);
         const QByteArray schluessel = betrSchluessel(felder);
         if (!betrIndex.contains(schluessel))
             betrIndex.insert(schluessel, zeile);
@@ -205,7 +175,7 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
         if (i >= diagZeilen.size())
             return false;
         const int r = int(i) + 2;
-        teile(diagZeilen[i++], felder);
+        teileZeile(diagZeilen[i++], felder);
         z.setze1252(1, feld(felder, 1));
         z.setze1252(2, feld(felder, 2));
         // Main diagnosis: the first group whose flag field is exactly "1".
@@ -223,14 +193,14 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
             return true;
         const auto k = kernIndex.constFind(feld(felder, 1).toByteArray());
         if (k != kernIndex.cend()) {
-            teile(*k, nachschlag);
+            teileZeile(*k, nachschlag);
             for (int n = KernFeld::nachname; n <= KernFeld::gebdatum; ++n)
                 z.setze1252(n - 1, feld(nachschlag, n));
         }
         m_status.setzeStatus(QStringLiteral("schreibe DS #") + QString::number(r - 1));
         const auto b = betrIndex.constFind(betrSchluessel(felder));
         if (b != betrIndex.cend()) {
-            teile(*b, nachschlag);
+            teileZeile(*b, nachschlag);
             for (int n = BETR_FELD_BETRBEG; n <= int(nachschlag.size()); ++n)
                 z.setze1252(n + AUSWERTUNG_BETR_VERSATZ, feld(nachschlag, n));
         }

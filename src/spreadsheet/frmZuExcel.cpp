@@ -54,7 +54,8 @@ void frmZuExcel::formActivate()
         setzeLeft((r->breite() - breite()) / 2);
     }
     cmdFertig->hide();
-    cmdFertig->setText(QStringLiteral("Fertig\r(bitte klicken, um zum Hauptmenü zurückzukehren)"));
+    // Two lines: the line break of the legacy caption.
+    cmdFertig->setText(QStringLiteral("Fertig\n(bitte klicken, um zum Hauptmenü zurückzukehren)"));
     aktDiaggruppeNr = 0;
     steuereExcelExport();
 }
