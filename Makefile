@@ -2,7 +2,7 @@
 PREFIX   ?= $(HOME)/Pelnodra
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
-PACKAGES  = cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev fonts-liberation2
+PACKAGES  = cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev fonts-liberation2 libxlsxwriter-dev xdg-utils unzip
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps build run test install bench clean
@@ -32,10 +32,8 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) --target datenbank_bench
-	$(BUILD)/bench/datenbank_bench
-	cmake --build $(BUILD) --target export_bench
-	$(BUILD)/bench/export_bench
+	cmake --build $(BUILD) --target benchmarks
+	@for b in $(BUILD)/bench/*_bench; do echo "== $$(basename $$b)"; $$b || exit 1; done
 
 clean:
 	rm -rf $(BUILD)

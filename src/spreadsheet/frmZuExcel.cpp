@@ -1,30 +1,145 @@
 #include "frmZuExcel.h"
 
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "Tabellenprogramm.h"
+#include "Uebertragung.h"
 #include "core/FarbButton.h"
 #include "core/Formelemente.h"
+#include "core/Meldung.h"
 #include "core/Platzierung.h"
+#include "core/Rahmen.h"
 #include "core/Twips.h"
 #include "core/moMain.h"
 
+namespace {
+QLabel *blauesLabel(QWidget *eltern, const QString &name, const QRect &geo, double punktgroesse)
+{
+    QLabel *l = neuesLabel(eltern, name, QString(), geo, punktgroesse);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, QColor(0x63, 0x63, 0xCC));
+    l->setPalette(p);
+    return l;
+}
+} // namespace
+
 frmZuExcel::frmZuExcel() : Form(QStringLiteral("frmZuExcel"), Fensterart::DialogImRahmen, 4830, 2535)
 {
-    neuesLabel(this, QStringLiteral("lblHinweis"),
-               QStringLiteral("Dieses Fenster folgt in einer späteren Version."),
-               twipsRect(600, 360, 3975, 615));
-    cmdExit = neuerButton(this, QStringLiteral("cmdExit"), QStringLiteral("&Exit"),
-                          twipsRect(840, 1200, 3495, 735), QColor(0x80, 0x80, 0xFF));
-    connect(cmdExit, &QPushButton::clicked, this, &frmZuExcel::cmdExit_Click);
+    neuesRechteck(this, QStringLiteral("Shape1"), twipsRect(600, 240, 3975, 1815));
+    lblHeader = blauesLabel(this, QStringLiteral("lblHeader"), twipsRect(1320, 360, 3255, 375), 13.5);
+    neueLinie(this, QStringLiteral("Line1"), 840, 4320, 840, QColor(0x63, 0x63, 0xCC));
+    lblText = blauesLabel(this, QStringLiteral("lblText"), twipsRect(960, 1200, 3255, 255), 9.75);
+    lblStatus = blauesLabel(this, QStringLiteral("lblStatus"), twipsRect(960, 1560, 3255, 255), 9.75);
+    cmdFertig = neuerButton(this, QStringLiteral("cmdFertig"), QString(),
+                            twipsRect(840, 1200, 3495, 735), QColor(0x80, 0x80, 0xFF));
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(twipsRect(600, 2160, 3975, 135));
+    ProgressBar1->setRange(0, 7);
+    ProgressBar1->setTextVisible(false);
+    connect(cmdFertig, &QPushButton::clicked, this, &frmZuExcel::cmdFertig_Click);
 }
 
 void frmZuExcel::formActivate()
 {
     ladeFormPosition(this);
     setzeTitel(programmTitel);
+    lblHeader->setText(QStringLiteral("Datenmenge > Excel"));
+    lblStatus->clear();
+    // Always centred on the frame, whatever position was stored.
+    if (Rahmen *r = rahmen()) {
+        setzeTop((r->hoehe() - hoehe()) / 2);
+        setzeLeft((r->breite() - breite()) / 2);
+    }
+    cmdFertig->hide();
+    // Two lines: the line break of the legacy caption.
+    cmdFertig->setText(QStringLiteral("Fertig\n(bitte klicken, um zum Hauptmenü zurückzukehren)"));
+    aktDiaggruppeNr = 0;
+    steuereExcelExport();
 }
 
-void frmZuExcel::cmdExit_Click()
+void frmZuExcel::steuereExcelExport()
+{
+    lblText->setText(QStringLiteral("bei der Arbeit... (bitte warten)"));
+    schreibeDatenNachExcel();
+    if (aktDiaggruppeNr != 0) {
+        verstecke();
+        schliesse(Formregister::form(QStringLiteral("frmHauptmenü")));
+    } else {
+        cmdFertig->show();
+    }
+}
+
+void frmZuExcel::schreibeDatenNachExcel()
+{
+    kopfKern = erstelleHeaderKernDat();
+    kopfBetr = erstelleHeaderBetrDat(QStringLiteral("excel"));
+    kopfDiag = erstelleHeaderDiagDat();
+    // Checked before anything is built: without a program for .xlsx nothing happens.
+    if (!tabellenprogramm::istVorhanden()) {
+        zeigeMeldung(programmTitel + QStringLiteral(" konnte Excel nicht finden.\rNichts wurde verändert"),
+                     Knoepfe::OK, Symbol::Kritisch);
+        aktDiaggruppeNr = -1;
+        return;
+    }
+    Statusanzeige status;
+    status.zeigeStatus = [this](const QString &text, bool zurueck) { zeigeStatus(text, zurueck); };
+    status.setzeStatus = [this](const QString &text) { setzeStatus(text); };
+    const Mappenergebnis e = schreibeArbeitsmappe(
+        QDir(programmVerzeichnis).filePath(QStringLiteral("Auswertungen")), kopfKern, kopfBetr,
+        kopfDiag, status);
+    if (!meldeDateiFehler(e.ergebnis, e.pfad)) {
+        aktDiaggruppeNr = -1;
+        return;
+    }
+    pfadAuswertung = e.pfad;
+    if (!tabellenprogramm::oeffne(pfadAuswertung))
+        zeigeMeldung(QStringLiteral("Die Datei ") + pfadAuswertung
+                         + QStringLiteral(" konnte nicht geöffnet werden."),
+                     Knoepfe::OK, Symbol::Kritisch);
+    zeigeStatus(QStringLiteral("Fertig"), false);
+    QStringList hinweise;
+    if (e.gekuerzt > 0)
+        hinweise << QString::number(e.gekuerzt) + QStringLiteral(" Zelle(n) auf 32767 Zeichen gekürzt");
+    if (e.ausgelassen > 0)
+        hinweise << QString::number(e.ausgelassen)
+                        + QStringLiteral(" Feld(er) jenseits der letzten Spalte ausgelassen");
+    if (!hinweise.isEmpty()) {
+        setzeStatus(QStringLiteral("Fertig: ") + hinweise.join(QStringLiteral(", ")));
+        zeigeMeldung(hinweise.join(QLatin1Char('\r')), Knoepfe::OK, Symbol::Information);
+    }
+}
+
+void frmZuExcel::zeigeStatus(const QString &text, bool zuruecksetzen)
+{
+    ++schritt;
+    if (!text.isEmpty()) {
+        lblStatus->setText(text);
+        lblStatus->repaint();
+    }
+    if (zuruecksetzen)
+        schritt = qint16(ProgressBar1->minimum());
+    ProgressBar1->setValue(schritt);
+    // Repainted at once: the run holds the event loop.
+    ProgressBar1->repaint();
+}
+
+void frmZuExcel::setzeStatus(const QString &text)
+{
+    lblStatus->setText(text);
+    // Once per row would slow a large run down; the label catches up every tenth of a second.
+    if (!letzteAnzeige.isValid() || letzteAnzeige.elapsed() >= 100) {
+        lblStatus->repaint();
+        letzteAnzeige.start();
+    }
+}
+
+void frmZuExcel::cmdFertig_Click()
 {
     // The main menu was closed for the transfer: it is shown again.
+    verstecke();
     schliesse(Formregister::form(QStringLiteral("frmHauptmenü")));
 }
 

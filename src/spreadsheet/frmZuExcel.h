@@ -1,22 +1,42 @@
 #pragma once
+#include <QElapsedTimer>
+
 #include "core/Form.h"
+#include "moErstelleHeader.h"
 
 class FarbButton;
+class QLabel;
+class QProgressBar;
 
-// Window of the transfer to a spreadsheet workbook. Until it is built, it only brings the
-// main menu back.
+// Window of the transfer to a spreadsheet workbook: its activation writes the whole
+// database into a new workbook file and opens it in the desktop's spreadsheet program.
 class frmZuExcel : public Form {
     Q_OBJECT
 public:
     frmZuExcel();
 
-    void cmdExit_Click();
-    void formSchliessenDurchBenutzer() override { cmdExit_Click(); }
+    void cmdFertig_Click();
+    void formSchliessenDurchBenutzer() override { cmdFertig_Click(); }
+    void zeigeStatus(const QString &text, bool zuruecksetzen);
+
+    qint16 aktDiaggruppeNr = 0; // -1 when the run failed
+    Kopfzeilen kopfKern, kopfBetr, kopfDiag;
+    qint16 schritt = 0;
+    QString pfadAuswertung; // the workbook of the last run
 
 protected:
     void formActivate() override;
     void formUnload() override;
 
 private:
-    FarbButton *cmdExit;
+    void steuereExcelExport();
+    void schreibeDatenNachExcel();
+    void setzeStatus(const QString &text);
+
+    QLabel *lblHeader;
+    QLabel *lblText;
+    QLabel *lblStatus;
+    FarbButton *cmdFertig;
+    QProgressBar *ProgressBar1;
+    QElapsedTimer letzteAnzeige;
 };

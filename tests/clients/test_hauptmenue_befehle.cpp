@@ -11,6 +11,7 @@
 #include "core/moFelder.h"
 #include "core/moIni.h"
 #include "episodes/frmBetreuungA.h"
+#include "spreadsheet/Tabellenprogramm.h"
 
 namespace {
 
@@ -469,15 +470,17 @@ TEST_F(Hauptmenuetest, InfoLaesstDasHauptmenueBedienbar)
 // The transfer closes the main menu and brings it back; the backup is not repeated.
 TEST_F(Hauptmenuetest, ExcelSchliesstDasHauptmenueUndZeigtEsWieder)
 {
+    tabellenprogrammtest::ein(QStringLiteral("calc.desktop"));
     starte({kern(1)});
     menuepunkt("mnExcel")->trigger();
+    tabellenprogrammtest::aus();
     EXPECT_FALSE(hm->istSichtbar());
     ASSERT_TRUE(istSichtbar("frmZuExcel"));
     EXPECT_FALSE(getIniWert("frmHauptmenü.top").isEmpty());
     EXPECT_TRUE(m_rahmen->menuBar()->actions().isEmpty());
 
     schreibeZeilen1252(pfadKernDat, {kern(1), kern(2)});
-    QTest::mouseClick(form("frmZuExcel")->findChild<QPushButton *>("cmdExit"), Qt::LeftButton);
+    QTest::mouseClick(form("frmZuExcel")->findChild<QPushButton *>("cmdFertig"), Qt::LeftButton);
     EXPECT_FALSE(istSichtbar("frmZuExcel"));
     EXPECT_TRUE(hm->istSichtbar());
     EXPECT_EQ(Navigation::aktivesForm(), hm);

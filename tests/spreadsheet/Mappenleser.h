@@ -1,0 +1,161 @@
+#pragma once
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+// Reads a written .xlsx back: the parts through unzip, their XML with Qt.
+class Mappenleser {
+public:
+    struct Zelle {
+        QString text;
+        bool zahl = false;
+        bool fett = false;
+    };
+    struct Blatt {
+        QString name;
+        QMap<int, QMap<int, Zelle>> zeilen; // row, column (from 1)
+        QMap<int, double> breiten;          // column (from 1)
+        QMap<QString, QString> kommentare;  // cell reference, text
+        bool kommentareVersteckt = true;
+        int spalten(int zeile) const { return zeilen.value(zeile).isEmpty() ? 0 : zeilen.value(zeile).lastKey(); }
+        QString text(int zeile, int spalte) const { return zeilen.value(zeile).value(spalte).text; }
+        // Texts of a row from column 1 to its last cell, "" for blank cells.
+        QStringList zeile(int z) const
+        {
+            QStringList t;
+            for (int c = 1; c <= spalten(z); ++c)
+                t << text(z, c);
+            return t;
+        }
+    };
+
+    explicit Mappenleser(const QString &pfad) : m_pfad(pfad)
+    {
+        m_teile = QString::fromUtf8(lies({QStringLiteral("-Z1"), m_pfad})).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString &t : m_teile)
+            t = t.trimmed();
+        leseStile();
+        QXmlStreamReader x(lies({QStringLiteral("-p"), m_pfad, QStringLiteral("xl/workbook.xml")}));
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("sheet"))
+                m_namen << x.attributes().value(QLatin1String("name")).toString();
+            if (x.isStartElement() && x.name() == QLatin1String("workbookView"))
+                aktiv = x.attributes().value(QLatin1String("activeTab")).toInt();
+        }
+        for (int i = 0; i < m_namen.size(); ++i)
+            blaetter << leseBlatt(i);
+    }
+
+    bool istLesbar() const { return m_teile.contains(QStringLiteral("xl/workbook.xml")); }
+    QStringList namen() const { return m_namen; }
+    const Blatt &blatt(const QString &name) const
+    {
+        return blaetter[m_namen.indexOf(name)];
+    }
+
+    QList<Blatt> blaetter;
+    int aktiv = 0;
+
+private:
+    QByteArray lies(const QStringList &argumente) const
+    {
+        QProcess p;
+        p.start(QStringLiteral("unzip"), argumente);
+        p.waitForFinished(-1);
+        return p.readAllStandardOutput();
+    }
+
+    void leseStile()
+    {
+        QXmlStreamReader x(lies({QStringLiteral("-p"), m_pfad, QStringLiteral("xl/styles.xml")}));
+        QList<bool> fontFett;
+        QString bereich;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement()) {
+                if (x.name() == QLatin1String("fonts") || x.name() == QLatin1String("cellXfs")
+                    || x.name() == QLatin1String("cellStyleXfs"))
+                    bereich = x.name().toString();
+                else if (bereich == QLatin1String("fonts") && x.name() == QLatin1String("font"))
+                    fontFett << false;
+                else if (bereich == QLatin1String("fonts") && x.name() == QLatin1String("b"))
+                    fontFett.last() = true;
+                else if (bereich == QLatin1String("cellXfs") && x.name() == QLatin1String("xf"))
+                    m_stilFett << fontFett.value(x.attributes().value(QLatin1String("fontId")).toInt());
+            } else if (x.isEndElement() && x.name().toString() == bereich) {
+                bereich.clear();
+            }
+        }
+    }
+
+    static int spalteVon(QStringView ref)
+    {
+        int c = 0;
+        for (QChar ch : ref) {
+            if (!ch.isLetter())
+                break;
+            c = c * 26 + (ch.unicode() - 'A' + 1);
+        }
+        return c;
+    }
+
+    Blatt leseBlatt(int i) const
+    {
+        Blatt b;
+        b.name = m_namen[i];
+        const QString teil = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1);
+        QXmlStreamReader x(lies({QStringLiteral("-p"), m_pfad, teil}));
+        int zeile = 0, spalte = 0;
+        Zelle z;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement()) {
+                const auto a = x.attributes();
+                if (x.name() == QLatin1String("row")) {
+                    zeile = a.value(QLatin1String("r")).toInt();
+                } else if (x.name() == QLatin1String("c")) {
+                    spalte = spalteVon(a.value(QLatin1String("r")));
+                    z = Zelle();
+                    z.zahl = a.value(QLatin1String("t")).isEmpty();
+                    z.fett = m_stilFett.value(a.value(QLatin1String("s")).toInt());
+                } else if (x.name() == QLatin1String("t") || x.name() == QLatin1String("v")) {
+                    z.text = x.readElementText();
+                } else if (x.name() == QLatin1String("col")) {
+                    for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c)
+                        b.breiten[c] = a.value(QLatin1String("width")).toDouble();
+                }
+            } else if (x.isEndElement() && x.name() == QLatin1String("c")) {
+                b.zeilen[zeile][spalte] = z;
+            }
+        }
+        // Comments: libxlsxwriter numbers its comment parts by the sheets that have any.
+        const QByteArray rels = lies({QStringLiteral("-p"), m_pfad,
+                                      QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(i + 1)});
+        const auto treffer = QRegularExpression(QStringLiteral("comments(\\d+)\\.xml")).match(QString::fromUtf8(rels));
+        if (treffer.hasMatch()) {
+            QXmlStreamReader k(lies({QStringLiteral("-p"), m_pfad, QStringLiteral("xl/comments%1.xml").arg(treffer.captured(1))}));
+            QString ref;
+            while (!k.atEnd()) {
+                k.readNext();
+                if (k.isStartElement() && k.name() == QLatin1String("comment"))
+                    ref = k.attributes().value(QLatin1String("ref")).toString();
+                else if (k.isStartElement() && k.name() == QLatin1String("t"))
+                    b.kommentare[ref] += k.readElementText();
+            }
+            const QByteArray vml = lies({QStringLiteral("-p"), m_pfad,
+                                         QStringLiteral("xl/drawings/vmlDrawing%1.vml").arg(treffer.captured(1))});
+            b.kommentareVersteckt = !vml.contains("<x:Visible") && !vml.contains("visibility:visible");
+        }
+        return b;
+    }
+
+    QString m_pfad;
+    QStringList m_teile;
+    QStringList m_namen;
+    QList<bool> m_stilFett;
+};

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "Mappenleser.h"
+#include "Testumgebung.h"
+#include "spreadsheet/Arbeitsmappe.h"
+
+namespace {
+QByteArray latin1(const char *text) { return QByteArray(text); }
+constexpr char T = char(0xB7); // the separator in Windows-1252
+} // namespace
+
+class Arbeitsmappentest : public Testumgebung {
+protected:
+    QString pfad() const { return QDir(verzeichnis()).filePath(QStringLiteral("t.xlsx")); }
+    // One sheet "A" with the rows of daten from row ab; gestalte sets it up before writing.
+    Mappenleser schreibe(const QByteArray &daten, const std::function<void(Arbeitsblatt &)> &gestalte = {},
+                         int ab = 1)
+    {
+        Arbeitsmappe mappe(pfad(), verzeichnis(), {QStringLiteral("A")});
+        Arbeitsblatt *a = mappe.blatt(QStringLiteral("A"));
+        a->setzeZeilen(ab, textImport(daten));
+        if (gestalte)
+            gestalte(*a);
+        EXPECT_TRUE(mappe.schliesse()) << mappe.fehler().toStdString();
+        m_gekuerzt = mappe.gekuerzteZellen();
+        return Mappenleser(pfad());
+    }
+    int m_gekuerzt = 0;
+};
+
+// Only a canonical integer becomes a number; nothing becomes a formula.
+TEST_F(Arbeitsmappentest, ZahlOderText)
+{
+    const struct { const char *wert; bool zahl; } faelle[] = {
+        {"0", true}, {"17", true}, {"-5", true}, {"123456789012345", true},
+        {"1234567890123456", false}, {"01234", false}, {"00", false}, {"10.2", false}, {"1e5", false},
+        {"1,5", false}, {" 5", false}, {"5 ", false}, {"+5", false}, {"-", false}, {"=1+1", false},
+        {"=HYPERLINK(\"x\")", false}, {"@SUMME(A1)", false}, {"-1+2", false}, {"0x10", false},
+        {"12.03.2020", false}, {"k.A.", false},
+    };
+    QByteArray zeile;
+    for (const auto &f : faelle)
+        zeile += latin1(f.wert) + T;
+    const Mappenleser m = schreibe(zeile);
+    const auto &a = m.blatt(QStringLiteral("A"));
+    for (int i = 0; i < int(std::size(faelle)); ++i) {
+        const auto z = a.zeilen[1].value(i + 1);
+        EXPECT_EQ(z.text, QString::fromUtf8(faelle[i].wert)) << faelle[i].wert;
+        EXPECT_EQ(z.zahl, faelle[i].zahl) << faelle[i].wert;
+    }
+}
+
+TEST_F(Arbeitsmappentest, TextspaltenBleibenText)
+{
+    const Mappenleser m = schreibe(latin1("1") + T + "2" + T + "3", [](Arbeitsblatt &a) { a.setzeTextspalten(2, 2); });
+    const auto &z = m.blatt(QStringLiteral("A")).zeilen[1];
+    EXPECT_TRUE(z[1].zahl);
+    EXPECT_FALSE(z[2].zahl);
+    EXPECT_EQ(z[2].text, "2");
+    EXPECT_TRUE(z[3].zahl);
+}
+
+// Split at the separator only; line ends CR LF or LF; an empty line is an empty row.
+TEST_F(Arbeitsmappentest, TextimportTeiltNurAmTrenner)
+{
+    const QByteArray daten = latin1("a\tb;c,d") + T + "\"e" + T + T + "M\xFC" "ller \xB6 x\r\n"
+                             + "\r\n" + "z" + T + "\n" + "letzte";
+    const Mappenleser m = schreibe(daten);
+    const auto &a = m.blatt(QStringLiteral("A"));
+    EXPECT_EQ(a.zeile(1), QStringList({"a\tb;c,d", "\"e", "", "Müller ¶ x"}));
+    EXPECT_EQ(a.spalten(2), 0);
+    EXPECT_EQ(a.zeile(3), QStringList({"z"}));
+    EXPECT_EQ(a.zeile(4), QStringList({"letzte"}));
+    EXPECT_EQ(a.zeilen.size(), 3);
+}
+
+// Deletions name the column where it stands at the time; everything right of it moves left.
+TEST_F(Arbeitsmappentest, SpaltenLoeschenMitVerschiebung)
+{
+    QByteArray zeile;
+    for (char c = 'a'; c <= 'j'; ++c)
+        zeile += QByteArray(1, c) + T;
+    zeile.chop(1);
+    const struct { QList<int> loeschen; QStringList bleibt; } faelle[] = {
+        {{}, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}},
+        {{1}, {"b", "c", "d", "e", "f", "g", "h", "i", "j"}},
+        {{2, 2}, {"a", "d", "e", "f", "g", "h", "i", "j"}},
+        {{10, 1}, {"b", "c", "d", "e", "f", "g", "h", "i"}},
+        {{3, 5}, {"a", "b", "d", "e", "g", "h", "i", "j"}},
+        {{9, 5, 2}, {"a", "c", "d", "f", "g", "h", "j"}},
+    };
+    for (const auto &f : faelle) {
+        const Mappenleser m = schreibe(zeile, [&](Arbeitsblatt &a) {
+            a.setzeZelle(1, 3, QStringLiteral("Kopf c"));
+            for (int c : f.loeschen)
+                a.loescheSpalte(c);
+        }, 2);
+        const auto &a = m.blatt(QStringLiteral("A"));
+        EXPECT_EQ(a.zeile(2), f.bleibt) << f.loeschen.size();
+        // Header cells move with their column.
+        const int kopf = f.bleibt.indexOf("c");
+        EXPECT_EQ(a.zeile(1).indexOf("Kopf c"), kopf);
+    }
+}
+
+TEST_F(Arbeitsmappentest, BreitenFettUndVersteckteKommentare)
+{
+    const QByteArray daten = latin1("kurz") + T + T + "\xE4\xE4\xE4\xE4\xE4\xE4\xE4\xE4" + T + "123456\r\nx";
+    const Mappenleser m = schreibe(daten, [](Arbeitsblatt &a) {
+        a.setzeZelle(1, 1, QStringLiteral("Überschrift"));
+        a.setzeZelle(1, 3, QStringLiteral("c"));
+        a.fuegeKommentarHinzu(1, 3, QStringLiteral("Erklärung"));
+        a.fuegeKommentarHinzu(1, 4, QStringLiteral("weg"));
+        a.setzeFett(1);
+        a.passeSpaltenbreitenAn();
+        a.loescheSpalte(4);
+    }, 2);
+    const auto &a = m.blatt(QStringLiteral("A"));
+    EXPECT_TRUE(a.zeilen[1][1].fett);
+    EXPECT_TRUE(a.zeilen[1][3].fett);
+    EXPECT_FALSE(a.zeilen[2][1].fett);
+    // Widths follow the longest text in characters, not bytes; an empty column keeps its own.
+    EXPECT_GT(a.breiten.value(1), a.breiten.value(3) + 2);
+    EXPECT_GT(a.breiten.value(3), 8);
+    EXPECT_FALSE(a.breiten.contains(2));
+    EXPECT_FALSE(a.breiten.contains(4));
+    EXPECT_EQ(a.kommentare, (QMap<QString, QString>{{"C1", "Erklärung"}}));
+    EXPECT_TRUE(a.kommentareVersteckt);
+}
+
+TEST_F(Arbeitsmappentest, BlaetterInIhrerReihenfolgeUndDasAktive)
+{
+    {
+        Arbeitsmappe mappe(pfad(), verzeichnis(), {"Auswertung", "KernDat", "BetrDat", "DiagDat"});
+        mappe.aktiviere(mappe.blatt(QStringLiteral("BetrDat")));
+        ASSERT_TRUE(mappe.schliesse());
+    }
+    const Mappenleser m(pfad());
+    EXPECT_EQ(m.namen(), QStringList({"Auswertung", "KernDat", "BetrDat", "DiagDat"}));
+    EXPECT_EQ(m.aktiv, 2);
+}
+
+// The format holds 32,767 characters a cell: a longer text is cut at a character, and counted.
+TEST_F(Arbeitsmappentest, ZuLangeZelleWirdGekuerzt)
+{
+    const QByteArray lang = QByteArray(32766, 'x') + "\xE4\xE4\xE4";
+    const Mappenleser m = schreibe(lang + T + QByteArray(32767, '\xFC') + T + "kurz");
+    const auto &a = m.blatt(QStringLiteral("A"));
+    EXPECT_EQ(a.text(1, 1), QString(32766, 'x') + "ä");
+    EXPECT_EQ(a.text(1, 2), QString(32767, u'ü'));
+    EXPECT_EQ(a.text(1, 3), "kurz");
+    EXPECT_EQ(m_gekuerzt, 1);
+}
+
+TEST_F(Arbeitsmappentest, NichtSchreibbarerOrdnerIstEinFehler)
+{
+    Arbeitsmappe mappe(QDir(verzeichnis()).filePath("fehlt/t.xlsx"), verzeichnis(), {QStringLiteral("A")});
+    mappe.blatt(QStringLiteral("A"))->setzeZelle(1, 1, QStringLiteral("x"));
+    EXPECT_FALSE(mappe.schliesse());
+    EXPECT_FALSE(mappe.fehler().isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(verzeichnis()).filePath("fehlt/t.xlsx")));
+}

@@ -1,0 +1,302 @@
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <sys/stat.h>
+
+#include "Mappenleser.h"
+#include "clients/Hauptmenuetest.h"
+#include "core/moMain.h"
+#include "spreadsheet/Tabellenprogramm.h"
+#include "spreadsheet/Uebertragung.h"
+#include "spreadsheet/frmZuExcel.h"
+
+namespace {
+// A record from its fields; the others empty. anzahl fields, the last followed by the
+// separator when mitEnde.
+QString satz(int anzahl, const QMap<int, QString> &felder, bool mitEnde)
+{
+    QStringList f(anzahl);
+    for (auto it = felder.begin(); it != felder.end(); ++it)
+        f[it.key() - 1] = it.value();
+    return f.join(TRENNER) + (mitEnde ? QString(TRENNER) : QString());
+}
+
+// An episode whose fields 3 to 191 read "<id>:<field>", with a memo.
+QString episode(const QString &kern, const QString &betr)
+{
+    QMap<int, QString> f{{1, kern}, {2, betr}, {192, QStringLiteral("Memo B")}};
+    for (int i = 3; i <= 191; ++i)
+        f[i] = kern + QLatin1Char('/') + betr + QLatin1Char(':') + QString::number(i);
+    return satz(192, f, false);
+}
+
+QString diagnose(const QString &kern, const QString &betr, QMap<int, QString> f = {})
+{
+    f[1] = kern;
+    f[2] = betr;
+    return satz(247, f, true);
+}
+
+int modus(const QString &pfad)
+{
+    struct stat s {};
+    return ::stat(QFile::encodeName(pfad).constData(), &s) == 0 ? int(s.st_mode & 0777) : -1;
+}
+
+// Record field of group field k of group g.
+int gf(int g, int k) { return 2 + 8 * (g - 1) + k; }
+} // namespace
+
+class ZuExceltest : public Hauptmenuetest {
+protected:
+    void SetUp() override
+    {
+        Hauptmenuetest::SetUp();
+        tabellenprogrammtest::ein(QStringLiteral("libreoffice-calc.desktop"));
+    }
+    void TearDown() override
+    {
+        tabellenprogrammtest::aus();
+        Hauptmenuetest::TearDown();
+    }
+    frmZuExcel *uebertrage()
+    {
+        if (!hm)
+            starteRahmen();
+        menuepunkt("mnExcel")->trigger();
+        return Formregister::get<frmZuExcel>(QStringLiteral("frmZuExcel"));
+    }
+    QString ordner() const { return QDir(verzeichnis()).filePath(QStringLiteral("Auswertungen")); }
+    template <class T> T *excelCtl(const char *name)
+    {
+        return Formregister::form(QStringLiteral("frmZuExcel"))->findChild<T *>(QString::fromUtf8(name));
+    }
+};
+
+TEST_F(ZuExceltest, GanzeDatenbankMitUnbequemenDaten)
+{
+    QMap<int, QString> hd{{gf(6, 8), "1"}, {gf(2, 8), "1"}, {235, "10.2"}, {239, "40.1"},
+                          {246, "Z99"}, {247, "12"}};
+    for (int k = 1; k <= 7; ++k)
+        hd[gf(2, k)] = QStringLiteral("h%1").arg(k);
+    hd[gf(6, 1)] = QStringLiteral("nicht diese Gruppe");
+    const QStringList kern{
+        satz(11, {{2, "1"}, {3, "a"}, {4, "Müller"}, {5, "Anna"}, {6, "Weg 1; Haus \"B\", hinten"},
+                  {7, "01234"}, {8, "Köln"}, {9, "weiblich"}, {10, "01.02.1960"}, {11, "Memo¶K"}}, false),
+        satz(11, {{2, "1"}, {4, "Doppelt"}}, false),
+        satz(11, {{2, "2"}, {4, "=SUMME(A1)"}, {5, "+49"}, {6, "@x"}, {7, "-3"}, {8, "Ort\tTab"}}, false),
+    };
+    const QStringList betr{episode("1", "1"), episode("1", "2"), episode("2", "1"),
+                           satz(192, {{1, "1"}, {2, "1"}, {3, "doppelt"}}, false)};
+    const QStringList diag{
+        diagnose("1", "1", hd),
+        diagnose("1", "2", {{gf(1, 8), " 1"}, {gf(3, 8), "ja"}, {236, ""}}),
+        diagnose("2", "1", {{gf(21, 8), "1"}, {gf(21, 2), "5"}}),
+        diagnose("3", "1"),
+        diagnose("", "9", {{235, "11.0"}}),
+        diagnose("1", "1", hd),
+    };
+    legeDatenAn(kern, betr, diag);
+    const QByteArray vorher = leseBytes(pfadKernDat) + leseBytes(pfadBetrDat) + leseBytes(pfadDiagDat);
+    frmZuExcel *f = uebertrage();
+
+    // The workbook is complete under its name, for the user alone, and opened with xdg-open.
+    ASSERT_FALSE(f->pfadAuswertung.isEmpty());
+    EXPECT_EQ(QFileInfo(f->pfadAuswertung).absolutePath(), ordner());
+    EXPECT_TRUE(QFileInfo(f->pfadAuswertung).fileName().startsWith("Auswertung "));
+    EXPECT_EQ(QDir(ordner()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(f->pfadAuswertung).fileName()});
+    EXPECT_EQ(modus(f->pfadAuswertung), 0600);
+    EXPECT_EQ(modus(ordner()), 0700);
+    EXPECT_EQ(tabellenprogrammtest::befehle().last(), (QStringList{"xdg-open", f->pfadAuswertung}));
+    EXPECT_EQ(leseBytes(pfadKernDat) + leseBytes(pfadBetrDat) + leseBytes(pfadDiagDat), vorher);
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+    EXPECT_EQ(excelCtl<QLabel>("lblStatus")->text(), "Fertig");
+    EXPECT_EQ(excelCtl<QProgressBar>("ProgressBar1")->value(), 7);
+    EXPECT_TRUE(excelCtl<QPushButton>("cmdFertig")->isVisible());
+
+    const Mappenleser m(f->pfadAuswertung);
+    ASSERT_TRUE(m.istLesbar());
+    EXPECT_EQ(m.namen(), QStringList({"Auswertung", "KernDat", "BetrDat", "DiagDat"}));
+    EXPECT_EQ(m.aktiv, 0);
+
+    // KernDat: kernID to gebdatum, without the memo; texts stay texts.
+    const auto &k = m.blatt("KernDat");
+    EXPECT_EQ(k.spalten(1), 0);
+    EXPECT_EQ(k.zeile(2), QStringList({"kernID", "", "Nachname", "Vorname", "Strasse", "PLZ", "Ort",
+                                       "Geschlecht", "Geburtsdatum"}));
+    EXPECT_EQ(k.zeile(3), QStringList({"kernID", "betrao", "nachname", "vorname", "strasse", "plz", "ort",
+                                       "geschlecht", "gebdatum"}));
+    EXPECT_TRUE(k.zeilen[3][1].fett && k.zeilen[3][9].fett);
+    EXPECT_FALSE(k.zeilen[2][1].fett);
+    EXPECT_EQ(k.zeile(4), QStringList({"1", "a", "Müller", "Anna", "Weg 1; Haus \"B\", hinten", "01234", "Köln",
+                                       "weiblich", "01.02.1960"}));
+    EXPECT_TRUE(k.zeilen[4][1].zahl);
+    EXPECT_FALSE(k.zeilen[4][6].zahl);
+    EXPECT_EQ(k.zeile(6), QStringList({"2", "", "=SUMME(A1)", "+49", "@x", "-3", "Ort\tTab"}));
+    EXPECT_TRUE(k.zeilen[6][6].zahl);
+    EXPECT_GT(k.breiten.value(5), k.breiten.value(1));
+
+    // BetrDat: 191 columns, no memo.
+    const auto &b = m.blatt("BetrDat");
+    EXPECT_EQ(b.spalten(3), 191);
+    EXPECT_EQ(b.text(3, 191), "Vermitt23");
+    EXPECT_EQ(b.text(1, 13), "Vermittelnde Instanz");
+    EXPECT_EQ(b.text(4, 191), "1/1:191");
+    EXPECT_EQ(b.spalten(4), 191);
+    EXPECT_TRUE(b.zeilen[3][100].fett);
+
+    // DiagDat: no VOID and no bit-field column; F and G up to the first row without a client id.
+    const auto &d = m.blatt("DiagDat");
+    const QStringList namen = d.zeile(3);
+    EXPECT_EQ(namen.size(), 246 - 21);
+    EXPECT_FALSE(namen.contains("VOID"));
+    EXPECT_EQ(namen.last(), "icdand4");
+    const int psy1 = namen.indexOf("icdpsy1") + 1, psy2 = psy1 + 1, neu1 = namen.indexOf("icdneu1") + 1,
+              and4 = namen.indexOf("icdand4") + 1;
+    EXPECT_EQ(d.text(4, psy1), "F10.2");
+    EXPECT_FALSE(d.zeilen[4][psy1].zahl);
+    EXPECT_EQ(d.text(4, neu1), "G40.1");
+    EXPECT_EQ(d.text(4, and4), "Z99");
+    EXPECT_FALSE(d.zeilen[4].contains(psy2));
+    EXPECT_EQ(d.text(8, psy1), "11.0");
+    EXPECT_EQ(d.text(9, psy1), "10.2");
+    EXPECT_EQ(d.spalten(4), and4);
+    EXPECT_EQ(d.text(1, 3), "Alkohol");
+
+    // Auswertung: one row per diagnosis record.
+    const auto &a = m.blatt("Auswertung");
+    EXPECT_EQ(a.zeilen.size(), 7);
+    EXPECT_EQ(a.zeile(1).mid(0, 18),
+              QStringList({"fallnr", "betrnr", "v_Nachname", "v_Vorname", "v_Strasse", "v_PLZ", "v_Ort",
+                           "v_Geschlecht", "v_Geburtsdatum", "ICDxxx1", "ICDxxx2", "ICDxxx3", "ICDxxx4",
+                           "ICDxxx5", "ICDxxx6", "v_AlterErstkonsum", "v_Hauptdiagnose", "BetrBeg"}));
+    EXPECT_EQ(a.spalten(1), 206);
+    EXPECT_EQ(a.text(1, 206), "Vermitt23");
+    EXPECT_TRUE(a.zeilen[1][1].fett && a.zeilen[1][206].fett);
+    EXPECT_TRUE(a.breiten.isEmpty());
+    EXPECT_EQ(a.kommentare.size(), 7);
+    EXPECT_EQ(a.kommentare.value("J1"), "Überwiegende Konsumart letzte 30 Tage vor BetrBeg");
+    EXPECT_EQ(a.kommentare.value("M1"), "ICD10 4. und 5. Stelle");
+    EXPECT_EQ(a.kommentare.value("P1"), "Alter Erstkonsum");
+    EXPECT_TRUE(a.kommentareVersteckt);
+
+    QStringList zeile2{"1", "1", "Müller", "Anna", "Weg 1; Haus \"B\", hinten", "01234", "Köln", "weiblich",
+                       "01.02.1960", "h1", "h2", "h3", "h4", "h5", "h6", "h7", "Heroin"};
+    for (int i = 3; i <= 191; ++i)
+        zeile2 << QStringLiteral("1/1:%1").arg(i);
+    EXPECT_EQ(a.zeile(2), zeile2);
+    EXPECT_TRUE(a.zeilen[2][1].zahl);
+    EXPECT_EQ(a.zeile(3).mid(0, 18), QStringList({"1", "2", "Müller", "Anna", "Weg 1; Haus \"B\", hinten",
+                                                  "01234", "Köln", "weiblich", "01.02.1960", "", "", "", "",
+                                                  "", "", "", "", "1/2:3"}));
+    EXPECT_EQ(a.text(4, 3), "=SUMME(A1)");
+    EXPECT_EQ(a.text(4, 11), "5");
+    EXPECT_EQ(a.text(4, 17), substanzNamen[21]);
+    EXPECT_EQ(a.text(4, 18), "2/1:3");
+    EXPECT_EQ(a.zeile(5), QStringList({"3", "1"}));
+    EXPECT_EQ(a.zeile(6), QStringList({"", "9"}));
+    // After a row without a client id nothing more is looked up; the main diagnosis still is.
+    EXPECT_EQ(a.zeile(7), zeile2.mid(0, 2) + QStringList(7) + zeile2.mid(9, 8));
+
+    // Fertig brings the main menu back; the workbook stays.
+    QTest::mouseClick(excelCtl<QPushButton>("cmdFertig"), Qt::LeftButton);
+    EXPECT_FALSE(f->istSichtbar());
+    EXPECT_TRUE(hm->istSichtbar());
+    EXPECT_TRUE(QFile::exists(f->pfadAuswertung));
+}
+
+// Without a program for .xlsx: the message, the main menu, and nothing else.
+TEST_F(ZuExceltest, OhneTabellenprogrammNurDieMeldung)
+{
+    tabellenprogrammtest::ein(QString());
+    starte({kern(1)});
+    frmZuExcel *f = uebertrage();
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    const Meldung &meldung = meldungstest::gezeigt().first();
+    EXPECT_EQ(meldung.text, programmTitel + " konnte Excel nicht finden.\rNichts wurde verändert");
+    EXPECT_EQ(meldung.symbol, Symbol::Kritisch);
+    EXPECT_EQ(f->aktDiaggruppeNr, -1);
+    EXPECT_FALSE(f->istSichtbar());
+    EXPECT_TRUE(hm->istSichtbar());
+    EXPECT_EQ(Navigation::aktivesForm(), hm);
+    EXPECT_FALSE(QFileInfo::exists(ordner()));
+    EXPECT_EQ(tabellenprogrammtest::befehle().size(), 1);
+    EXPECT_EQ(tabellenprogrammtest::befehle().first().mid(0, 3), QStringList({"xdg-mime", "query", "default"}));
+}
+
+TEST_F(ZuExceltest, LeereDateienGebenVierBlaetter)
+{
+    starte();
+    frmZuExcel *f = uebertrage();
+    const Mappenleser m(f->pfadAuswertung);
+    EXPECT_EQ(m.namen(), QStringList({"Auswertung", "KernDat", "BetrDat", "DiagDat"}));
+    for (const char *name : {"KernDat", "BetrDat", "DiagDat"})
+        EXPECT_TRUE(m.blatt(name).zeilen.isEmpty()) << name;
+    const auto &a = m.blatt("Auswertung");
+    EXPECT_EQ(a.zeilen.keys(), QList<int>{1});
+    EXPECT_EQ(a.text(1, 18), "BetrBeg");
+    EXPECT_EQ(a.spalten(1), 206);
+    EXPECT_EQ(excelCtl<QProgressBar>("ProgressBar1")->value(), 7);
+    EXPECT_EQ(excelCtl<QLabel>("lblStatus")->text(), "Fertig");
+}
+
+// A first line that is empty leaves the sheet empty; the look-ups still find the client.
+TEST_F(ZuExceltest, ErsteZeileLeerGibtLeeresBlatt)
+{
+    legeDatenAn({}, {}, {diagnose("1", "1")});
+    schreibeZeilen1252(pfadKernDat, {QString(), kern(1, "a", "Weber")});
+    frmZuExcel *f = uebertrage();
+    const Mappenleser m(f->pfadAuswertung);
+    EXPECT_TRUE(m.blatt("KernDat").zeilen.isEmpty());
+    EXPECT_EQ(m.blatt("DiagDat").text(4, 1), "1");
+    EXPECT_EQ(m.blatt("Auswertung").text(2, 3), "Weber");
+}
+
+// A data file that cannot be read: a critical message naming it, and no workbook.
+TEST_F(ZuExceltest, UnlesbareDateiWirdGemeldet)
+{
+    starte({kern(1)});
+    ASSERT_TRUE(QFile::remove(pfadBetrDat));
+    ASSERT_TRUE(QDir().mkdir(pfadBetrDat));
+    frmZuExcel *f = uebertrage();
+    // The main menu, active again, may report the file too.
+    ASSERT_GE(meldungstest::gezeigt().size(), 1);
+    EXPECT_EQ(meldungstest::gezeigt().first().text, dateiFehlerText(Dateiergebnis::NichtLesbar, pfadBetrDat));
+    EXPECT_EQ(meldungstest::gezeigt().first().symbol, Symbol::Kritisch);
+    EXPECT_FALSE(f->istSichtbar());
+    EXPECT_TRUE(hm->istSichtbar());
+    EXPECT_TRUE(QDir(ordner()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(tabellenprogrammtest::befehle().size(), 1);
+}
+
+// The phases in the order of the progress bar; the rows counted up to the first row
+// without a client id.
+TEST_F(ZuExceltest, StatusUndFortschritt)
+{
+    legeDatenAn({kern(1)}, {}, {diagnose("1", "1"), diagnose("1", "2"), diagnose("", "3"), diagnose("1", "4")});
+    QStringList phasen, zeilen;
+    Statusanzeige status;
+    status.zeigeStatus = [&](const QString &text, bool zurueck) { phasen << text + (zurueck ? "!" : ""); };
+    status.setzeStatus = [&](const QString &text) { zeilen << text; };
+    const Mappenergebnis e = schreibeArbeitsmappe(ordner(), erstelleHeaderKernDat(),
+                                                  erstelleHeaderBetrDat("excel"), erstelleHeaderDiagDat(), status);
+    EXPECT_EQ(e.ergebnis, Dateiergebnis::Ok);
+    EXPECT_EQ(phasen, QStringList({"schreibe KernDat!", "schreibe BetrDat", "schreibe DiagDat", "",
+                                   "suche Hauptdiagnose-Daten", "suche Kern-Daten", "suche Betreuungsdaten"}));
+    EXPECT_EQ(zeilen, QStringList({"schreibe DS #1", "schreibe DS #2"}));
+}
+
+// A cell past the format's limit is cut, and the user is told.
+TEST_F(ZuExceltest, GekuerzteZelleWirdGemeldet)
+{
+    legeDatenAn({ds({"", "1", "", QString(40000, 'x')})});
+    frmZuExcel *f = uebertrage();
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    EXPECT_EQ(meldungstest::gezeigt().first().text, "1 Zelle(n) auf 32767 Zeichen gekürzt");
+    const Mappenleser m(f->pfadAuswertung);
+    EXPECT_EQ(m.blatt("KernDat").text(4, 3).size(), 32767);
+    EXPECT_EQ(m.blatt("Auswertung").text(1, 1), "fallnr");
+}
