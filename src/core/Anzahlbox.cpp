@@ -42,8 +42,9 @@ bool Anzahlbox::behandleTaste(QKeyEvent *e)
         break;
     }
     const QString text = e->text();
-    if (text.isEmpty() || !text.front().isPrint())
-        return false; // navigation, shortcuts, paste
+    if (text.isEmpty() || !text.front().isPrint()
+        || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false; // navigation, shortcuts, select all, paste
     vervollstaendige(text);
     return true;
 }
