@@ -64,6 +64,16 @@ void Anzahlbox::keyPressEvent(QKeyEvent *e)
     QComboBox::keyPressEvent(e);
 }
 
+void Anzahlbox::focusInEvent(QFocusEvent *e)
+{
+    QComboBox::focusInEvent(e);
+    // Entered from the keyboard or by the program, the whole text is selected, so that
+    // typing starts a new count; a click puts the caret where it points.
+    const Qt::FocusReason grund = e->reason();
+    if (grund != Qt::MouseFocusReason && grund != Qt::PopupFocusReason && grund != Qt::ActiveWindowFocusReason)
+        lineEdit()->selectAll();
+}
+
 void Anzahlbox::inputMethodEvent(QInputMethodEvent *e)
 {
     // A character composed by the input method is typed like any other.

@@ -18,6 +18,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:

@@ -454,12 +454,12 @@ bool frmBetrDiagnose::eventFilter(QObject *obj, QEvent *e)
     // Leaving for another window (a message box, another program) is no leaving of the box.
     if (grund == Qt::ActiveWindowFocusReason || grund == Qt::PopupFocusReason)
         return false;
-    // A command checks every box itself before it runs.
+    // A click on a command: the command checks every box itself before it runs.
     QWidget *neu = QApplication::focusWidget();
-    for (QWidget *befehl : std::initializer_list<QWidget *>{cmdNeueDiagnose, cmdDiagnoseBearbeiten, cmdDiagnoseLoeschen,
-                                                            cmdMemo, cmdExit, cmdOK})
-        if (neu == befehl)
-            return false;
+    if (grund == Qt::MouseFocusReason)
+        for (QWidget *befehl : {cmdNeueDiagnose, cmdDiagnoseBearbeiten, cmdDiagnoseLoeschen, cmdMemo, cmdExit, cmdOK})
+            if (neu == befehl)
+                return false;
     for (int i = 1; i <= 12; ++i)
         if (obj == tbandereDiagnose[i])
             // After the focus has settled, so that the box can take it back.

@@ -71,9 +71,12 @@ protected:
         return kind<QComboBox>(dialog(), QStringLiteral("comboAntwort(%1)").arg(n).toLatin1().constData());
     }
     static QCheckBox *cbHD() { return kind<QCheckBox>(dialog(), "cbHD"); }
+    // By the exact name, umlauts included.
     template <class T = QWidget> static T *element(const QString &name)
     {
-        return kind<T>(form(), name.toUtf8().constData());
+        T *k = form()->findChild<T *>(name);
+        EXPECT_NE(k, nullptr) << name.toStdString();
+        return k;
     }
     static QLineEdit *tb(int i) { return element<QLineEdit>(QStringLiteral("tbandereDiagnose(%1)").arg(i)); }
     static QRadioButton *hdOhne(int i) { return element<QRadioButton>(QStringLiteral("optHDohne(%1)").arg(i)); }
