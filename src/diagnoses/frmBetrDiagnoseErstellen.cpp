@@ -120,11 +120,11 @@ frmBetrDiagnoseErstellen::frmBetrDiagnoseErstellen()
 
 void frmBetrDiagnoseErstellen::formActivate()
 {
+    ladeFormPosition(this);
     if (aktDiaggruppeNr < 1 || aktDiaggruppeNr > ANZ_DIAGGRUPPEN) {
         schliesse(); // no such group: the caller gets its window back
         return;
     }
-    ladeFormPosition(this);
     setzeTitel(programmTitel + QStringLiteral(" - Diagnose erstellen"));
     hdGruppeAlt = getHDGruppenNr(dsDiag);
     zerlegeDiagDS();
