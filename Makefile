@@ -2,7 +2,7 @@
 PREFIX   ?= $(HOME)/Pelnodra
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
-PACKAGES  = cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev fonts-liberation2
+PACKAGES  = cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev fonts-liberation2 xvfb openbox xdotool x11-utils
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps build run test install bench clean

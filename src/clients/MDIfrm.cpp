@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
 
 #include "core/Form.h"
 #include "core/Meldung.h"
@@ -24,7 +25,6 @@ MDIfrm::MDIfrm()
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_area);
     menuBar()->setNativeMenuBar(false);
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { m_endet = true; });
 }
 
 void MDIfrm::showEvent(QShowEvent *e)
@@ -32,8 +32,30 @@ void MDIfrm::showEvent(QShowEvent *e)
     QMainWindow::showEvent(e);
     if (!m_geladen) {
         m_geladen = true;
+        if (QWindow *w = windowHandle())
+            w->installEventFilter(this);
         formLoad();
     }
+}
+
+bool MDIfrm::eventFilter(QObject *o, QEvent *e)
+{
+    // The first placement ran before the window manager had framed the window. Once it is
+    // mapped its decorations are known: place it again so that the stored outer position
+    // and size hold exactly.
+    if (e->type() == QEvent::Expose && o == windowHandle() && windowHandle()->isExposed()) {
+        o->removeEventFilter(this);
+        if (rand() != m_randBeimPlatzieren && zustand() == Qt::WindowNoState)
+            if (Form *seite = Navigation::aktuelleSeite())
+                positioniereForm(seite);
+    }
+    return QMainWindow::eventFilter(o, e);
+}
+
+QMargins MDIfrm::rand() const
+{
+    const QWindow *w = windowHandle();
+    return w ? w->frameMargins() : QMargins();
 }
 
 void MDIfrm::formLoad()
@@ -59,10 +81,13 @@ void MDIfrm::aufraeumen()
 
 void MDIfrm::closeEvent(QCloseEvent *e)
 {
-    // Only the user's own close command is refused; the program's end and the end of the
-    // desktop session pass.
+    // Only the user's own close command is refused. The program's end passes, and so does
+    // the end of the desktop session, which closes the windows from within the program
+    // (a logout that is cancelled closes nothing).
     if (m_endet || !e->spontaneous()) {
         e->accept();
+        // A hidden window's close does not end the event loop by itself.
+        emit beendet();
         return;
     }
     e->ignore();
@@ -89,19 +114,29 @@ double MDIfrm::left() const { return twips(frameGeometry().left()); }
 double MDIfrm::breite() const { return twips(frameGeometry().width()); }
 double MDIfrm::hoehe() const { return twips(frameGeometry().height()); }
 
-void MDIfrm::setzeTop(double t) { move(pos().x(), px(t)); }
-void MDIfrm::setzeLeft(double l) { move(px(l), pos().y()); }
+// Positions and sizes are the outer ones; the window itself lies inside the decorations.
+void MDIfrm::setzeTop(double t)
+{
+    m_randBeimPlatzieren = rand();
+    move(frameGeometry().left(), px(t));
+}
+
+void MDIfrm::setzeLeft(double l)
+{
+    m_randBeimPlatzieren = rand();
+    move(px(l), frameGeometry().top());
+}
 
 void MDIfrm::setzeBreite(double b)
 {
-    const int rand = frameGeometry().width() - geometry().width();
-    resize(qMax(1, px(b) - rand), height());
+    const QMargins r = m_randBeimPlatzieren = rand();
+    resize(qMax(1, px(b) - r.left() - r.right()), height());
 }
 
 void MDIfrm::setzeHoehe(double h)
 {
-    const int rand = frameGeometry().height() - geometry().height();
-    resize(width(), qMax(1, px(h) - rand));
+    const QMargins r = m_randBeimPlatzieren = rand();
+    resize(width(), qMax(1, px(h) - r.top() - r.bottom()));
 }
 
 Qt::WindowState MDIfrm::zustand() const
