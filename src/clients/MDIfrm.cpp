@@ -40,22 +40,36 @@ void MDIfrm::showEvent(QShowEvent *e)
 
 bool MDIfrm::eventFilter(QObject *o, QEvent *e)
 {
-    // The first placement ran before the window manager had framed the window. Once it is
-    // mapped its decorations are known: place it again so that the stored outer position
-    // and size hold exactly.
-    if (e->type() == QEvent::Expose && o == windowHandle() && windowHandle()->isExposed()) {
-        o->removeEventFilter(this);
-        if (rand() != m_randBeimPlatzieren && zustand() == Qt::WindowNoState)
-            if (Form *seite = Navigation::aktuelleSeite())
-                positioniereForm(seite);
-    }
+    // A placement before the window manager had framed the window missed its decorations.
+    // They become known some time after mapping: place it again then, so that the stored
+    // outer position and size hold exactly. Moves by the user leave the decorations as
+    // they are and pass.
+    const QEvent::Type art = e->type();
+    if ((art == QEvent::Expose || art == QEvent::Move || art == QEvent::Resize)
+        && o == windowHandle() && windowHandle()->isExposed() && zustand() == Qt::WindowNoState
+        && rand() != m_randBeimPlatzieren)
+        if (Form *seite = Navigation::aktuelleSeite())
+            positioniereForm(seite);
     return QMainWindow::eventFilter(o, e);
 }
 
+// The decorations as the window system reports them now; Qt's cached frame geometry of the
+// widget can lag behind while the window manager frames the window.
 QMargins MDIfrm::rand() const
 {
     const QWindow *w = windowHandle();
-    return w ? w->frameMargins() : QMargins();
+    const QMargins r = w ? w->frameMargins() : QMargins();
+    // A frame still being built can give negative sizes: not known yet.
+    if (r.left() < 0 || r.top() < 0 || r.right() < 0 || r.bottom() < 0)
+        return {};
+    return r;
+}
+
+QRect MDIfrm::aussen() const
+{
+    // A closed window has no decorations to ask for; its last frame geometry stands.
+    const QWindow *w = windowHandle();
+    return w && w->handle() ? geometry().marginsAdded(rand()) : frameGeometry();
 }
 
 void MDIfrm::formLoad()
@@ -109,22 +123,26 @@ void MDIfrm::changeEvent(QEvent *e)
     }
 }
 
-double MDIfrm::top() const { return twips(frameGeometry().top()); }
-double MDIfrm::left() const { return twips(frameGeometry().left()); }
-double MDIfrm::breite() const { return twips(frameGeometry().width()); }
-double MDIfrm::hoehe() const { return twips(frameGeometry().height()); }
+double MDIfrm::top() const { return twips(aussen().top()); }
+double MDIfrm::left() const { return twips(aussen().left()); }
+double MDIfrm::breite() const { return twips(aussen().width()); }
+double MDIfrm::hoehe() const { return twips(aussen().height()); }
 
 // Positions and sizes are the outer ones; the window itself lies inside the decorations.
 void MDIfrm::setzeTop(double t)
 {
-    m_randBeimPlatzieren = rand();
-    move(frameGeometry().left(), px(t));
+    const QMargins r = m_randBeimPlatzieren = rand();
+    QRect g = geometry();
+    g.moveTop(px(t) + r.top());
+    setGeometry(g);
 }
 
 void MDIfrm::setzeLeft(double l)
 {
-    m_randBeimPlatzieren = rand();
-    move(px(l), frameGeometry().top());
+    const QMargins r = m_randBeimPlatzieren = rand();
+    QRect g = geometry();
+    g.moveLeft(px(l) + r.left());
+    setGeometry(g);
 }
 
 void MDIfrm::setzeBreite(double b)

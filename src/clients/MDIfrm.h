@@ -46,6 +46,7 @@ private:
     void zeigeHauptmenue();
     QMdiArea *m_area;
     QMargins rand() const;
+    QRect aussen() const;
     bool m_geladen = false;
     bool m_endet = false; // the program's own end
     // Decorations the frame was last placed with: a window manager adds them after mapping.
