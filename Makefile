@@ -2,7 +2,10 @@
 PREFIX   ?= $(HOME)/Pelnodra
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
-PACKAGES  = cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev fonts-liberation2 libxlsxwriter-dev xdg-utils unzip
+# Build and run; the spreadsheet transfer; the desktop tests on a real X display.
+PACKAGES  = cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev fonts-liberation2
+PACKAGES += libxlsxwriter-dev xdg-utils unzip
+PACKAGES += xvfb openbox xdotool x11-utils
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps build run test install bench clean

@@ -1,10 +1,9 @@
 #include <QApplication>
-#include <QFont>
-#include <QStyleFactory>
 
 #include "clients/Formulare.h"
 #include "clients/MDIfrm.h"
 #include "core/Form.h"
+#include "core/Oberflaeche.h"
 #include "core/Rahmen.h"
 #include "core/moMain.h"
 
@@ -15,17 +14,20 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelnodra"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QFont schrift(QStringLiteral("Liberation Sans")); // metrics of the legacy windows' font
-    schrift.setStyleHint(QFont::SansSerif);
-    schrift.setPointSizeF(8);
-    QApplication::setFont(schrift);
+    richteOberflaecheEin();
 
     registriereFormulare();
-    setzeRahmenFabrik([] { return new MDIfrm; });
+    setzeRahmenFabrik([] {
+        auto *rahmen = new MDIfrm;
+        // The frame is hidden before it closes, so Qt would not end the run by itself.
+        QObject::connect(rahmen, &MDIfrm::beendet, qApp, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        return rahmen;
+    });
     if (!Main(QCoreApplication::applicationDirPath()))
         return 0;
     const int ergebnis = app.exec();
     Formregister::leere();
+    freigebenInstanz();
     return ergebnis;
 }

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "core/Twips.h"
 
@@ -74,6 +75,31 @@ void Listenansicht::keyPressEvent(QKeyEvent *e)
         return;
     }
     QTreeWidget::keyPressEvent(e);
+}
+
+// A list with rows shows the focus on its current row; an empty one would not show it at all.
+void Listenansicht::paintEvent(QPaintEvent *e)
+{
+    QTreeWidget::paintEvent(e);
+    if (!hasFocus() || topLevelItemCount() > 0)
+        return;
+    QPainter p(viewport());
+    QPen punkte(palette().color(QPalette::Text));
+    punkte.setDashPattern({1, 1});
+    p.setPen(punkte);
+    p.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
+}
+
+void Listenansicht::focusInEvent(QFocusEvent *e)
+{
+    QTreeWidget::focusInEvent(e);
+    viewport()->update();
+}
+
+void Listenansicht::focusOutEvent(QFocusEvent *e)
+{
+    QTreeWidget::focusOutEvent(e);
+    viewport()->update();
 }
 
 bool Listenzeile::operator<(const QTreeWidgetItem &andere) const

@@ -28,6 +28,9 @@ protected:
                                                          const QEvent *event) const override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 };
 
 // A row whose columns compare as text regardless of case, as the legacy list views did.

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
 
 #include "core/Form.h"
 #include "core/Meldung.h"
@@ -24,7 +25,6 @@ MDIfrm::MDIfrm()
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_area);
     menuBar()->setNativeMenuBar(false);
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { m_endet = true; });
 }
 
 void MDIfrm::showEvent(QShowEvent *e)
@@ -32,8 +32,44 @@ void MDIfrm::showEvent(QShowEvent *e)
     QMainWindow::showEvent(e);
     if (!m_geladen) {
         m_geladen = true;
+        if (QWindow *w = windowHandle())
+            w->installEventFilter(this);
         formLoad();
     }
+}
+
+bool MDIfrm::eventFilter(QObject *o, QEvent *e)
+{
+    // A placement before the window manager had framed the window missed its decorations.
+    // They become known some time after mapping: place it again then, so that the stored
+    // outer position and size hold exactly. Moves by the user leave the decorations as
+    // they are and pass.
+    const QEvent::Type art = e->type();
+    if ((art == QEvent::Expose || art == QEvent::Move || art == QEvent::Resize)
+        && o == windowHandle() && windowHandle()->isExposed() && zustand() == Qt::WindowNoState
+        && rand() != m_randBeimPlatzieren)
+        if (Form *seite = Navigation::aktuelleSeite())
+            positioniereForm(seite);
+    return QMainWindow::eventFilter(o, e);
+}
+
+// The decorations as the window system reports them now; Qt's cached frame geometry of the
+// widget can lag behind while the window manager frames the window.
+QMargins MDIfrm::rand() const
+{
+    const QWindow *w = windowHandle();
+    const QMargins r = w ? w->frameMargins() : QMargins();
+    // A frame still being built can give negative sizes: not known yet.
+    if (r.left() < 0 || r.top() < 0 || r.right() < 0 || r.bottom() < 0)
+        return {};
+    return r;
+}
+
+QRect MDIfrm::aussen() const
+{
+    // A closed window has no decorations to ask for; its last frame geometry stands.
+    const QWindow *w = windowHandle();
+    return w && w->handle() ? geometry().marginsAdded(rand()) : frameGeometry();
 }
 
 void MDIfrm::formLoad()
@@ -59,10 +95,13 @@ void MDIfrm::aufraeumen()
 
 void MDIfrm::closeEvent(QCloseEvent *e)
 {
-    // Only the user's own close command is refused; the program's end and the end of the
-    // desktop session pass.
+    // Only the user's own close command is refused. The program's end passes, and so does
+    // the end of the desktop session, which closes the windows from within the program
+    // (a logout that is cancelled closes nothing).
     if (m_endet || !e->spontaneous()) {
         e->accept();
+        // A hidden window's close does not end the event loop by itself.
+        emit beendet();
         return;
     }
     e->ignore();
@@ -84,24 +123,38 @@ void MDIfrm::changeEvent(QEvent *e)
     }
 }
 
-double MDIfrm::top() const { return twips(frameGeometry().top()); }
-double MDIfrm::left() const { return twips(frameGeometry().left()); }
-double MDIfrm::breite() const { return twips(frameGeometry().width()); }
-double MDIfrm::hoehe() const { return twips(frameGeometry().height()); }
+double MDIfrm::top() const { return twips(aussen().top()); }
+double MDIfrm::left() const { return twips(aussen().left()); }
+double MDIfrm::breite() const { return twips(aussen().width()); }
+double MDIfrm::hoehe() const { return twips(aussen().height()); }
 
-void MDIfrm::setzeTop(double t) { move(pos().x(), px(t)); }
-void MDIfrm::setzeLeft(double l) { move(px(l), pos().y()); }
+// Positions and sizes are the outer ones; the window itself lies inside the decorations.
+void MDIfrm::setzeTop(double t)
+{
+    const QMargins r = m_randBeimPlatzieren = rand();
+    QRect g = geometry();
+    g.moveTop(px(t) + r.top());
+    setGeometry(g);
+}
+
+void MDIfrm::setzeLeft(double l)
+{
+    const QMargins r = m_randBeimPlatzieren = rand();
+    QRect g = geometry();
+    g.moveLeft(px(l) + r.left());
+    setGeometry(g);
+}
 
 void MDIfrm::setzeBreite(double b)
 {
-    const int rand = frameGeometry().width() - geometry().width();
-    resize(qMax(1, px(b) - rand), height());
+    const QMargins r = m_randBeimPlatzieren = rand();
+    resize(qMax(1, px(b) - r.left() - r.right()), height());
 }
 
 void MDIfrm::setzeHoehe(double h)
 {
-    const int rand = frameGeometry().height() - geometry().height();
-    resize(width(), qMax(1, px(h) - rand));
+    const QMargins r = m_randBeimPlatzieren = rand();
+    resize(width(), qMax(1, px(h) - r.top() - r.bottom()));
 }
 
 Qt::WindowState MDIfrm::zustand() const

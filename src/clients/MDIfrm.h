@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QMargins>
 
 #include "core/Rahmen.h"
 
@@ -30,8 +31,13 @@ public:
 
     bool warMaximiert = false;
 
+signals:
+    // The frame has closed: the program ends.
+    void beendet();
+
 protected:
     void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
 
@@ -39,6 +45,10 @@ private:
     void formLoad();
     void zeigeHauptmenue();
     QMdiArea *m_area;
+    QMargins rand() const;
+    QRect aussen() const;
     bool m_geladen = false;
-    bool m_endet = false; // the program's own end or the end of the desktop session
+    bool m_endet = false; // the program's own end
+    // Decorations the frame was last placed with: a window manager adds them after mapping.
+    QMargins m_randBeimPlatzieren;
 };

@@ -211,10 +211,15 @@ void frmHauptmenue::formActivate()
     if (!isGesichert)
         sichereDaten();
     aktualisiereListen();
+    if (!m_geoeffnet) {
+        m_geoeffnet = true;
+        cmdKlientenHinzufuegen->setFocus(); // the first in the tab order
+    }
 }
 
 void frmHauptmenue::formUnload()
 {
+    m_geoeffnet = false;
     speichereRahmenPosition(this);
 }
 

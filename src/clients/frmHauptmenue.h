@@ -85,4 +85,5 @@ private:
     QHash<qint32, QList<Betreuungszeile>> m_betreuungen;
     bool m_sicherungOk = false;  // this run's backup copies are complete
     bool m_fuelltListen = false; // selection changes come from the refresh itself
+    bool m_geoeffnet = false;    // shown since its last closing: the focus stays where it was
 };

@@ -1,8 +1,8 @@
 #include "FarbButton.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QStyleOptionButton>
 
 FarbButton::FarbButton(const QString &text, const QColor &farbe, QWidget *parent)
@@ -36,9 +36,24 @@ void FarbButton::paintEvent(QPaintEvent *)
     style()->drawItemText(&p, textRect, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
                           palette(), isEnabled(), text());
     if (hasFocus()) {
-        QStyleOptionFocusRect fr;
-        fr.initFrom(this);
-        fr.rect = r.adjusted(3, 3, -3, -3);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &fr, &p, this);
+        // A dotted rectangle in the caption's colour stands out on every fill, where the
+        // style's faint focus frame is lost on the coloured buttons.
+        QPen punkte(isEnabled() ? (dunkel ? Qt::white : Qt::black) : QColor(128, 128, 128));
+        punkte.setDashPattern({1, 1});
+        p.setPen(punkte);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(3, 3, -4, -4));
     }
+}
+
+void FarbButton::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        if (!e->isAutoRepeat())
+            click();
+        e->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(e);
 }

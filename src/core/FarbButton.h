@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 // Command button drawn filled with its colour; the caption wraps over several lines.
+// Enter presses the button that has the focus, as Space does.
 class FarbButton : public QPushButton {
     Q_OBJECT
 public:
@@ -11,6 +12,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     QColor m_farbe;

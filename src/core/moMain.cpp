@@ -153,16 +153,44 @@ QString instanzSperrPfad()
     return QDir(ort).filePath(QStringLiteral("pelnodra-") + QString::fromLatin1(hash) + QStringLiteral(".lock"));
 }
 
+static bool sperreGescheitert = false;
+
 bool keineVorherigeInstanz()
 {
+    sperreGescheitert = false;
     if (instanzSperre)
         return true;
-    auto sperre = std::make_unique<QLockFile>(instanzSperrPfad());
+    const QString pfad = instanzSperrPfad();
+    auto sperre = std::make_unique<QLockFile>(pfad);
     sperre->setStaleLockTime(0);
-    if (!sperre->tryLock(0))
+    if (sperre->tryLock(0)) {
+        instanzSperre = std::move(sperre);
+        return true;
+    }
+    if (sperre->error() == QLockFile::LockFailedError)
         return false;
-    instanzSperre = std::move(sperre);
-    return true;
+    // Without the lock a second instance could not be kept out: end, but say why.
+    sperreGescheitert = true;
+    const QFileInfo ordner(QFileInfo(pfad).absolutePath());
+    QString grund;
+    if (!ordner.isDir())
+        grund = QStringLiteral("Der Ordner %1 ist nicht vorhanden.");
+    else if (sperre->error() == QLockFile::PermissionError)
+        grund = QStringLiteral("Im Ordner %1 fehlt die Schreibberechtigung.");
+    else
+        grund = QStringLiteral("Im Ordner %1 kann keine Datei angelegt werden.");
+    zeigeMeldung(Meldung{QStringLiteral("Die Sperrdatei, die einen zweiten Start dieses Programms "
+                                        "verhindert, kann nicht angelegt werden:\r")
+                             + QDir::toNativeSeparators(pfad) + QLatin1Char('\r')
+                             + grund.arg(QDir::toNativeSeparators(ordner.filePath()))
+                             + QStringLiteral("\rDas Programm wird beendet."),
+                         Knoepfe::OK, Symbol::Kritisch, 1, titelAusVersion()});
+    return false;
+}
+
+bool instanzSperreGescheitert()
+{
+    return sperreGescheitert;
 }
 
 void freigebenInstanz()
@@ -324,8 +352,9 @@ bool Main(const QString &verzeichnis)
 {
     programmVerzeichnis = QDir(verzeichnis).absolutePath();
     if (!keineVorherigeInstanz()) {
-        zeigeMeldung(Meldung{QStringLiteral("Es ist schon eine Instanz dieses Programms geöffnet"),
-                             Knoepfe::OK, Symbol::Information, 1, titelAusVersion()});
+        if (!instanzSperreGescheitert())
+            zeigeMeldung(Meldung{QStringLiteral("Es ist schon eine Instanz dieses Programms geöffnet"),
+                                 Knoepfe::OK, Symbol::Information, 1, titelAusVersion()});
         return false;
     }
     initialisiereVariablen(verzeichnis);

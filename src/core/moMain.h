@@ -44,7 +44,10 @@ void initialisiereVariablen(const QString &verzeichnis);
 void erstelleSubstanzListen();
 // True when no other instance runs for this program directory; on true the lock is held
 // until freigebenInstanz() or the end of the process.
+// When the lock cannot be taken for another reason (no folder, no permission), it says so
+// in a message of its own and instanzSperreGescheitert() gives true.
 bool keineVorherigeInstanz();
+bool instanzSperreGescheitert();
 void freigebenInstanz();
 // The lock file of the program directory programmVerzeichnis.
 QString instanzSperrPfad();

@@ -1,0 +1,392 @@
+// The program on a desktop: the real executable on an X display with a window manager, and
+// what a user meets there (ending the run, window positions across runs, keyboard, language).
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QSessionManager>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest/qtestspontaneevent.h>
+#include <optional>
+
+#include "Hauptmenuetest.h"
+#include "clients/Listenansicht.h"
+#include "core/Oberflaeche.h"
+#include "core/Twips.h"
+#include "core/moIni.h"
+
+void PrintTo(const QRect &r, std::ostream *os)
+{
+    *os << r.width() << 'x' << r.height() << '+' << r.x() << '+' << r.y();
+}
+
+namespace {
+// Runs a helper tool to its end; nullopt when it failed.
+std::optional<QString> rufe(const QProcessEnvironment &umgebung, const QString &programm,
+                            const QStringList &argumente)
+{
+    QProcess p;
+    p.setProcessEnvironment(umgebung);
+    p.start(programm, argumente);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// Polls until pruefe() holds or about 30 seconds have passed; the tests assert results only.
+template <class F> bool warteBis(F pruefe)
+{
+    QElapsedTimer uhr;
+    uhr.start();
+    while (!pruefe()) {
+        if (uhr.elapsed() > 30000)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// An X server of its own with openbox on it.
+class XDesktop {
+public:
+    // Empty when it can be used; else why not.
+    QString starte()
+    {
+        for (const char *werkzeug : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(werkzeug)).isEmpty())
+                return QStringLiteral("%1 is not installed").arg(QString::fromLatin1(werkzeug));
+        // Xvfb picks a free display and names it on the descriptor given.
+        m_x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                           QStringLiteral("-screen"), QStringLiteral("0"),
+                                           QStringLiteral("1280x1024x24"),
+                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray nummer;
+        if (!warteBis([&] {
+                m_x.waitForReadyRead(50);
+                nummer += m_x.readAllStandardOutput();
+                return nummer.endsWith('\n') || m_x.state() == QProcess::NotRunning;
+            })
+            || !nummer.endsWith('\n'))
+            return QStringLiteral("Xvfb did not start");
+        umgebung = QProcessEnvironment::systemEnvironment();
+        umgebung.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(nummer.trimmed()));
+        umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_wm.setProcessEnvironment(umgebung);
+        m_wm.start(QStringLiteral("openbox"), {});
+        if (!warteBis([&] { return rufe(umgebung, QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")}).has_value(); }))
+            return QStringLiteral("openbox did not start");
+        return {};
+    }
+    ~XDesktop()
+    {
+        for (QProcess *p : {&m_wm, &m_x}) {
+            p->terminate();
+            if (!p->waitForFinished(5000))
+                p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+    std::optional<QString> xdotool(const QStringList &argumente) const
+    {
+        return rufe(umgebung, QStringLiteral("xdotool"), argumente);
+    }
+    QProcessEnvironment umgebung;
+
+private:
+    QProcess m_x, m_wm;
+};
+
+// One run of the installed program: its process and its frame window.
+class Programmlauf {
+public:
+    Programmlauf(const XDesktop &desktop, const QString &verzeichnis) : m_desktop(desktop)
+    {
+        m_p.setProcessEnvironment(desktop.umgebung);
+        m_p.start(QDir(verzeichnis).filePath(QStringLiteral("Pelnodra")), {});
+    }
+    ~Programmlauf()
+    {
+        if (m_p.state() != QProcess::NotRunning) {
+            m_p.kill();
+            m_p.waitForFinished(5000);
+        }
+    }
+    // The visible windows of this process.
+    QStringList fenster() const
+    {
+        const auto aus = m_desktop.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--pid"), QString::number(m_p.processId())});
+        return aus ? aus->split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+    }
+    // Waits for the frame; false when no window came up.
+    bool warteAufRahmen()
+    {
+        if (!m_p.waitForStarted(30000) || !warteBis([&] { return fenster().size() == 1; }))
+            return false;
+        m_rahmen = fenster().first();
+        return bool(m_desktop.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_rahmen}));
+    }
+    // The frame's outer geometry: the window plus the decorations of the window manager.
+    QRect aussen() const
+    {
+        const auto info = rufe(m_desktop.umgebung, QStringLiteral("xwininfo"), {QStringLiteral("-id"), m_rahmen});
+        const auto rand = rufe(m_desktop.umgebung, QStringLiteral("xprop"),
+                               {QStringLiteral("-id"), m_rahmen, QStringLiteral("_NET_FRAME_EXTENTS")});
+        if (!info || !rand)
+            return {};
+        QHash<QString, int> w;
+        for (const QString &zeile : info->split(QLatin1Char('\n')))
+            w[zeile.section(QLatin1Char(':'), 0, 0).trimmed()] = zeile.section(QLatin1Char(':'), 1).trimmed().toInt();
+        // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+        const QStringList r = rand->section(QLatin1Char('='), 1).split(QLatin1Char(','));
+        if (r.size() != 4)
+            return {};
+        return QRect(w[QStringLiteral("Absolute upper-left X")], w[QStringLiteral("Absolute upper-left Y")],
+                     w[QStringLiteral("Width")], w[QStringLiteral("Height")])
+            .adjusted(-r[0].toInt(), -r[2].toInt(), r[1].toInt(), r[3].toInt());
+    }
+    // Exit by its button (Alt+E) or through the menu item "Beenden" (Datei, last item).
+    bool beende(bool ueberDasMenue)
+    {
+        if (!ueberDasMenue)
+            return bool(m_desktop.xdotool({QStringLiteral("key"), QStringLiteral("alt+e")}));
+        if (!m_desktop.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_rahmen,
+                                QStringLiteral("15"), QStringLiteral("9"), QStringLiteral("click"),
+                                QStringLiteral("1")}))
+            return false;
+        return warteBis([&] { return fenster().size() == 2; }) // the menu is open
+               && m_desktop.xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+    }
+    bool istBeendet() { return m_p.waitForFinished(30000) && m_p.exitStatus() == QProcess::NormalExit && m_p.exitCode() == 0; }
+
+private:
+    const XDesktop &m_desktop;
+    QProcess m_p;
+    QString m_rahmen;
+};
+
+} // namespace
+
+// The program directory is the executable's: the test's directory gets a copy of it.
+class Desktop : public Testumgebung {
+protected:
+    static QStringList rahmenPosition(const QString &ini)
+    {
+        QStringList werte;
+        for (const char *schluessel : {"frmHauptmenü.top = ", "frmHauptmenü.left = "}) {
+            const QString gesucht = QString::fromUtf8(schluessel);
+            for (const QString &zeile : leseZeilen1252(ini))
+                if (zeile.startsWith(gesucht))
+                    werte << zeile.mid(gesucht.size());
+        }
+        return werte;
+    }
+};
+
+TEST_F(Desktop, ExitBeendetDenLaufUndDieRahmenpositionBleibtUeberLaeufe)
+{
+    XDesktop desktop;
+    if (const QString warum = desktop.starte(); !warum.isEmpty())
+        GTEST_SKIP() << warum.toStdString();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PELNODRA_PROGRAMM), QDir(verzeichnis()).filePath(QStringLiteral("Pelnodra"))));
+    const QString ini = pfadIni;
+    // The main menu's page plus its allowances: 11010 + 250 by 8865 + 800 twips.
+    const QSize groesse(px(11260), px(9665));
+
+    struct Fall { const char *was; bool speichere; bool ueberDasMenue; QPoint position; QStringList gespeichert; };
+    const Fall faelle[] = {
+        {"first start: the screen's corner", false, false, QPoint(0, 0), {"0", "0"}},
+        {"a stored position", true, false, QPoint(200, 100), {"1500", "3000"}},
+        {"the position the last run stored", false, true, QPoint(200, 100), {"1500", "3000"}},
+        {"and once more", false, true, QPoint(200, 100), {"1500", "3000"}},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.was);
+        if (f.speichere)
+            schreibeZeilen1252(ini, {QStringLiteral("frmHauptmenü.top = 1500"),
+                                                   QStringLiteral("frmHauptmenü.left = 3000")});
+        // A second start while the lock were still held would show only a message box.
+        Programmlauf lauf(desktop, verzeichnis());
+        ASSERT_TRUE(lauf.warteAufRahmen());
+        EXPECT_EQ(lauf.aussen(), QRect(f.position, groesse));
+        ASSERT_TRUE(lauf.beende(f.ueberDasMenue));
+        ASSERT_TRUE(lauf.istBeendet()) << "the run goes on without a window";
+        EXPECT_EQ(rahmenPosition(ini), f.gespeichert);
+    }
+}
+
+// --- Keyboard ---
+
+class Tastatur : public Hauptmenuetest {};
+
+TEST_F(Tastatur, HauptmenueOeffnetAufKlientenHinzufuegenUndEnterDruecktDenKnopf)
+{
+    starte();
+    QApplication::setActiveWindow(m_rahmen);
+    EXPECT_EQ(QApplication::focusWidget(), ctl(QStringLiteral("cmdKlientenHinzufügen")));
+    QWidget *betreuungHinzufuegen = ctl(QStringLiteral("cmdBetreuungHinzufügen"));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), betreuungHinzufuegen);
+
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> tasten[] = {
+        {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Space, Qt::NoModifier}};
+    for (const auto &[taste, modifikator] : tasten) {
+        meldungstest::leere();
+        QTest::keyClick(betreuungHinzufuegen, taste, modifikator);
+        EXPECT_EQ(meldungstest::texte(), QStringList{QStringLiteral("Bitte zuerst einen Klienten anlegen")}) << taste;
+    }
+
+    // Closed and opened again, it starts over at the first button.
+    betreuungHinzufuegen->setFocus();
+    hm->schliesse();
+    hm->zeige();
+    QApplication::setActiveWindow(m_rahmen);
+    EXPECT_EQ(QApplication::focusWidget(), ctl(QStringLiteral("cmdKlientenHinzufügen")));
+}
+
+namespace {
+// Pixels that the focus changes, and whether each stands out from the background.
+struct Fokusbild { int geaendert = 0; int kontrastarm = 0; };
+
+Fokusbild vergleiche(QWidget *w, QWidget *flaeche, const QColor &hintergrund)
+{
+    w->window()->show();
+    QApplication::setActiveWindow(w->window());
+    w->clearFocus();
+    const QImage ohne = flaeche->grab().toImage();
+    w->setFocus();
+    EXPECT_TRUE(w->hasFocus());
+    const QImage mit = flaeche->grab().toImage();
+    Fokusbild b;
+    for (int y = 0; y < mit.height(); ++y)
+        for (int x = 0; x < mit.width(); ++x)
+            if (mit.pixel(x, y) != ohne.pixel(x, y)) {
+                ++b.geaendert;
+                if (qAbs(qGray(mit.pixel(x, y)) - qGray(hintergrund.rgb())) < 100)
+                    ++b.kontrastarm;
+            }
+    return b;
+}
+} // namespace
+
+TEST(Fokus, IstAufFarbigenKnoepfenUndInLeerenListenDeutlichZuSehen)
+{
+    for (const QColor farbe : {QColor(0x63, 0x63, 0xCC), QColor(0xCC, 0x42, 0x42), QColor(0xFF, 0xFF, 0xC0),
+                               QColor(0x00, 0x00, 0x4A), QColor(Qt::white)}) {
+        QWidget fenster;
+        FarbButton knopf(QStringLiteral("Klienten hinzufügen"), farbe, &fenster);
+        knopf.setGeometry(10, 10, 81, 41);
+        const Fokusbild b = vergleiche(&knopf, &knopf, farbe);
+        // A dotted frame around the caption: half of its 2 * (74 + 34) pixels.
+        EXPECT_GE(b.geaendert, 100) << farbe.name().toStdString();
+        EXPECT_EQ(b.kontrastarm, 0) << farbe.name().toStdString();
+    }
+
+    QWidget fenster;
+    fenster.resize(400, 200);
+    Listenansicht liste(&fenster, QStringLiteral("lvwKlienten"), QRect(10, 10, 300, 150),
+                        {{QStringLiteral("kernID"), 700}, {QStringLiteral("Nachname"), 1400}});
+    const Fokusbild b = vergleiche(&liste, liste.viewport(), liste.palette().color(QPalette::Base));
+    EXPECT_GE(b.geaendert, 200);
+    EXPECT_EQ(b.kontrastarm, 0);
+}
+
+// --- The end of a desktop session ---
+
+class Sitzungsende : public Hauptmenuetest {
+protected:
+    void schliesseDurchBenutzer()
+    {
+        QCloseEvent e;
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(m_rahmen, &e);
+    }
+};
+
+TEST_F(Sitzungsende, AbgebrochenesAbmeldenLaesstDenSchliessbefehlAbgelehnt)
+{
+    starte();
+    QSignalSpy ende(m_rahmen, &MDIfrm::beendet);
+    // The session manager asks the program to save before a logout, which another program
+    // then cancels: the session goes on.
+    auto *sitzung = qApp->findChild<QSessionManager *>();
+    ASSERT_NE(sitzung, nullptr);
+    emit qApp->commitDataRequest(*sitzung);
+    schliesseDurchBenutzer();
+    EXPECT_TRUE(m_rahmen->isVisible());
+    EXPECT_EQ(meldungstest::texte(), QStringList{QStringLiteral("Bitte die Schaltfläche <Exit> zum Beenden klicken")});
+    EXPECT_EQ(ende.count(), 0);
+
+    // The session really ends: Qt closes every window from within the program.
+    meldungstest::leere();
+    QApplication::closeAllWindows();
+    EXPECT_FALSE(m_rahmen->isVisible());
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+    EXPECT_EQ(ende.count(), 1);
+}
+
+// --- Start-up ---
+
+class Sperre : public Testumgebung {
+protected:
+    void TearDown() override
+    {
+        for (const auto &[name, wert] : m_umgebung)
+            wert.isNull() ? qunsetenv(name) : qputenv(name, wert);
+        Testumgebung::TearDown();
+    }
+    void setzeUmgebung(const char *name, const QString &wert)
+    {
+        m_umgebung.append({name, qgetenv(name)});
+        qputenv(name, QFile::encodeName(wert));
+    }
+
+private:
+    QList<std::pair<const char *, QByteArray>> m_umgebung;
+};
+
+TEST_F(Sperre, OhneOrdnerFuerDieSperreSagtDerStartWarum)
+{
+    // Where the lock file would go is a plain file: it cannot be made, and no other instance
+    // runs.
+    const QString datei = QDir(verzeichnis()).filePath(QStringLiteral("keinOrdner"));
+    schreibeBytes(datei, "x");
+    setzeUmgebung("XDG_RUNTIME_DIR", datei);
+    setzeUmgebung("TMPDIR", datei);
+    ASSERT_TRUE(instanzSperrPfad().startsWith(datei)) << instanzSperrPfad().toStdString();
+
+    EXPECT_FALSE(Main(verzeichnis()));
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1) << meldungstest::texte().join(QLatin1Char('|')).toStdString();
+    const Meldung &m = meldungstest::gezeigt().first();
+    EXPECT_EQ(m.symbol, Symbol::Kritisch);
+    EXPECT_EQ(m.titel, QStringLiteral("Pelnodra v1.0.22"));
+    EXPECT_TRUE(m.text.contains(instanzSperrPfad())) << m.text.toStdString();
+    EXPECT_FALSE(m.text.contains(QStringLiteral("schon eine Instanz")));
+    EXPECT_FALSE(QDir(verzeichnis()).exists(QStringLiteral("Daten")));
+}
+
+// --- Language ---
+
+TEST(Sprache, KalenderIstDeutschMitMontagAlsErstemTag)
+{
+    const QLocale vorher;
+    const QString stilVorher = QApplication::style()->name();
+    const QFont schriftVorher = QApplication::font();
+    richteOberflaecheEin();
+    QCalendarWidget kalender;
+    EXPECT_EQ(kalender.firstDayOfWeek(), Qt::Monday);
+    EXPECT_EQ(kalender.locale().standaloneMonthName(3), QStringLiteral("März"));
+    EXPECT_EQ(kalender.locale().dayName(2), QStringLiteral("Dienstag"));
+    QLocale::setDefault(vorher);
+    QApplication::setStyle(QStyleFactory::create(stilVorher));
+    QApplication::setFont(schriftVorher);
+}
