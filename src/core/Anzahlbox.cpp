@@ -1,0 +1,96 @@
+#include "Anzahlbox.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "Eingabefilter.h"
+#include "moHelferlein.h"
+
+Anzahlbox::Anzahlbox(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    setMaxVisibleItems(20);
+    begrenzeAufWin1252(lineEdit());
+    // Keys sent to the edit field directly must pass the same rules.
+    lineEdit()->installEventFilter(this);
+}
+
+void Anzahlbox::setzeText(const QString &text)
+{
+    const int i = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i >= 0)
+        setCurrentIndex(i);
+    setEditText(text);
+}
+
+bool Anzahlbox::behandleTaste(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Delete:
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        e->ignore(); // left to the window, the box does nothing with it
+        return true;
+    case Qt::Key_Backspace:
+        vervollstaendige(QString(QChar(8)));
+        return true;
+    default:
+        break;
+    }
+    const QString text = e->text();
+    if (text.isEmpty() || !text.front().isPrint()
+        || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false; // navigation, shortcuts, select all, paste
+    vervollstaendige(text);
+    return true;
+}
+
+void Anzahlbox::vervollstaendige(const QString &zeichen)
+{
+    for (QChar c : zeichen) {
+        int key = c.unicode();
+        vervollstaendigeCombo(this, key);
+    }
+}
+
+void Anzahlbox::keyPressEvent(QKeyEvent *e)
+{
+    if (behandleTaste(e))
+        return;
+    QComboBox::keyPressEvent(e);
+}
+
+void Anzahlbox::focusInEvent(QFocusEvent *e)
+{
+    QComboBox::focusInEvent(e);
+    // Entered from the keyboard or by the program, the whole text is selected, so that
+    // typing starts a new count; a click puts the caret where it points.
+    const Qt::FocusReason grund = e->reason();
+    if (grund != Qt::MouseFocusReason && grund != Qt::PopupFocusReason && grund != Qt::ActiveWindowFocusReason)
+        lineEdit()->selectAll();
+}
+
+void Anzahlbox::inputMethodEvent(QInputMethodEvent *e)
+{
+    // A character composed by the input method is typed like any other.
+    if (!e->commitString().isEmpty())
+        vervollstaendige(e->commitString());
+    e->accept();
+}
+
+bool Anzahlbox::eventFilter(QObject *obj, QEvent *e)
+{
+    if (obj == lineEdit()) {
+        if (e->type() == QEvent::KeyPress)
+            return behandleTaste(static_cast<QKeyEvent *>(e));
+        if (e->type() == QEvent::InputMethod) {
+            inputMethodEvent(static_cast<QInputMethodEvent *>(e));
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(obj, e);
+}
