@@ -128,7 +128,7 @@ frmBetrA::frmBetrA()
 
     // Measures table: captions, quick fills over their columns, rows.
     beschriftung(QStringLiteral("lblAnzahl"), QStringLiteral("Anzahl bisheriger Maßnahmen (inkl. aktuelle)"),
-                 X_ANZAHL - 300, 1440, B_ANZAHL + 600, 555, GRAUBLAU)
+                 X_ANZAHL - 300, 1410, B_ANZAHL + 600, 600, GRAUBLAU)
         ->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     beschriftung(QStringLiteral("lblArtDerBetreuung"), QStringLiteral("Art der Betreuung"), X_INTERN, 1530, 0,
                  255, GRAUBLAU);
