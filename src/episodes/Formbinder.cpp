@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <algorithm>
 
+#include "core/Anzahlbox.h"
 #include "core/Twips.h"
 #include "core/Zeichen.h"
 #include "jovCtlJaNein.h"
@@ -15,9 +16,10 @@ Formbinder::Formbinder(QWidget *form, QList<Steuerzeile> tabelle) : m_tabelle(st
         QWidget *w;
         if (z.art == Steuerart::JaNein) {
             w = new jovCtlJaNein(form);
+        } else if (z.art == Steuerart::Anzahl) {
+            w = new Anzahlbox(form);
         } else {
             auto *combo = new QComboBox(form);
-            combo->setEditable(z.art == Steuerart::Anzahl);
             combo->setMaxVisibleItems(20);
             w = combo;
         }
@@ -65,12 +67,12 @@ void Formbinder::ladeDaten(const QString &scheibe)
                 jn->setCaption(wert);
                 continue;
             }
-            auto *combo = static_cast<QComboBox *>(m_steuerelemente[i]);
-            int index = combo->findText(wert, Qt::MatchExactly | Qt::MatchCaseSensitive);
-            if (index < 0 && combo->isEditable()) {
-                combo->setEditText(wert);
+            if (auto *anzahl = qobject_cast<Anzahlbox *>(m_steuerelemente[i])) {
+                anzahl->setzeText(wert);
                 continue;
             }
+            auto *combo = static_cast<QComboBox *>(m_steuerelemente[i]);
+            int index = combo->findText(wert, Qt::MatchExactly | Qt::MatchCaseSensitive);
             if (index < 0) {
                 combo->addItem(wert);
                 index = combo->count() - 1;

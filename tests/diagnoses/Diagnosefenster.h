@@ -34,6 +34,8 @@ protected:
         aktKernDS = ds({"", "1", "", "Muster", "Erika", "", "", "", "", "", ""});
         dsBetrDiag = schneideScheibe(defaultBetrDS, Scheibe::BetrDiag);
         dsDiag = leer();
+        // The episode form takes the page back as after loading an episode.
+        Formregister::get<frmBetreuungA>(QStringLiteral("frmBetreuungA"))->isZeitraumAngelegt = true;
     }
 
     static QString leer() { return QString(DIAG_SCHEIBE_FELDER, TRENNER); }

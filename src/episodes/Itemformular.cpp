@@ -1,0 +1,185 @@
+#include "Itemformular.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+#include "core/FarbButton.h"
+#include "core/Formelemente.h"
+#include "core/Meldung.h"
+#include "core/Platzierung.h"
+#include "core/Twips.h"
+#include "core/moExtras.h"
+#include "core/moFelder.h"
+#include "core/moHelferlein.h"
+#include "core/moMain.h"
+#include "frmBetreuungA.h"
+#include "jovCtlJaNein.h"
+
+namespace {
+const QString EPISODENFORM = QStringLiteral("frmBetreuungA");
+
+void faerbeText(QWidget *w, const QColor &farbe)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, farbe);
+    w->setPalette(p);
+}
+} // namespace
+
+Itemformular::Itemformular(const QString &name, const QString &kopfzeile, QString &scheibe,
+                           QList<Steuerzeile> tabelle, double breite, double hoehe)
+    : Form(name, Fensterart::Seite, breite, hoehe), binder(this, std::move(tabelle)),
+      m_scheibe(scheibe), m_kopfzeile(kopfzeile)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, HINTERGRUND);
+    setPalette(p);
+    setAutoFillBackground(true);
+
+    lblName = neuesLabel(this, QStringLiteral("lblName"), {}, twipsRect(240, 240, 5415, 375), 13.5);
+    faerbeText(lblName, KOPF);
+    lblHeader = neuesLabel(this, QStringLiteral("lblHeader"), kopfzeile,
+                           twipsRect(breite - 6975, 240, 6735, 375), 13.5);
+    lblHeader->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    faerbeText(lblHeader, KOPF);
+    beschriftung(QStringLiteral("Label1"), QStringLiteral("Betreuungszeitraum von:"), 240, 660, 0, 255, GRAUBLAU);
+    lblBetrBeg = beschriftung(QStringLiteral("lblBetrBeg"), {}, 2160, 660, 900, 255, GELB);
+    beschriftung(QStringLiteral("Label2"), QStringLiteral("bis:"), 3180, 660, 0, 255, GRAUBLAU);
+    lblBetrEnd = beschriftung(QStringLiteral("lblBetrEnd"), {}, 3540, 660, 900, 255, GELB);
+    neueLinie(this, QStringLiteral("linKopf"), 240, breite - 240, 1000, KOPF);
+
+    const double knopfLeft = breite - 1425;
+    cmdMemo = neuerButton(this, QStringLiteral("cmdMemo"), QStringLiteral("&Memo"),
+                          twipsRect(knopfLeft, hoehe - 2310, 1215, 615), QColor(0x80, 0x80, 0x80));
+    cmdExit = neuerButton(this, QStringLiteral("cmdExit"), QStringLiteral("&Exit"),
+                          twipsRect(knopfLeft, hoehe - 1590, 1215, 615), QColor(0xB3, 0x2D, 0x29));
+    cmdOK = neuerButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
+                        twipsRect(knopfLeft, hoehe - 870, 1215, 615), KOPF);
+    connect(cmdMemo, &QPushButton::clicked, this, &Itemformular::cmdMemo_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &Itemformular::cmdExit_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &Itemformular::cmdOK_Click);
+}
+
+void Itemformular::formActivate()
+{
+    positioniereForm(this);
+    setzeTitel(programmTitel);
+    lblHeader->setText(m_kopfzeile);
+    // Back from the memo editor: everything stays as the user left it.
+    if (memoAufgerufen) {
+        memoAufgerufen = false;
+        return;
+    }
+    setzeKopfzeile();
+    binder.fuelleListen();
+    binder.ladeDaten(m_scheibe);
+}
+
+void Itemformular::setzeKopfzeile()
+{
+    lblName->setText(getFeld(aktKernDS, KernFeld::nachname) + QStringLiteral(", ")
+                     + getFeld(aktKernDS, KernFeld::vorname));
+    const auto *episode = Formregister::get<frmBetreuungA>(EPISODENFORM);
+    lblBetrBeg->setText(episode ? episode->aktVon : QString());
+    lblBetrEnd->setText(episode ? episode->aktBis : QString());
+}
+
+bool Itemformular::pruefeEingaben()
+{
+    const QList<Steuerzeile> &tabelle = binder.tabelle();
+    for (qsizetype i = 0; i < tabelle.size(); ++i)
+        if (tabelle[i].art == Steuerart::Anzahl
+            && !pruefeCombo(static_cast<QComboBox *>(binder.steuerelemente()[i])))
+            return false;
+    return true;
+}
+
+void Itemformular::cmdOK_Click()
+{
+    if (!pruefeEingaben())
+        return;
+    m_scheibe = binder.holeDaten();
+    schliesseFormular();
+}
+
+void Itemformular::cmdExit_Click()
+{
+    if (binder.holeDaten() != m_scheibe
+        && zeigeMeldung(QStringLiteral("Sollen alle Veränderungen, die nach Aufruf dieses Fensters "
+                                       "vorgenommen wurden, verworfen werden ?"),
+                        Knoepfe::OKAbbrechen, Symbol::Frage, 1)
+               != Antwort::OK)
+        return;
+    schliesseFormular();
+}
+
+void Itemformular::cmdMemo_Click()
+{
+    memoAufgerufen = true;
+    zeigeMemo(this);
+}
+
+void Itemformular::schliesseFormular()
+{
+    // The care-episode form becomes visible and active once this window's close logic has run.
+    schliesse(Formregister::form(EPISODENFORM));
+}
+
+void Itemformular::formUnload()
+{
+    speichereRahmenPosition(this);
+}
+
+QLabel *Itemformular::beschriftung(const QString &name, const QString &text, double left, double top,
+                                   double breite, double hoehe, const QColor &farbe)
+{
+    QLabel *l = neuesLabel(this, name, text, twipsRect(left, top, breite, hoehe));
+    faerbeText(l, farbe);
+    if (breite == 0) {
+        l->setWordWrap(false);
+        l->adjustSize();
+    }
+    return l;
+}
+
+QLabel *Itemformular::gruppentitel(const QString &name, const QString &text, double left, double top,
+                                   double right)
+{
+    QLabel *l = beschriftung(name, text, left, top, 0, 255, GRAUBLAU);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->adjustSize();
+    neueLinie(this, QStringLiteral("lin") + name, left, right, top + 285, GRAUBLAU);
+    return l;
+}
+
+FarbButton *Itemformular::neuerSchnellFueller(const QString &name, const QString &tooltip, double left,
+                                              double top, std::function<void()> aktion)
+{
+    FarbButton *b = neuerButton(this, name, QStringLiteral("!"), twipsRect(left, top, 495, 300),
+                                QColor(0xC0, 0xC0, 0xFF));
+    b->setToolTip(tooltip);
+    connect(b, &QPushButton::clicked, this, std::move(aktion));
+    return b;
+}
+
+void Itemformular::setzeUnbeantworteteAufNein(const QList<jovCtlJaNein *> &reihe)
+{
+    for (jovCtlJaNein *jn : reihe)
+        if (jn->Caption() != QStringLiteral("ja"))
+            jn->setCaption(QStringLiteral("nein"));
+}
+
+jovCtlJaNein *Itemformular::jaNein(const QString &name) const
+{
+    return qobject_cast<jovCtlJaNein *>(binder.steuerelement(name));
+}
+
+QList<jovCtlJaNein *> Itemformular::jaNeinReihe(const QString &basis, int von, int bis) const
+{
+    QList<jovCtlJaNein *> reihe;
+    for (int k = von; k <= bis; ++k)
+        reihe.append(jaNein(QStringLiteral("%1(%2)").arg(basis).arg(k)));
+    return reihe;
+}
