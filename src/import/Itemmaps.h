@@ -16,9 +16,19 @@ inline constexpr int ITEMMAP_FELDER = 59;
 QStringList erstelleBetrItemMap();
 QStringList erstelleDiagItemMap();
 
+// An entry split into its fields, for a look-up per record.
+struct Itemeintrag {
+    char quelle = 0; // 'K' (KDSKernZeile), 'D' (KDSDiagnoseZeile) or 0 for no column
+    int spalte = 0;
+    QString typ;
+    QStringList felder;
+};
+Itemeintrag leseItemeintrag(const QString &eintrag);
+
 // The stored text of a KDS code by the pairs of a map entry: the first pair whose code
 // equals the value (exact) or is "<sonst>"; "'" value "' nicht gefunden" without one.
 QString getOptionText(const QString &eintrag, const QString &wert);
+QString getOptionText(const Itemeintrag &eintrag, QStringView wert);
 // The nation name of a three-letter code of the nation list; "keine Angaben" for "",
 // "konnte Nationencode " code " nicht zuordnen" for a code the list lacks.
 QString getNationName(const QString &code);
