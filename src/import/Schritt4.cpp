@@ -140,6 +140,22 @@ struct Map {
     }
 };
 
+struct Maps {
+    Map betr, diag;
+    bool vollstaendig = false;
+};
+
+// The item maps of the string table, read once.
+const Maps &maps()
+{
+    static const Maps m = [] {
+        Maps m;
+        m.vollstaendig = m.betr.lade(BETR_ITEMMAP, 192) && m.diag.lade(DIAG_ITEMMAP, DIAG_FELDER);
+        return m;
+    }();
+    return m;
+}
+
 // One record of a map, each field followed by the separator.
 QString baueSatz(const Map &map, bool istDiag, const QList<QStringView> &kern,
                  const QList<QStringView> &diag, const QString &fallNr, const QString &betrNr)
@@ -204,6 +220,7 @@ QString geschlecht(QStringView code)
 
 QString kernSatz(const QString &fallNr, const QStringList &identitaet, QStringView k8)
 {
+    // identitaet: the fields of the client's extraExp.txt line, empty when it has none.
     QStringList f(11);
     f[1] = fallNr;
     for (int i = 2; i <= 6; ++i)
@@ -222,14 +239,44 @@ struct Kernzeile {
     qint32 betrNr;
 };
 
+QString kanonisch(QStringView spalte)
+{
+    const auto id = leseSchluessel(spalte.toString());
+    return id ? QString::number(*id) : spalte.toString();
+}
+
+QStringView spalteVon(const QList<QStringView> &spalten, int n)
+{
+    return n <= spalten.size() ? spalten[n - 1] : QStringView();
+}
+
 } // namespace
+
+QString erstelleBetrDS(const QString &kdsKernZeile, const QString &kdsDiagZeile)
+{
+    const QList<QStringView> k = QStringView(kdsKernZeile).split(u';');
+    const QList<QStringView> d = QStringView(kdsDiagZeile).split(u';');
+    return baueSatz(maps().betr, false, k, d, kanonisch(spalteVon(k, 2)), kanonisch(spalteVon(k, 3)));
+}
+
+QString erstelleDiagDS(const QString &kdsKernZeile, const QString &kdsDiagZeile)
+{
+    const QList<QStringView> k = QStringView(kdsKernZeile).split(u';');
+    const QList<QStringView> d = QStringView(kdsDiagZeile).split(u';');
+    return baueSatz(maps().diag, true, k, d, kanonisch(spalteVon(k, 2)), kanonisch(spalteVon(k, 3)));
+}
+
+QString erstelleKernDS(const QString &kdsKernZeile, const QStringList &extraFelder)
+{
+    const QList<QStringView> k = QStringView(kdsKernZeile).split(u';');
+    return kernSatz(kanonisch(spalteVon(k, 2)), extraFelder, spalteVon(k, 8));
+}
 
 QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
                     const QString &pfadKernDat, const QString &pfadBetrDat,
                     const QString &pfadDiagDat, const QString &pfadExtraExp)
 {
-    Map betrMap, diagMap;
-    if (!betrMap.lade(BETR_ITEMMAP, 192) || !diagMap.lade(DIAG_ITEMMAP, DIAG_FELDER))
+    if (!maps().vollstaendig)
         return schrittFehlerText(SCHRITT4_NAME,
                                  QStringLiteral("Die Item-Listen der Stringtabelle sind unvollständig."));
 
@@ -258,6 +305,11 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
     QHash<qint64, qsizetype> ersteMitSchluessel;
     QHash<qint32, QStringList> identitaetVon;
     QStringList doppelt;
+    auto meldeDoppelt = [&doppelt](qint32 fallNr, qint32 betrNr) {
+        const QString name = QString::number(fallNr) + QLatin1Char('/') + QString::number(betrNr);
+        if (!doppelt.contains(name))
+            doppelt << name;
+    };
     for (qsizetype i = 0; i < kern.size(); ++i) {
         const QByteArrayView z = kern[i].bytes;
         const auto fallNr = leseSchluessel(win1252::dekodiere(rohSpalte(z, 2)));
@@ -275,25 +327,28 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
                 return *fehler;
             identitaetVon.insert(*fallNr, felder);
         }
-        const QString name = QString::number(*fallNr) + QLatin1Char('/') + QString::number(*betrNr);
         const qint64 schluessel = (qint64(*fallNr) << 32) | quint32(*betrNr);
         const auto erste = ersteMitSchluessel.constFind(schluessel);
         if (erste == ersteMitSchluessel.cend())
             ersteMitSchluessel.insert(schluessel, i);
-        else if (kern[*erste].bytes != kern[i].bytes && !doppelt.contains(name))
-            doppelt << name;
+        else if (kern[*erste].bytes != kern[i].bytes)
+            meldeDoppelt(*fallNr, *betrNr);
         // Identical lines give identical records, which the run's duplicate removal drops.
         const QList<qsizetype> paare = diagNachSchluessel.value(textSchluessel(z));
         for (qsizetype p : paare)
-            if (diag[p].bytes != diag[paare.first()].bytes && !doppelt.contains(name))
-                doppelt << name;
+            if (diag[p].bytes != diag[paare.first()].bytes)
+                meldeDoppelt(*fallNr, *betrNr);
     }
-    if (!doppelt.isEmpty())
+    if (!doppelt.isEmpty()) {
+        constexpr qsizetype hoechstens = 20;
+        QString liste = doppelt.mid(0, hoechstens).join(QStringLiteral(", "));
+        if (doppelt.size() > hoechstens)
+            liste += QStringLiteral(" und ") + QString::number(doppelt.size() - hoechstens) + QStringLiteral(" weitere");
         return schrittFehlerText(
             SCHRITT4_NAME,
             QStringLiteral("Verschiedene Betreuungen haben denselben Schlüssel (Klienten-ID/Betreuungsnummer): ")
-                + doppelt.join(QStringLiteral(", "))
-                + QStringLiteral(". Bitte bereinigen Sie die Betreuungsdatei des alten Programms."));
+                + liste + QStringLiteral(". Bitte bereinigen Sie die Betreuungsdatei des alten Programms."));
+    }
 
     Zeilenausgabe kernAus(pfadKernDat), betrAus(pfadBetrDat), diagAus(pfadDiagDat);
     for (Zeilenausgabe *aus : {&kernAus, &betrAus, &diagAus})
@@ -312,13 +367,12 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
         for (qsizetype p : *paare) {
             if (!geschrieben.contains(keys[i].fallNr)) {
                 geschrieben.insert(keys[i].fallNr);
-                kernAus.schreibe(kernSatz(fallNr, identitaetVon.value(keys[i].fallNr),
-                                          kernSpalten.size() >= 8 ? kernSpalten[7] : QStringView()));
+                kernAus.schreibe(kernSatz(fallNr, identitaetVon.value(keys[i].fallNr), spalteVon(kernSpalten, 8)));
             }
             const QString diagText = win1252::dekodiere(diag[p].bytes);
             const QList<QStringView> diagSpalten = QStringView(diagText).split(u';');
-            betrAus.schreibe(baueSatz(betrMap, false, kernSpalten, diagSpalten, fallNr, betrNr));
-            diagAus.schreibe(baueSatz(diagMap, true, kernSpalten, diagSpalten, fallNr, betrNr));
+            betrAus.schreibe(baueSatz(maps().betr, false, kernSpalten, diagSpalten, fallNr, betrNr));
+            diagAus.schreibe(baueSatz(maps().diag, true, kernSpalten, diagSpalten, fallNr, betrNr));
         }
     }
     for (Zeilenausgabe *aus : {&kernAus, &betrAus, &diagAus})
