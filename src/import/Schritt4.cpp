@@ -161,51 +161,61 @@ QString baueSatz(const Map &map, bool istDiag, const QList<QStringView> &kern,
                  const QList<QStringView> &diag, const QString &fallNr, const QString &betrNr)
 {
     static const QString kA = optionsliste(Liste::Zuvor).eintraege.first().text;
-    QStringList felder;
-    felder.reserve(map.eintraege.size());
+    static const QString wahr = QStringLiteral("Wahr"), falsch = QStringLiteral("Falsch");
+    QString satz;
+    satz.reserve(2048);
+    qsizetype letztesFeld = 0; // start of the field written last
     int hdOhne = 0, ivKonsum = 0;
     for (const Itemeintrag &e : map.eintraege) {
         const QList<QStringView> &zeile = e.quelle == 'K' ? kern : diag;
         const QStringView wert = e.quelle && e.spalte <= zeile.size() ? zeile[e.spalte - 1] : QStringView();
-        const QString &t = e.typ;
-        QString text;
-        if (t == u"option") {
-            text = getOptionText(e, wert);
-        } else if (t == u"zahl") {
-            text = istDiag && wert == u"0" ? QString() : wert.toString();
-        } else if (t == u"text") {
-            text = wert.toString();
-        } else if (t == u"datum") {
-            text = wert.isEmpty() ? QStringLiteral("offen") : wert.toString();
-        } else if (t == u"idKern") {
-            text = fallNr;
-        } else if (t == u"idBetr") {
-            text = betrNr;
-        } else if (t == u"nation") {
-            text = getNationName(wert.toString());
-        } else if (t == u"kinder" || t == u"zuvor" || t == u"kontakte") {
-            text = wert.isEmpty() ? kA : wert.toString();
-        } else if (t == u"hdAlter" || t == u"<leer>") {
-        } else if (t == u"icd0000") {
+        qsizetype anfang = satz.size();
+        switch (e.typ) {
+        case Itemtyp::Option: satz += getOptionText(e, wert); break;
+        case Itemtyp::Zahl:
+            if (!istDiag || wert != u"0")
+                satz += wert;
+            break;
+        case Itemtyp::Text: satz += wert; break;
+        case Itemtyp::Datum:
+            if (wert.isEmpty())
+                satz += QStringLiteral("offen");
+            else
+                satz += wert;
+            break;
+        case Itemtyp::IdKern: satz += fallNr; break;
+        case Itemtyp::IdBetr: satz += betrNr; break;
+        case Itemtyp::Nation: satz += getNationName(wert.toString()); break;
+        case Itemtyp::Kinder:
+        case Itemtyp::Zuvor:
+        case Itemtyp::Kontakte:
+            if (wert.isEmpty())
+                satz += kA;
+            else
+                satz += wert;
+            break;
+        case Itemtyp::HdAlter:
+        case Itemtyp::Leer: break;
+        case Itemtyp::Icd0000: {
             // The main-diagnosis group takes the age at first use into its field 7.
-            text = getOptionText(e, wert);
-            if (text == u"1" && !felder.isEmpty())
-                felder.last() = diag.size() >= 160 ? diag[159].toString() : QString();
-        } else if (t == u"hdOhne") {
-            text = zahlwert(wert) == hdOhne++ ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
-        } else if (t == u"ivKonsum") {
-            text = zahlwert(wert) == ivKonsum++ ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
-        } else if (t == u"icdPsy" || t == u"icdNeu") {
-            text = wert.mid(1).toString();
-        } else {
-            text = QStringLiteral("?");
+            const QString label = getOptionText(e, wert);
+            if (label == u"1" && anfang > 0) {
+                const QString alter = diag.size() >= 160 ? diag[159].toString() : QString();
+                const qsizetype bisher = anfang - 1 - letztesFeld;
+                satz.replace(letztesFeld, bisher, alter);
+                anfang += alter.size() - bisher;
+            }
+            satz += label;
+            break;
         }
-        felder.append(text);
-    }
-    QString satz;
-    for (const QString &f : felder) {
-        satz += f;
+        case Itemtyp::HdOhne: satz += zahlwert(wert) == hdOhne++ ? wahr : falsch; break;
+        case Itemtyp::IvKonsum: satz += zahlwert(wert) == ivKonsum++ ? wahr : falsch; break;
+        case Itemtyp::IcdPsy:
+        case Itemtyp::IcdNeu: satz += wert.mid(1); break;
+        case Itemtyp::Unbekannt: satz += u'?'; break;
+        }
         satz += TRENNER;
+        letztesFeld = anfang;
     }
     return satz;
 }

@@ -186,9 +186,8 @@ TEST_F(Itemmaps, DiagnoseUeberKDSZeilenZurueck)
     for (int g : {1, 2, 21, 29})
         for (int k = 1; k <= 8; ++k)
             EXPECT_EQ(getFeld(zurueck, gruppenfeld(g, k)), diag[gruppenfeld(g, k) - 1]) << "group " << g << " field " << k;
-    for (int g = 1; g <= ANZ_DIAGGRUPPEN; ++g)
-        if (g != 1)
-            EXPECT_EQ(getFeld(zurueck, gruppenfeld(g, 8)), u("0")) << "group " << g;
+    for (int g = 2; g <= ANZ_DIAGGRUPPEN; ++g)
+        EXPECT_EQ(getFeld(zurueck, gruppenfeld(g, 8)), u("0")) << "group " << g;
     for (int nr = 1; nr <= 2; ++nr)
         EXPECT_EQ(getFeld(zurueck, nr), diag[nr - 1]);
     for (int nr = 235; nr <= 246; ++nr)
