@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <climits>
-#include <QList>
 #include <optional>
 
 #include "Itemmaps.h"
@@ -244,7 +244,7 @@ QString kernSatz(const QString &fallNr, const QStringList &identitaet, QStringVi
     return f.join(TRENNER);
 }
 
-struct Kernzeile {
+struct Schluessel {
     qint32 fallNr;
     qint32 betrNr;
 };
@@ -310,8 +310,8 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
 
     // Everything is checked before anything is written: the keys, the identity look-ups,
     // and that no key stands for two different episodes.
-    QList<Kernzeile> keys;
-    keys.reserve(kern.size());
+    QList<Schluessel> kernSchluessel;
+    kernSchluessel.reserve(kern.size());
     QHash<qint64, qsizetype> ersteMitSchluessel;
     QHash<qint32, QStringList> identitaetVon;
     QStringList doppelt;
@@ -330,17 +330,17 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
         if (!betrNr)
             return keineZahl(pfadKDSKern, kern[i].zeilenNr, QStringLiteral("die Betreuungsnummer"),
                              win1252::dekodiere(rohSpalte(z, 3)));
-        keys.append({*fallNr, *betrNr});
+        kernSchluessel.append({*fallNr, *betrNr});
         if (!identitaetVon.contains(*fallNr)) {
             QStringList felder;
             if (const auto fehler = identitaeten.suche(*fallNr, felder))
                 return *fehler;
             identitaetVon.insert(*fallNr, felder);
         }
-        const qint64 schluessel = (qint64(*fallNr) << 32) | quint32(*betrNr);
-        const auto erste = ersteMitSchluessel.constFind(schluessel);
+        const qint64 paar = (qint64(*fallNr) << 32) | quint32(*betrNr);
+        const auto erste = ersteMitSchluessel.constFind(paar);
         if (erste == ersteMitSchluessel.cend())
-            ersteMitSchluessel.insert(schluessel, i);
+            ersteMitSchluessel.insert(paar, i);
         else if (kern[*erste].bytes != kern[i].bytes)
             meldeDoppelt(*fallNr, *betrNr);
         // Identical lines give identical records, which the run's duplicate removal drops.
@@ -372,12 +372,12 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
             continue;
         const QString kernText = win1252::dekodiere(kern[i].bytes);
         const QList<QStringView> kernSpalten = QStringView(kernText).split(u';');
-        const QString fallNr = QString::number(keys[i].fallNr);
-        const QString betrNr = QString::number(keys[i].betrNr);
+        const QString fallNr = QString::number(kernSchluessel[i].fallNr);
+        const QString betrNr = QString::number(kernSchluessel[i].betrNr);
         for (qsizetype p : *paare) {
-            if (!geschrieben.contains(keys[i].fallNr)) {
-                geschrieben.insert(keys[i].fallNr);
-                kernAus.schreibe(kernSatz(fallNr, identitaetVon.value(keys[i].fallNr), spalteVon(kernSpalten, 8)));
+            if (!geschrieben.contains(kernSchluessel[i].fallNr)) {
+                geschrieben.insert(kernSchluessel[i].fallNr);
+                kernAus.schreibe(kernSatz(fallNr, identitaetVon.value(kernSchluessel[i].fallNr), spalteVon(kernSpalten, 8)));
             }
             const QString diagText = win1252::dekodiere(diag[p].bytes);
             const QList<QStringView> diagSpalten = QStringView(diagText).split(u';');
