@@ -102,3 +102,8 @@ QString zeilenFehler(const QString &pfad, qint64 zeile, const QString &was)
     return QStringLiteral("Datei ") + QDir::toNativeSeparators(pfad) + QStringLiteral(", Zeile ")
            + QString::number(zeile) + QStringLiteral(": ") + was;
 }
+
+QString schrittFehler(const QString &schritt, const QString &was)
+{
+    return QStringLiteral("Import, Schritt \"") + schritt + QStringLiteral("\": ") + was;
+}

@@ -47,3 +47,6 @@ bool istLeerzeile(const QString &zeile);
 
 // The import's file failure text: which file, which line, what is wrong with it.
 QString zeilenFehler(const QString &pfad, qint64 zeile, const QString &was);
+
+// The text of the message for a failure of an import step: the step and what failed.
+QString schrittFehler(const QString &schritt, const QString &was);

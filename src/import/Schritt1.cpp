@@ -21,16 +21,15 @@ QString varnelAlter(const QDate &geburt, const QDate &beginn)
     return QStringLiteral("%1").arg(((jahr % 100) + 100) % 100, 2, 10, QLatin1Char('0'));
 }
 
-bool varnelZuExport(const QString &pfadKernDatAlt, const QString &pfadBetrDatAlt,
-                    const QString &pfadKernExp, const QString &pfadBetrExp,
-                    const QString &pfadExtraExp, QString &fehler)
+namespace {
+QString konvertiere(const QString &pfadKernDatAlt, const QString &pfadBetrDatAlt,
+                    const QString &pfadKernExp, const QString &pfadBetrExp, const QString &pfadExtraExp)
 {
-    fehler.clear();
+    QString fehler;
     Zeilenschreiber kernExp(pfadKernExp), betrExp(pfadBetrExp), extraExp(pfadExtraExp);
     for (Zeilenschreiber *s : {&kernExp, &betrExp, &extraExp})
         if (!s->oeffne()) {
-            fehler = s->fehlerText();
-            return false;
+            return s->fehlerText();
         }
     const auto lies = [&](const QString &pfad, const std::function<bool(qint64, const QString &)> &zeile) {
         qint64 nr = 0;
@@ -64,13 +63,14 @@ bool varnelZuExport(const QString &pfadKernDatAlt, const QString &pfadBetrDatAlt
                                                           + QStringLiteral("\" ist kein Datum."));
             return false;
         }
-        geburten.tryEmplace(f[0], g);
+        if (!geburten.contains(f[0]))
+            geburten.insert(f[0], g);
         kernExp.schreibe(QStringList{f[0], {}, {}, {}, {}, {}, jahr, f[7], f[8]}.join(trenner));
         extraExp.schreibe(f.join(trenner) + trenner);
         return true;
     });
     if (!kernOk)
-        return false;
+        return fehler;
 
     // Episode pass: the whole line, the separator and the age text. An episode whose client
     // line is missing gets an empty age; step 2 uses the age only for clients it finds.
@@ -95,11 +95,18 @@ bool varnelZuExport(const QString &pfadKernDatAlt, const QString &pfadBetrDatAlt
         return true;
     });
     if (!betrOk)
-        return false;
+        return fehler;
     for (Zeilenschreiber *s : {&kernExp, &betrExp, &extraExp})
         if (!s->schliesse()) {
-            fehler = s->fehlerText();
-            return false;
+            return s->fehlerText();
         }
-    return true;
+    return {};
+}
+} // namespace
+
+QString varnelZuExport(const QString &pfadKernDatAlt, const QString &pfadBetrDatAlt,
+                       const QString &pfadKernExp, const QString &pfadBetrExp, const QString &pfadExtraExp)
+{
+    const QString fehler = konvertiere(pfadKernDatAlt, pfadBetrDatAlt, pfadKernExp, pfadBetrExp, pfadExtraExp);
+    return fehler.isEmpty() ? fehler : schrittFehler(SCHRITT1_NAME, fehler);
 }

@@ -290,16 +290,16 @@ private:
 };
 } // namespace
 
-bool schreibeAltKDSDateien(const QString &pfadKernExp, const QString &pfadBetrExp,
-                           const QString &pfadAKDSKern, const QString &pfadAKDSDiagnose,
-                           const QString &pfadKernAnweisung, const QString &pfadDiagAnweisung,
-                           QString &fehler)
+namespace {
+QString konvertiere(const QString &pfadKernExp, const QString &pfadBetrExp, const QString &pfadAKDSKern,
+                    const QString &pfadAKDSDiagnose, const QString &pfadKernAnweisung,
+                    const QString &pfadDiagAnweisung)
 {
-    fehler.clear();
+    QString fehler;
     QList<Anweisungssatz> kernSaetze, diagSaetze;
     if (!leseAnweisungen(pfadKernAnweisung, ANZAHL_KERN_ANWEISUNGEN, kernSaetze, fehler)
         || !leseAnweisungen(pfadDiagAnweisung, ANZAHL_DIAG_ANWEISUNGEN, diagSaetze, fehler))
-        return false;
+        return fehler;
 
     // The first kernExp.txt line of each leading number, as a scan from the start finds it.
     QHash<double, Klientendaten> klienten;
@@ -309,16 +309,13 @@ bool schreibeAltKDSDateien(const QString &pfadKernExp, const QString &pfadBetrEx
             klienten.insert(id, {getFeld(zeile, 7), getFeld(zeile, 8), getFeld(zeile, 9)});
         return true;
     });
-    if (e != Dateiergebnis::Ok) {
-        fehler = dateiFehlerText(e, pfadKernExp);
-        return false;
-    }
+    if (e != Dateiergebnis::Ok)
+        return dateiFehlerText(e, pfadKernExp);
 
     Zeilenschreiber kern(pfadAKDSKern), diag(pfadAKDSDiagnose);
     for (Zeilenschreiber *s : {&kern, &diag})
         if (!s->oeffne()) {
-            fehler = s->fehlerText();
-            return false;
+            return s->fehlerText();
         }
     Durchlauf kernLauf(kernSaetze, kernSaetze, false), diagLauf(diagSaetze, kernSaetze, true);
     // One read serves both passes; the diagnosis pass's notices follow all of the episode
@@ -350,22 +347,31 @@ bool schreibeAltKDSDateien(const QString &pfadKernExp, const QString &pfadBetrEx
     if (e != Dateiergebnis::Ok)
         fehler = dateiFehlerText(e, pfadBetrExp);
     if (!fehler.isEmpty())
-        return false;
+        return fehler;
     for (const QString &h : std::as_const(diagHinweise))
         zeigeMeldungOhneTitel(h);
     for (Zeilenschreiber *s : {&kern, &diag})
         if (!s->schliesse()) {
-            fehler = s->fehlerText();
-            return false;
+            return s->fehlerText();
         }
-    return true;
+    return {};
+}
+} // namespace
+
+QString schreibeAltKDSDateien(const QString &pfadKernExp, const QString &pfadBetrExp,
+                              const QString &pfadAKDSKern, const QString &pfadAKDSDiagnose,
+                              const QString &pfadKernAnweisung, const QString &pfadDiagAnweisung)
+{
+    const QString fehler = konvertiere(pfadKernExp, pfadBetrExp, pfadAKDSKern, pfadAKDSDiagnose,
+                                       pfadKernAnweisung, pfadDiagAnweisung);
+    return fehler.isEmpty() ? fehler : schrittFehler(SCHRITT2_NAME, fehler);
 }
 
-bool exportZuAltKDS(const QString &pfadKernExp, const QString &pfadBetrExp, const QString &pfadAKDSKern,
-                    const QString &pfadAKDSDiagnose, QString &fehler)
+QString exportZuAltKDS(const QString &pfadKernExp, const QString &pfadBetrExp, const QString &pfadAKDSKern,
+                       const QString &pfadAKDSDiagnose)
 {
     const QDir programm(programmVerzeichnis);
     return schreibeAltKDSDateien(pfadKernExp, pfadBetrExp, pfadAKDSKern, pfadAKDSDiagnose,
                                  programm.filePath(QStringLiteral("eKernAnweisung.txt")),
-                                 programm.filePath(QStringLiteral("eDiagAnweisung.txt")), fehler);
+                                 programm.filePath(QStringLiteral("eDiagAnweisung.txt")));
 }

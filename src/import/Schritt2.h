@@ -34,12 +34,14 @@ QStringList zerlegeAnweisungszeile(const QString &zeile);
 // True when both texts are dates and the first lies on or before the second.
 bool istDatumFrueherGleich(const QString &datum1, const QString &datum2);
 
+inline const QString SCHRITT2_NAME = QStringLiteral("aus Varnel-Export altKDS schreiben");
+
 // The step, with the instruction files of the program directory.
-bool exportZuAltKDS(const QString &pfadKernExp, const QString &pfadBetrExp, const QString &pfadAKDSKern,
-                    const QString &pfadAKDSDiagnose, QString &fehler);
+QString exportZuAltKDS(const QString &pfadKernExp, const QString &pfadBetrExp, const QString &pfadAKDSKern,
+                       const QString &pfadAKDSDiagnose);
 // The same with given instruction files. Notices on values without a code are shown and the
-// step goes on; false with fehler set when the run must end.
-bool schreibeAltKDSDateien(const QString &pfadKernExp, const QString &pfadBetrExp,
-                           const QString &pfadAKDSKern, const QString &pfadAKDSDiagnose,
-                           const QString &pfadKernAnweisung, const QString &pfadDiagAnweisung,
-                           QString &fehler);
+// step goes on. Returns "" on success, otherwise the text of the error message (names the
+// step and the file, and the line or instruction at fault).
+QString schreibeAltKDSDateien(const QString &pfadKernExp, const QString &pfadBetrExp,
+                              const QString &pfadAKDSKern, const QString &pfadAKDSDiagnose,
+                              const QString &pfadKernAnweisung, const QString &pfadDiagAnweisung);
