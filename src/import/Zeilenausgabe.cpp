@@ -1,0 +1,72 @@
+#include "Zeilenausgabe.h"
+
+#include <QDir>
+
+namespace {
+constexpr qsizetype PUFFER = 1 << 20;
+}
+
+Zeilenausgabe::Zeilenausgabe(const QString &pfad) : m_datei(pfad)
+{
+    if (!m_datei.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        m_fehler = Dateiergebnis::NichtSchreibbar;
+    m_puffer.reserve(PUFFER + 4096);
+}
+
+void Zeilenausgabe::schreibe(const QString &zeile)
+{
+    if (m_fehler != Dateiergebnis::Ok)
+        return;
+    const Dateiergebnis e = kodiereZeile(zeile, m_puffer);
+    if (e != Dateiergebnis::Ok) {
+        m_fehler = e;
+        return;
+    }
+    if (m_puffer.size() >= PUFFER)
+        leere();
+}
+
+void Zeilenausgabe::leere()
+{
+    if (!m_puffer.isEmpty() && m_datei.write(m_puffer) != m_puffer.size())
+        m_fehler = Dateiergebnis::NichtSchreibbar;
+    m_puffer.resize(0); // keeps the memory
+}
+
+Dateiergebnis Zeilenausgabe::schliesse()
+{
+    if (m_fehler == Dateiergebnis::Ok)
+        leere();
+    if (m_datei.isOpen()) {
+        if (!m_datei.flush() && m_fehler == Dateiergebnis::Ok)
+            m_fehler = Dateiergebnis::NichtSchreibbar;
+        m_datei.close();
+        if (m_datei.error() != QFileDevice::NoError && m_fehler == Dateiergebnis::Ok)
+            m_fehler = Dateiergebnis::NichtSchreibbar;
+    }
+    return m_fehler;
+}
+
+QString schrittFehlerText(const QString &schritt, const QString &was)
+{
+    return QStringLiteral("Import, Schritt \"") + schritt + QStringLiteral("\": ") + was;
+}
+
+QString schrittFehlerText(const QString &schritt, Dateiergebnis ergebnis, const QString &pfad)
+{
+    const QString name = QDir::toNativeSeparators(pfad);
+    switch (ergebnis) {
+    case Dateiergebnis::Ok:
+        return {};
+    case Dateiergebnis::NichtLesbar:
+        return schrittFehlerText(schritt, QStringLiteral("Die Datei ") + name
+                                              + QStringLiteral(" konnte nicht gelesen werden."));
+    case Dateiergebnis::NichtSchreibbar:
+        return schrittFehlerText(schritt, QStringLiteral("Die Datei ") + name
+                                              + QStringLiteral(" konnte nicht geschrieben werden."));
+    case Dateiergebnis::NichtKodierbar:
+    case Dateiergebnis::Zeilenumbruch:
+        return schrittFehlerText(schritt, dateiFehlerText(ergebnis, pfad));
+    }
+    return {};
+}
