@@ -3,55 +3,6 @@
 #include <QDir>
 #include <QRegularExpression>
 
-namespace {
-constexpr qsizetype BLOCK = 1 << 20;
-}
-
-Zeilenschreiber::Zeilenschreiber(const QString &pfad) : m_datei(pfad) {}
-
-Zeilenschreiber::~Zeilenschreiber() = default;
-
-bool Zeilenschreiber::oeffne()
-{
-    if (!m_datei.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        m_fehler = Dateiergebnis::NichtSchreibbar;
-    return m_fehler == Dateiergebnis::Ok;
-}
-
-void Zeilenschreiber::schreibe(const QString &zeile)
-{
-    if (m_fehler != Dateiergebnis::Ok)
-        return;
-    const Dateiergebnis e = kodiereZeile(zeile, m_puffer);
-    if (e != Dateiergebnis::Ok) {
-        m_fehler = e;
-        return;
-    }
-    if (m_puffer.size() >= BLOCK)
-        leere();
-}
-
-void Zeilenschreiber::leere()
-{
-    if (m_fehler == Dateiergebnis::Ok && !m_puffer.isEmpty()
-        && m_datei.write(m_puffer) != m_puffer.size())
-        m_fehler = Dateiergebnis::NichtSchreibbar;
-    m_puffer.resize(0);
-}
-
-bool Zeilenschreiber::schliesse()
-{
-    if (!m_datei.isOpen())
-        return m_fehler == Dateiergebnis::Ok;
-    leere();
-    if (!m_datei.flush() && m_fehler == Dateiergebnis::Ok)
-        m_fehler = Dateiergebnis::NichtSchreibbar;
-    m_datei.close();
-    if (m_datei.error() != QFileDevice::NoError && m_fehler == Dateiergebnis::Ok)
-        m_fehler = Dateiergebnis::NichtSchreibbar;
-    return m_fehler == Dateiergebnis::Ok;
-}
-
 std::optional<QDate> leseDeutschesDatum(const QString &text)
 {
     static const QRegularExpression muster(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4}|\\d{2})$"));
@@ -101,9 +52,4 @@ QString zeilenFehler(const QString &pfad, qint64 zeile, const QString &was)
 {
     return QStringLiteral("Datei ") + QDir::toNativeSeparators(pfad) + QStringLiteral(", Zeile ")
            + QString::number(zeile) + QStringLiteral(": ") + was;
-}
-
-QString schrittFehler(const QString &schritt, const QString &was)
-{
-    return QStringLiteral("Import, Schritt \"") + schritt + QStringLiteral("\": ") + was;
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include "Importdateien.h"
+#include "Zeilenausgabe.h"
 #include "core/moMain.h"
 
 namespace {
@@ -26,11 +27,10 @@ QString konvertiere(const QString &pfadKernDatAlt, const QString &pfadBetrDatAlt
                     const QString &pfadKernExp, const QString &pfadBetrExp, const QString &pfadExtraExp)
 {
     QString fehler;
-    Zeilenschreiber kernExp(pfadKernExp), betrExp(pfadBetrExp), extraExp(pfadExtraExp);
-    for (Zeilenschreiber *s : {&kernExp, &betrExp, &extraExp})
-        if (!s->oeffne()) {
-            return s->fehlerText();
-        }
+    Zeilenausgabe kernExp(pfadKernExp), betrExp(pfadBetrExp), extraExp(pfadExtraExp);
+    for (Zeilenausgabe *s : {&kernExp, &betrExp, &extraExp})
+        if (s->fehler() != Dateiergebnis::Ok)
+            return dateiFehlerText(s->fehler(), s->pfad());
     const auto lies = [&](const QString &pfad, const std::function<bool(qint64, const QString &)> &zeile) {
         qint64 nr = 0;
         const Dateiergebnis e = leseZeilen(pfad, [&](const QString &z) {
@@ -96,10 +96,9 @@ QString konvertiere(const QString &pfadKernDatAlt, const QString &pfadBetrDatAlt
     });
     if (!betrOk)
         return fehler;
-    for (Zeilenschreiber *s : {&kernExp, &betrExp, &extraExp})
-        if (!s->schliesse()) {
-            return s->fehlerText();
-        }
+    for (Zeilenausgabe *s : {&kernExp, &betrExp, &extraExp})
+        if (s->schliesse() != Dateiergebnis::Ok)
+            return dateiFehlerText(s->fehler(), s->pfad());
     return {};
 }
 } // namespace
@@ -108,5 +107,5 @@ QString varnelZuExport(const QString &pfadKernDatAlt, const QString &pfadBetrDat
                        const QString &pfadKernExp, const QString &pfadBetrExp, const QString &pfadExtraExp)
 {
     const QString fehler = konvertiere(pfadKernDatAlt, pfadBetrDatAlt, pfadKernExp, pfadBetrExp, pfadExtraExp);
-    return fehler.isEmpty() ? fehler : schrittFehler(SCHRITT1_NAME, fehler);
+    return fehler.isEmpty() ? fehler : schrittFehlerText(SCHRITT1_NAME, fehler);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Importdateien.h"
+#include "Zeilenausgabe.h"
 #include "core/Meldung.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
@@ -312,11 +313,10 @@ QString konvertiere(const QString &pfadKernExp, const QString &pfadBetrExp, cons
     if (e != Dateiergebnis::Ok)
         return dateiFehlerText(e, pfadKernExp);
 
-    Zeilenschreiber kern(pfadAKDSKern), diag(pfadAKDSDiagnose);
-    for (Zeilenschreiber *s : {&kern, &diag})
-        if (!s->oeffne()) {
-            return s->fehlerText();
-        }
+    Zeilenausgabe kern(pfadAKDSKern), diag(pfadAKDSDiagnose);
+    for (Zeilenausgabe *s : {&kern, &diag})
+        if (s->fehler() != Dateiergebnis::Ok)
+            return dateiFehlerText(s->fehler(), s->pfad());
     Durchlauf kernLauf(kernSaetze, kernSaetze, false), diagLauf(diagSaetze, kernSaetze, true);
     // One read serves both passes; the diagnosis pass's notices follow all of the episode
     // pass's, as two passes would show them.
@@ -350,10 +350,9 @@ QString konvertiere(const QString &pfadKernExp, const QString &pfadBetrExp, cons
         return fehler;
     for (const QString &h : std::as_const(diagHinweise))
         zeigeMeldungOhneTitel(h);
-    for (Zeilenschreiber *s : {&kern, &diag})
-        if (!s->schliesse()) {
-            return s->fehlerText();
-        }
+    for (Zeilenausgabe *s : {&kern, &diag})
+        if (s->schliesse() != Dateiergebnis::Ok)
+            return dateiFehlerText(s->fehler(), s->pfad());
     return {};
 }
 } // namespace
@@ -364,7 +363,7 @@ QString schreibeAltKDSDateien(const QString &pfadKernExp, const QString &pfadBet
 {
     const QString fehler = konvertiere(pfadKernExp, pfadBetrExp, pfadAKDSKern, pfadAKDSDiagnose,
                                        pfadKernAnweisung, pfadDiagAnweisung);
-    return fehler.isEmpty() ? fehler : schrittFehler(SCHRITT2_NAME, fehler);
+    return fehler.isEmpty() ? fehler : schrittFehlerText(SCHRITT2_NAME, fehler);
 }
 
 QString exportZuAltKDS(const QString &pfadKernExp, const QString &pfadBetrExp, const QString &pfadAKDSKern,
