@@ -36,6 +36,8 @@ bench: deps $(BUILD)/build.ninja
 	$(BUILD)/bench/datenbank_bench
 	cmake --build $(BUILD) --target export_bench
 	$(BUILD)/bench/export_bench
+	cmake --build $(BUILD) --target import_bench
+	$(BUILD)/bench/import_bench
 
 clean:
 	rm -rf $(BUILD)
