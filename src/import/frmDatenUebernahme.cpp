@@ -88,29 +88,26 @@ void frmDatenUebernahme::resetFortschritt()
     ProgressBar1->setValue(ProgressBar1->maximum());
 }
 
-QString frmDatenUebernahme::waehleDatei()
+void frmDatenUebernahme::waehleDatei(QLineEdit *ziel)
 {
     if (letztesVerz.isEmpty())
         letztesVerz = programmVerzeichnis;
-    return ::waehleDatei(QString(), letztesVerz, QStringLiteral("Text-Dateien (*.txt);;alle Dateien (*)"));
+    const QString datei =
+        ::waehleDatei(QString(), letztesVerz, QStringLiteral("Text-Dateien (*.txt);;alle Dateien (*)"));
+    if (datei.isEmpty())
+        return;
+    letztesVerz = getVerzeichnis(datei);
+    ziel->setText(datei);
 }
 
 void frmDatenUebernahme::cmdGetKernDat_Click()
 {
-    const QString datei = waehleDatei();
-    if (datei.isEmpty())
-        return;
-    letztesVerz = getVerzeichnis(datei);
-    tbKernDatAlt->setText(datei);
+    waehleDatei(tbKernDatAlt);
 }
 
 void frmDatenUebernahme::cmdGetBetreuungenDat_Click()
 {
-    const QString datei = waehleDatei();
-    if (datei.isEmpty())
-        return;
-    letztesVerz = getVerzeichnis(datei);
-    tbBetrDatAlt->setText(datei);
+    waehleDatei(tbBetrDatAlt);
 }
 
 void frmDatenUebernahme::cmdOK_Click()

@@ -27,7 +27,8 @@ protected:
     void formUnload() override;
 
 private:
-    QString waehleDatei();
+    // The open-file dialog in letztesVerz; a chosen file goes into ziel.
+    void waehleDatei(QLineEdit *ziel);
     void starteImport();
     void zeigeStatus(const QString &text);
     void resetFortschritt();
