@@ -240,7 +240,18 @@ Itemeintrag leseItemeintrag(const QString &text)
         e.quelle = quelle[0].toLatin1();
         e.spalte = nr;
     }
-    e.typ = e.felder.value(1);
+    static const QHash<QString, Itemtyp> typen{
+        {QStringLiteral("option"), Itemtyp::Option},     {QStringLiteral("zahl"), Itemtyp::Zahl},
+        {QStringLiteral("text"), Itemtyp::Text},         {QStringLiteral("datum"), Itemtyp::Datum},
+        {QStringLiteral("idKern"), Itemtyp::IdKern},     {QStringLiteral("idBetr"), Itemtyp::IdBetr},
+        {QStringLiteral("nation"), Itemtyp::Nation},     {QStringLiteral("kinder"), Itemtyp::Kinder},
+        {QStringLiteral("zuvor"), Itemtyp::Zuvor},       {QStringLiteral("kontakte"), Itemtyp::Kontakte},
+        {QStringLiteral("hdAlter"), Itemtyp::HdAlter},   {QStringLiteral("icd0000"), Itemtyp::Icd0000},
+        {QStringLiteral("hdOhne"), Itemtyp::HdOhne},     {QStringLiteral("ivKonsum"), Itemtyp::IvKonsum},
+        {QStringLiteral("icdPsy"), Itemtyp::IcdPsy},     {QStringLiteral("icdNeu"), Itemtyp::IcdNeu},
+        {LEER, Itemtyp::Leer},
+    };
+    e.typ = typen.value(e.felder.value(1), Itemtyp::Unbekannt);
     return e;
 }
 

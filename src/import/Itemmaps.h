@@ -16,11 +16,17 @@ inline constexpr int ITEMMAP_FELDER = 59;
 QStringList erstelleBetrItemMap();
 QStringList erstelleDiagItemMap();
 
+// The type keywords; Unbekannt for any other text, the empty one included.
+enum class Itemtyp {
+    Option, Zahl, Text, Datum, IdKern, IdBetr, Nation, Kinder, Zuvor, Kontakte, HdAlter, Icd0000,
+    HdOhne, IvKonsum, IcdPsy, IcdNeu, Leer, Unbekannt
+};
+
 // An entry split into its fields, for a look-up per record.
 struct Itemeintrag {
     char quelle = 0; // 'K' (KDSKernZeile), 'D' (KDSDiagnoseZeile) or 0 for no column
     int spalte = 0;
-    QString typ;
+    Itemtyp typ = Itemtyp::Unbekannt;
     QStringList felder;
 };
 Itemeintrag leseItemeintrag(const QString &eintrag);

@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <climits>
-#include <QList>
 #include <optional>
 
 #include "Itemmaps.h"
@@ -140,56 +140,82 @@ struct Map {
     }
 };
 
+struct Maps {
+    Map betr, diag;
+    bool vollstaendig = false;
+};
+
+// The item maps of the string table, read once.
+const Maps &maps()
+{
+    static const Maps m = [] {
+        Maps m;
+        m.vollstaendig = m.betr.lade(BETR_ITEMMAP, 192) && m.diag.lade(DIAG_ITEMMAP, DIAG_FELDER);
+        return m;
+    }();
+    return m;
+}
+
 // One record of a map, each field followed by the separator.
 QString baueSatz(const Map &map, bool istDiag, const QList<QStringView> &kern,
                  const QList<QStringView> &diag, const QString &fallNr, const QString &betrNr)
 {
     static const QString kA = optionsliste(Liste::Zuvor).eintraege.first().text;
-    QStringList felder;
-    felder.reserve(map.eintraege.size());
+    static const QString wahr = QStringLiteral("Wahr"), falsch = QStringLiteral("Falsch");
+    QString satz;
+    satz.reserve(2048);
+    qsizetype letztesFeld = 0; // start of the field written last
     int hdOhne = 0, ivKonsum = 0;
     for (const Itemeintrag &e : map.eintraege) {
         const QList<QStringView> &zeile = e.quelle == 'K' ? kern : diag;
         const QStringView wert = e.quelle && e.spalte <= zeile.size() ? zeile[e.spalte - 1] : QStringView();
-        const QString &t = e.typ;
-        QString text;
-        if (t == u"option") {
-            text = getOptionText(e, wert);
-        } else if (t == u"zahl") {
-            text = istDiag && wert == u"0" ? QString() : wert.toString();
-        } else if (t == u"text") {
-            text = wert.toString();
-        } else if (t == u"datum") {
-            text = wert.isEmpty() ? QStringLiteral("offen") : wert.toString();
-        } else if (t == u"idKern") {
-            text = fallNr;
-        } else if (t == u"idBetr") {
-            text = betrNr;
-        } else if (t == u"nation") {
-            text = getNationName(wert.toString());
-        } else if (t == u"kinder" || t == u"zuvor" || t == u"kontakte") {
-            text = wert.isEmpty() ? kA : wert.toString();
-        } else if (t == u"hdAlter" || t == u"<leer>") {
-        } else if (t == u"icd0000") {
+        qsizetype anfang = satz.size();
+        switch (e.typ) {
+        case Itemtyp::Option: satz += getOptionText(e, wert); break;
+        case Itemtyp::Zahl:
+            if (!istDiag || wert != u"0")
+                satz += wert;
+            break;
+        case Itemtyp::Text: satz += wert; break;
+        case Itemtyp::Datum:
+            if (wert.isEmpty())
+                satz += QStringLiteral("offen");
+            else
+                satz += wert;
+            break;
+        case Itemtyp::IdKern: satz += fallNr; break;
+        case Itemtyp::IdBetr: satz += betrNr; break;
+        case Itemtyp::Nation: satz += getNationName(wert.toString()); break;
+        case Itemtyp::Kinder:
+        case Itemtyp::Zuvor:
+        case Itemtyp::Kontakte:
+            if (wert.isEmpty())
+                satz += kA;
+            else
+                satz += wert;
+            break;
+        case Itemtyp::HdAlter:
+        case Itemtyp::Leer: break;
+        case Itemtyp::Icd0000: {
             // The main-diagnosis group takes the age at first use into its field 7.
-            text = getOptionText(e, wert);
-            if (text == u"1" && !felder.isEmpty())
-                felder.last() = diag.size() >= 160 ? diag[159].toString() : QString();
-        } else if (t == u"hdOhne") {
-            text = zahlwert(wert) == hdOhne++ ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
-        } else if (t == u"ivKonsum") {
-            text = zahlwert(wert) == ivKonsum++ ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
-        } else if (t == u"icdPsy" || t == u"icdNeu") {
-            text = wert.mid(1).toString();
-        } else {
-            text = QStringLiteral("?");
+            const QString label = getOptionText(e, wert);
+            if (label == u"1" && anfang > 0) {
+                const QString alter = diag.size() >= 160 ? diag[159].toString() : QString();
+                const qsizetype bisher = anfang - 1 - letztesFeld;
+                satz.replace(letztesFeld, bisher, alter);
+                anfang += alter.size() - bisher;
+            }
+            satz += label;
+            break;
         }
-        felder.append(text);
-    }
-    QString satz;
-    for (const QString &f : felder) {
-        satz += f;
+        case Itemtyp::HdOhne: satz += zahlwert(wert) == hdOhne++ ? wahr : falsch; break;
+        case Itemtyp::IvKonsum: satz += zahlwert(wert) == ivKonsum++ ? wahr : falsch; break;
+        case Itemtyp::IcdPsy:
+        case Itemtyp::IcdNeu: satz += wert.mid(1); break;
+        case Itemtyp::Unbekannt: satz += u'?'; break;
+        }
         satz += TRENNER;
+        letztesFeld = anfang;
     }
     return satz;
 }
@@ -204,6 +230,7 @@ QString geschlecht(QStringView code)
 
 QString kernSatz(const QString &fallNr, const QStringList &identitaet, QStringView k8)
 {
+    // identitaet: the fields of the client's extraExp.txt line, empty when it has none.
     QStringList f(11);
     f[1] = fallNr;
     for (int i = 2; i <= 6; ++i)
@@ -217,19 +244,49 @@ QString kernSatz(const QString &fallNr, const QStringList &identitaet, QStringVi
     return f.join(TRENNER);
 }
 
-struct Kernzeile {
+struct Schluessel {
     qint32 fallNr;
     qint32 betrNr;
 };
 
+QString kanonisch(QStringView spalte)
+{
+    const auto id = leseSchluessel(spalte.toString());
+    return id ? QString::number(*id) : spalte.toString();
+}
+
+QStringView spalteVon(const QList<QStringView> &spalten, int n)
+{
+    return n <= spalten.size() ? spalten[n - 1] : QStringView();
+}
+
 } // namespace
+
+QString erstelleBetrDS(const QString &kdsKernZeile, const QString &kdsDiagZeile)
+{
+    const QList<QStringView> k = QStringView(kdsKernZeile).split(u';');
+    const QList<QStringView> d = QStringView(kdsDiagZeile).split(u';');
+    return baueSatz(maps().betr, false, k, d, kanonisch(spalteVon(k, 2)), kanonisch(spalteVon(k, 3)));
+}
+
+QString erstelleDiagDS(const QString &kdsKernZeile, const QString &kdsDiagZeile)
+{
+    const QList<QStringView> k = QStringView(kdsKernZeile).split(u';');
+    const QList<QStringView> d = QStringView(kdsDiagZeile).split(u';');
+    return baueSatz(maps().diag, true, k, d, kanonisch(spalteVon(k, 2)), kanonisch(spalteVon(k, 3)));
+}
+
+QString erstelleKernDS(const QString &kdsKernZeile, const QStringList &extraFelder)
+{
+    const QList<QStringView> k = QStringView(kdsKernZeile).split(u';');
+    return kernSatz(kanonisch(spalteVon(k, 2)), extraFelder, spalteVon(k, 8));
+}
 
 QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
                     const QString &pfadKernDat, const QString &pfadBetrDat,
                     const QString &pfadDiagDat, const QString &pfadExtraExp)
 {
-    Map betrMap, diagMap;
-    if (!betrMap.lade(BETR_ITEMMAP, 192) || !diagMap.lade(DIAG_ITEMMAP, DIAG_FELDER))
+    if (!maps().vollstaendig)
         return schrittFehlerText(SCHRITT4_NAME,
                                  QStringLiteral("Die Item-Listen der Stringtabelle sind unvollständig."));
 
@@ -253,11 +310,16 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
 
     // Everything is checked before anything is written: the keys, the identity look-ups,
     // and that no key stands for two different episodes.
-    QList<Kernzeile> keys;
-    keys.reserve(kern.size());
+    QList<Schluessel> kernSchluessel;
+    kernSchluessel.reserve(kern.size());
     QHash<qint64, qsizetype> ersteMitSchluessel;
     QHash<qint32, QStringList> identitaetVon;
     QStringList doppelt;
+    auto meldeDoppelt = [&doppelt](qint32 fallNr, qint32 betrNr) {
+        const QString name = QString::number(fallNr) + QLatin1Char('/') + QString::number(betrNr);
+        if (!doppelt.contains(name))
+            doppelt << name;
+    };
     for (qsizetype i = 0; i < kern.size(); ++i) {
         const QByteArrayView z = kern[i].bytes;
         const auto fallNr = leseSchluessel(win1252::dekodiere(rohSpalte(z, 2)));
@@ -268,32 +330,35 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
         if (!betrNr)
             return keineZahl(pfadKDSKern, kern[i].zeilenNr, QStringLiteral("die Betreuungsnummer"),
                              win1252::dekodiere(rohSpalte(z, 3)));
-        keys.append({*fallNr, *betrNr});
+        kernSchluessel.append({*fallNr, *betrNr});
         if (!identitaetVon.contains(*fallNr)) {
             QStringList felder;
             if (const auto fehler = identitaeten.suche(*fallNr, felder))
                 return *fehler;
             identitaetVon.insert(*fallNr, felder);
         }
-        const QString name = QString::number(*fallNr) + QLatin1Char('/') + QString::number(*betrNr);
-        const qint64 schluessel = (qint64(*fallNr) << 32) | quint32(*betrNr);
-        const auto erste = ersteMitSchluessel.constFind(schluessel);
+        const qint64 paar = (qint64(*fallNr) << 32) | quint32(*betrNr);
+        const auto erste = ersteMitSchluessel.constFind(paar);
         if (erste == ersteMitSchluessel.cend())
-            ersteMitSchluessel.insert(schluessel, i);
-        else if (kern[*erste].bytes != kern[i].bytes && !doppelt.contains(name))
-            doppelt << name;
+            ersteMitSchluessel.insert(paar, i);
+        else if (kern[*erste].bytes != kern[i].bytes)
+            meldeDoppelt(*fallNr, *betrNr);
         // Identical lines give identical records, which the run's duplicate removal drops.
         const QList<qsizetype> paare = diagNachSchluessel.value(textSchluessel(z));
         for (qsizetype p : paare)
-            if (diag[p].bytes != diag[paare.first()].bytes && !doppelt.contains(name))
-                doppelt << name;
+            if (diag[p].bytes != diag[paare.first()].bytes)
+                meldeDoppelt(*fallNr, *betrNr);
     }
-    if (!doppelt.isEmpty())
+    if (!doppelt.isEmpty()) {
+        constexpr qsizetype hoechstens = 20;
+        QString liste = doppelt.mid(0, hoechstens).join(QStringLiteral(", "));
+        if (doppelt.size() > hoechstens)
+            liste += QStringLiteral(" und ") + QString::number(doppelt.size() - hoechstens) + QStringLiteral(" weitere");
         return schrittFehlerText(
             SCHRITT4_NAME,
             QStringLiteral("Verschiedene Betreuungen haben denselben Schlüssel (Klienten-ID/Betreuungsnummer): ")
-                + doppelt.join(QStringLiteral(", "))
-                + QStringLiteral(". Bitte bereinigen Sie die Betreuungsdatei des alten Programms."));
+                + liste + QStringLiteral(". Bitte bereinigen Sie die Betreuungsdatei des alten Programms."));
+    }
 
     Zeilenausgabe kernAus(pfadKernDat), betrAus(pfadBetrDat), diagAus(pfadDiagDat);
     for (Zeilenausgabe *aus : {&kernAus, &betrAus, &diagAus})
@@ -307,18 +372,17 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
             continue;
         const QString kernText = win1252::dekodiere(kern[i].bytes);
         const QList<QStringView> kernSpalten = QStringView(kernText).split(u';');
-        const QString fallNr = QString::number(keys[i].fallNr);
-        const QString betrNr = QString::number(keys[i].betrNr);
+        const QString fallNr = QString::number(kernSchluessel[i].fallNr);
+        const QString betrNr = QString::number(kernSchluessel[i].betrNr);
         for (qsizetype p : *paare) {
-            if (!geschrieben.contains(keys[i].fallNr)) {
-                geschrieben.insert(keys[i].fallNr);
-                kernAus.schreibe(kernSatz(fallNr, identitaetVon.value(keys[i].fallNr),
-                                          kernSpalten.size() >= 8 ? kernSpalten[7] : QStringView()));
+            if (!geschrieben.contains(kernSchluessel[i].fallNr)) {
+                geschrieben.insert(kernSchluessel[i].fallNr);
+                kernAus.schreibe(kernSatz(fallNr, identitaetVon.value(kernSchluessel[i].fallNr), spalteVon(kernSpalten, 8)));
             }
             const QString diagText = win1252::dekodiere(diag[p].bytes);
             const QList<QStringView> diagSpalten = QStringView(diagText).split(u';');
-            betrAus.schreibe(baueSatz(betrMap, false, kernSpalten, diagSpalten, fallNr, betrNr));
-            diagAus.schreibe(baueSatz(diagMap, true, kernSpalten, diagSpalten, fallNr, betrNr));
+            betrAus.schreibe(baueSatz(maps().betr, false, kernSpalten, diagSpalten, fallNr, betrNr));
+            diagAus.schreibe(baueSatz(maps().diag, true, kernSpalten, diagSpalten, fallNr, betrNr));
         }
     }
     for (Zeilenausgabe *aus : {&kernAus, &betrAus, &diagAus})

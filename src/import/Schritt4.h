@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // Fourth step of the import: each pair of KDSKern.txt and KDSDiagnose.txt lines with the
 // same client id and episode number (columns 2 and 3) becomes one BetrDat and one DiagDat
@@ -19,3 +20,10 @@ inline const QString SCHRITT4_NAME = QStringLiteral("Konvertierung KDS-DB in Nor
 QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
                     const QString &pfadKernDat, const QString &pfadBetrDat,
                     const QString &pfadDiagDat, const QString &pfadExtraExp);
+
+// The records of one pair of lines (KDSKernZeile, KDSDiagnoseZeile) as the step writes
+// them: BetrDat and DiagDat with every field followed by the separator, KernDat without one.
+// extraFelder: the fields of the client's extraExp.txt line, empty when it has none.
+QString erstelleBetrDS(const QString &kdsKernZeile, const QString &kdsDiagZeile);
+QString erstelleDiagDS(const QString &kdsKernZeile, const QString &kdsDiagZeile);
+QString erstelleKernDS(const QString &kdsKernZeile, const QStringList &extraFelder);

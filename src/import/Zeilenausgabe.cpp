@@ -65,8 +65,11 @@ QString schrittFehlerText(const QString &schritt, Dateiergebnis ergebnis, const 
         return schrittFehlerText(schritt, QStringLiteral("Die Datei ") + name
                                               + QStringLiteral(" konnte nicht geschrieben werden."));
     case Dateiergebnis::NichtKodierbar:
+        return schrittFehlerText(schritt, QStringLiteral("Ein Datensatz für ") + name
+                                              + QStringLiteral(" enthält Zeichen, die nicht gespeichert werden können."));
     case Dateiergebnis::Zeilenumbruch:
-        return schrittFehlerText(schritt, dateiFehlerText(ergebnis, pfad));
+        return schrittFehlerText(schritt, QStringLiteral("Ein Datensatz für ") + name
+                                              + QStringLiteral(" enthält einen Zeilenumbruch."));
     }
     return {};
 }
