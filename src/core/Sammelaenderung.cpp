@@ -95,6 +95,7 @@ struct Sammelaenderung::Daten {
     Dateiergebnis fehler = Dateiergebnis::Ok;
     QString fehlerPfad;
     bool abgestuerzt = false;
+    bool unfertig = false; // the journal stays for the next start
 
     void setzeFehler(Dateiergebnis e, const QString &pfad)
     {
@@ -140,6 +141,11 @@ Sammelaenderung::~Sammelaenderung()
     if (d->abgestuerzt)
         for (auto &z : d->ersetzungen)
             z->behalte();
+}
+
+bool Sammelaenderung::bleibtUnfertig() const
+{
+    return d->unfertig;
 }
 
 Dateiergebnis Sammelaenderung::fehler() const
@@ -293,6 +299,7 @@ bool Sammelaenderung::uebernimm(bool melden)
     // The journal stays: the next start completes the change.
     const auto bleibtUnfertig = [&](const QString &pfad) {
         s.setzeFehler(Dateiergebnis::NichtSchreibbar, pfad);
+        s.unfertig = true;
         if (melden)
             zeigeMeldung(dateiFehlerText(s.fehler, s.fehlerPfad)
                              + QStringLiteral("\rDie Änderung wird beim nächsten Start des Programms abgeschlossen."),

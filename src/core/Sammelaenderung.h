@@ -52,6 +52,9 @@ public:
     // The first failure so far: Ok when none.
     Dateiergebnis fehler() const;
     QString fehlerPfad() const;
+    // After a failed uebernimm(): the disk failed midway and the next start completes the
+    // change from the journal.
+    bool bleibtUnfertig() const;
 
 private:
     struct Daten;
