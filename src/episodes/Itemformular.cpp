@@ -43,9 +43,9 @@ Itemformular::Itemformular(const QString &name, const QString &kopfzeile, QStrin
     lblHeader->setAlignment(Qt::AlignRight | Qt::AlignTop);
     faerbeText(lblHeader, KOPF);
     beschriftung(QStringLiteral("Label1"), QStringLiteral("Betreuungszeitraum von:"), 240, 660, 0, 255, GRAUBLAU);
-    lblBetrBeg = beschriftung(QStringLiteral("lblBetrBeg"), {}, 2040, 660, 900, 255, GELB);
-    beschriftung(QStringLiteral("Label2"), QStringLiteral("bis:"), 2970, 660, 0, 255, GRAUBLAU);
-    lblBetrEnd = beschriftung(QStringLiteral("lblBetrEnd"), {}, 3240, 660, 900, 255, GELB);
+    lblBetrBeg = beschriftung(QStringLiteral("lblBetrBeg"), {}, 2160, 660, 900, 255, GELB);
+    beschriftung(QStringLiteral("Label2"), QStringLiteral("bis:"), 3180, 660, 0, 255, GRAUBLAU);
+    lblBetrEnd = beschriftung(QStringLiteral("lblBetrEnd"), {}, 3540, 660, 900, 255, GELB);
     neueLinie(this, QStringLiteral("linKopf"), 240, breite - 240, 1000, KOPF);
 
     const double knopfLeft = breite - 1425;

@@ -1,10 +1,12 @@
 #pragma once
-#include "Platzhalterseite.h"
+#include "Itemformular.h"
 
-// Item form A of the open care episode; until it is built, a page that gives the
-// care-episode form back.
-class frmBetrA : public Platzhalterseite {
+// Item form "Maßnahmen und Interventionen": help used before and during the episode, the
+// kinds of care, the cooperation partners and the substance of a substitution (dsBetrA).
+class frmBetrA : public Itemformular {
     Q_OBJECT
 public:
-    frmBetrA() : Platzhalterseite(QStringLiteral("frmBetrA"), QStringLiteral("Maßnahmen und Interventionen"), 12825, 12030) {}
+    frmBetrA();
+
+    void cmdSchnellFueller_Click(int index);
 };

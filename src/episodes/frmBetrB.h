@@ -1,10 +1,13 @@
 #pragma once
-#include "Platzhalterseite.h"
+#include "Itemformular.h"
 
-// Item form B of the open care episode; until it is built, a page that gives the
-// care-episode form back.
-class frmBetrB : public Platzhalterseite {
+// Item form "Soziodemografische Daten 1": family status, partnership, living situation,
+// children and housing (dsBetrB).
+class frmBetrB : public Itemformular {
     Q_OBJECT
 public:
-    frmBetrB() : Platzhalterseite(QStringLiteral("frmBetrB"), QStringLiteral("Soziodemografische Daten 1"), 12825, 12030) {}
+    frmBetrB();
+
+    // Living alone rules out living with anyone: the other five lists are disabled then.
+    void steuereLebenssituation();
 };

@@ -1,0 +1,64 @@
+#include <QFontMetrics>
+
+#include "Itemfenster.h"
+
+namespace {
+// The part of a label that its text takes.
+QRect textFlaeche(const QLabel *l)
+{
+    if (l->wordWrap())
+        return QRect(l->pos(), QSize(l->width(), l->heightForWidth(l->width())));
+    return QRect(l->pos(), l->sizeHint());
+}
+} // namespace
+
+class ItemformenLayout : public ItemfensterTest, public ::testing::WithParamInterface<const char *> {
+protected:
+    void SetUp() override
+    {
+        m_schrift = QApplication::font();
+        QFont f(QStringLiteral("Liberation Sans")); // as the program sets it
+        f.setPointSizeF(8);
+        QApplication::setFont(f);
+        ItemfensterTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ItemfensterTest::TearDown();
+        QApplication::setFont(m_schrift);
+    }
+    QFont m_schrift;
+};
+
+// Every label shows its whole text inside the window, and no text runs into a control or
+// another label.
+TEST_P(ItemformenLayout, TexteSindGanzLesbar)
+{
+    const QString name = QString::fromLatin1(GetParam());
+    oeffne(name);
+    QWidget *form = item(name);
+    QList<QWidget *> teile;
+    for (QWidget *w : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && qstrcmp(w->metaObject()->className(), "QFrame") != 0)
+            teile.append(w);
+    for (QWidget *w : teile) {
+        const auto *l = qobject_cast<QLabel *>(w);
+        const QRect r = l ? textFlaeche(l) : w->geometry();
+        EXPECT_TRUE(form->rect().contains(r)) << w->objectName().toStdString();
+        if (!l)
+            continue;
+        if (l->wordWrap()) {
+            EXPECT_LE(r.height(), l->height()) << "cut: " << l->objectName().toStdString();
+        }
+        for (QWidget *anderer : teile) {
+            if (anderer == w)
+                continue;
+            const auto *al = qobject_cast<QLabel *>(anderer);
+            const QRect ar = al ? textFlaeche(al) : anderer->geometry();
+            EXPECT_FALSE(r.intersects(ar))
+                << l->objectName().toStdString() << " runs into " << anderer->objectName().toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AB, ItemformenLayout, ::testing::Values("frmBetrA", "frmBetrB"));
