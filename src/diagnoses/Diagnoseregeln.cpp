@@ -72,8 +72,10 @@ QString reduziereAntwort(int k, const QString &text)
     if (zahl.isEmpty())
         return t;
     // Written as a plain number: "08" becomes "8".
-    const qsizetype erste = zahl.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
-    return erste < 0 ? QStringLiteral("0") : zahl.mid(erste);
+    qsizetype i = 0;
+    while (i + 1 < zahl.size() && zahl[i] == QLatin1Char('0'))
+        ++i;
+    return zahl.mid(i);
 }
 
 int sucheICDEintrag(const QStringList &eintraege, const QString &s)

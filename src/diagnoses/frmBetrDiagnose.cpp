@@ -216,7 +216,7 @@ frmBetrDiagnose::frmBetrDiagnose()
     const char *spalten[] = {"Psychiatrische Diagnosen", "Neurologische Diagnosen", "Andere wichtige Diagnosen"};
     for (int s = 0; s < 3; ++s)
         beschriftung(this, QStringLiteral("lblSpalte(%1)").arg(s), QString::fromUtf8(spalten[s]),
-                     720 + 1800 * s, 10440, WEISS);
+                     720 + 1800 * s, 10440, WEISS, 1740, 480);
     for (int i = 1; i <= 12; ++i) {
         const int spalte = (i - 1) / 4;
         const double top = 10920 + 480 * ((i - 1) % 4);

@@ -87,6 +87,8 @@ frmBetrDiagnoseErstellen::frmBetrDiagnoseErstellen()
     cbHD = new QCheckBox(QStringLiteral("Hauptdiagnose"), this);
     cbHD->setObjectName(QStringLiteral("cbHD"));
     cbHD->setGeometry(twipsRect(6000, 360, 2295, 510));
+    cbHD->setBackgroundRole(QPalette::Window);
+    cbHD->setForegroundRole(QPalette::WindowText);
     faerbe(cbHD, QPalette::Window, QColor(0x00, 0x00, 0x4A));
     faerbe(cbHD, QPalette::WindowText, WEISS);
     cbHD->setAutoFillBackground(true);
@@ -118,11 +120,11 @@ frmBetrDiagnoseErstellen::frmBetrDiagnoseErstellen()
 
 void frmBetrDiagnoseErstellen::formActivate()
 {
+    ladeFormPosition(this);
     if (aktDiaggruppeNr < 1 || aktDiaggruppeNr > ANZ_DIAGGRUPPEN) {
         schliesse(); // no such group: the caller gets its window back
         return;
     }
-    ladeFormPosition(this);
     setzeTitel(programmTitel + QStringLiteral(" - Diagnose erstellen"));
     hdGruppeAlt = getHDGruppenNr(dsDiag);
     zerlegeDiagDS();

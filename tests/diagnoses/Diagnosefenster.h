@@ -19,6 +19,7 @@
 #include "diagnoses/frmBetrDiagnose.h"
 #include "diagnoses/frmBetrDiagnoseCodeAuswahl.h"
 #include "diagnoses/frmBetrDiagnoseErstellen.h"
+#include "episodes/frmBetreuungA.h"
 
 // The diagnosis form shown in a real frame over a new episode's slices, as the care-episode
 // form leaves them.
@@ -31,6 +32,8 @@ protected:
         aktKernDS = ds({"", "1", "", "Muster", "Erika", "", "", "", "", "", ""});
         dsBetrDiag = schneideScheibe(defaultBetrDS, Scheibe::BetrDiag);
         dsDiag = leer();
+        // The episode form takes the page back as after loading an episode.
+        Formregister::get<frmBetreuungA>(QStringLiteral("frmBetreuungA"))->isZeitraumAngelegt = true;
     }
 
     static QString leer() { return QString(DIAG_SCHEIBE_FELDER, TRENNER); }

@@ -60,7 +60,9 @@ TEST_F(Diagnoseerstellen, Fenster)
     EXPECT_EQ(d->fenster()->windowTitle(), programmTitel + " - Diagnose erstellen");
     EXPECT_EQ(kind<FarbButton>(d, "cmdExit")->farbe(), QColor(0xCC, 0x42, 0x42));
     EXPECT_EQ(kind<FarbButton>(d, "cmdOK")->farbe(), QColor(0x7F, 0x8F, 0xC2));
-    EXPECT_EQ(cbHD()->palette().color(QPalette::Window), QColor(0x00, 0x00, 0x4A));
+    // A button paints its Button role unless told otherwise.
+    EXPECT_EQ(cbHD()->palette().color(cbHD()->backgroundRole()), QColor(0x00, 0x00, 0x4A));
+    EXPECT_EQ(cbHD()->palette().color(cbHD()->foregroundRole()), QColor(0xFF, 0xFF, 0xFF));
     EXPECT_EQ(kind<QLabel>(d, "lblFrage(0)")->palette().color(QPalette::WindowText), QColor(0x7F, 0x8F, 0xC2));
     for (int n : {2, 3, 5, 7})
         EXPECT_TRUE(antwort(n)->isEditable()) << n;
