@@ -1,7 +1,6 @@
 #include "frmBetrC.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <functional>
