@@ -16,6 +16,8 @@ Formbinder::Formbinder(QWidget *form, QList<Steuerzeile> tabelle) : m_tabelle(st
         QWidget *w;
         if (z.art == Steuerart::JaNein) {
             w = new jovCtlJaNein(form);
+        } else if (z.art == Steuerart::Eigen) {
+            w = new QWidget(form);
         } else if (z.art == Steuerart::Anzahl) {
             w = new Anzahlbox(form);
         } else {
@@ -67,6 +69,10 @@ void Formbinder::ladeDaten(const QString &scheibe)
                 jn->setCaption(wert);
                 continue;
             }
+            if (m_tabelle[i].art == Steuerart::Eigen) {
+                m_steuerelemente[i]->setProperty("wert", wert);
+                continue;
+            }
             if (auto *anzahl = qobject_cast<Anzahlbox *>(m_steuerelemente[i])) {
                 anzahl->setzeText(wert);
                 continue;
@@ -90,7 +96,7 @@ QString Formbinder::wert(const QWidget *steuerelement)
         return jn->Caption();
     if (auto *combo = qobject_cast<const QComboBox *>(steuerelement))
         return combo->currentText();
-    return {};
+    return steuerelement->property("wert").toString();
 }
 
 QString Formbinder::holeDaten()

@@ -13,6 +13,7 @@ enum class Steuerart {
     Liste,  // drop-down list: only its entries (and a stored text that is none, kept as is)
     Anzahl, // editable count box
     JaNein, // jovCtlJaNein
+    Eigen,  // a frame for controls of the form's own; its value is the text of its property "wert"
 };
 
 // One row of a form's table: which value of the slice a control shows and where it sits.

@@ -1,10 +1,13 @@
 #pragma once
-#include "Platzhalterseite.h"
+#include "Itemformular.h"
 
-// Item form E of the open care episode; until it is built, a page that gives the
-// care-episode form back.
-class frmBetrE : public Platzhalterseite {
+// Item form "Daten zu Bereuungsende": contacts, kind and context of the ending, the problem
+// at the end and the referrals (dsBetrE). The care-episode form opens it only once the
+// episode has an end date.
+class frmBetrE : public Itemformular {
     Q_OBJECT
 public:
-    frmBetrE() : Platzhalterseite(QStringLiteral("frmBetrE"), QStringLiteral("Daten zu Bereuungsende"), 12825, 12030) {}
+    frmBetrE();
+
+    void cmdSchnellFueller_Click();
 };

@@ -61,4 +61,4 @@ TEST_P(ItemformenLayout, TexteSindGanzLesbar)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AB, ItemformenLayout, ::testing::Values("frmBetrA", "frmBetrB"));
+INSTANTIATE_TEST_SUITE_P(AB, ItemformenLayout, ::testing::Values("frmBetrA", "frmBetrB", "frmBetrC", "frmBetrE"));
