@@ -3,7 +3,6 @@
 // flushed copy of the file). Every client has five episodes; the last client's lines lie at
 // the end of every file, the worst case for a scan.
 #include <QApplication>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
 
