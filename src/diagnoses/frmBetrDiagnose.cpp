@@ -145,9 +145,10 @@ frmBetrDiagnose::frmBetrDiagnose()
                            twipsRect(5520, 240, 6735, 375), 13.5);
     faerbeText(lblHeader, KOPF);
     beschriftung(this, QStringLiteral("Label1"), QStringLiteral("Betreuungszeitraum von:"), 240, 660, GRAUBLAU);
-    lblBetrBeg = beschriftung(this, QStringLiteral("lblBetrBeg"), {}, 2040, 660, GELB, 900, 255);
-    beschriftung(this, QStringLiteral("Label2"), QStringLiteral("bis:"), 2970, 660, GRAUBLAU);
-    lblBetrEnd = beschriftung(this, QStringLiteral("lblBetrEnd"), {}, 3240, 660, GELB, 900, 255);
+    // As in the item forms: at the legacy places the begin covered the caption's colon.
+    lblBetrBeg = beschriftung(this, QStringLiteral("lblBetrBeg"), {}, 2160, 660, GELB, 900, 255);
+    beschriftung(this, QStringLiteral("Label2"), QStringLiteral("bis:"), 3180, 660, GRAUBLAU);
+    lblBetrEnd = beschriftung(this, QStringLiteral("lblBetrEnd"), {}, 3540, 660, GELB, 900, 255);
 
     beschriftung(this, QStringLiteral("lblICDPoly"), QStringLiteral("Politoxikomanie"), 240, 1080, HELLBLAU);
     comboICDPoly = neueListe(this, QStringLiteral("comboICDPoly"), 1560, 1080, 1575);

@@ -93,9 +93,10 @@ frmBetreuungA::frmBetreuungA()
     auto *cmdSchnellFueller = neuerButton(this, QStringLiteral("cmdSchnellFüller"), QStringLiteral("!"),
                                           twipsRect(3720, 8040, 615, 375), QColor(0xC0, 0xC0, 0xFF));
     cmdSchnellFueller->setToolTip(QStringLiteral("setzt alle \"k.A.\" auf \"nein\""));
+    // From 360 like the other captions: at 480 the first bearer's caption ran under its control.
     for (int i = 1; i <= ANZ_KOSTEN; ++i)
         neuesLabel(this, QStringLiteral("lblKosten(%1)").arg(i), QString::fromUtf8(kostentraeger[i - 1]),
-                   twipsRect(480, kostenTop(i), 3240, 255))
+                   twipsRect(360, kostenTop(i), 3360, 255))
             ->setWordWrap(false);
     neuesLabel(this, QStringLiteral("lblVermitt"), QStringLiteral("Vermittelnde Instanz:"),
                twipsRect(5160, 8040, 5535, 255));

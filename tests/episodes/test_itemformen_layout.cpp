@@ -37,6 +37,9 @@ TEST_P(ItemformenLayout, TexteSindGanzLesbar)
     const QString name = QString::fromLatin1(GetParam());
     oeffne(name);
     QWidget *form = item(name);
+    // The episode form's cover lies over the relatives' lists on purpose.
+    if (QWidget *deckel = form->findChild<QWidget *>(QStringLiteral("cmdIsEigeneProblematik")))
+        deckel->hide();
     QList<QWidget *> teile;
     for (QWidget *w : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (!w->isHidden() && qstrcmp(w->metaObject()->className(), "QFrame") != 0)
@@ -61,4 +64,18 @@ TEST_P(ItemformenLayout, TexteSindGanzLesbar)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AB, ItemformenLayout, ::testing::Values("frmBetrA", "frmBetrB", "frmBetrC", "frmBetrE"));
+INSTANTIATE_TEST_SUITE_P(AB, ItemformenLayout, ::testing::Values("frmBetrA", "frmBetrB", "frmBetrC", "frmBetrE",
+                                                                  "frmBetreuungA"));
+
+// The period in the diagnosis form's header stands clear of its captions.
+class DiagnoseKopf : public ItemformenLayout {};
+
+TEST_F(DiagnoseKopf, ZeitraumStehtFreiVonDenBeschriftungen)
+{
+    oeffne(QStringLiteral("frmBetrDiagnose"));
+    for (const auto &[text, wert] : {std::pair{"Label1", "lblBetrBeg"}, std::pair{"Label2", "lblBetrEnd"}}) {
+        const auto *l = element<QLabel>(QStringLiteral("frmBetrDiagnose"), QString::fromLatin1(text));
+        EXPECT_FALSE(textFlaeche(l).intersects(element(QStringLiteral("frmBetrDiagnose"), QString::fromLatin1(wert))->geometry()))
+            << text;
+    }
+}

@@ -1,0 +1,78 @@
+// The generated database and the timing helpers that the benchmarks share.
+#pragma once
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <functional>
+
+#include "core/moMain.h"
+
+namespace benchdaten {
+inline void erzeugeDatenbank(int klienten, int betreuungenJeKlient)
+{
+    QDir().mkpath(pfadDaten);
+    QFile k(pfadKernDat), b(pfadBetrDat), d(pfadDiagDat);
+    k.open(QIODevice::WriteOnly);
+    b.open(QIODevice::WriteOnly);
+    d.open(QIODevice::WriteOnly);
+    QByteArray items;
+    for (int i = 0; i < 187; ++i)
+        items += "keine Angaben\xB7";
+    items += "Notiz\xB6zweite Zeile\r\n";
+    const QByteArray diag = QByteArray(245, '\xB7') + "\r\n";
+    for (int c = 1; c <= klienten; ++c) {
+        const QByteArray id = QByteArray::number(c);
+        k.write("\xB7" + id + "\xB7o\xB7M\xFCller\xB7Hans\xB7Hauptstra\xDF" "e 1\xB7" "12345\xB7Ort\xB7"
+                "m\xE4nnlich\xB7" "01.02.1970\xB7Memo \x80\r\n");
+        for (int e = 1; e <= betreuungenJeKlient; ++e) {
+            const QByteArray key = id + "\xB7" + QByteArray::number(e) + "\xB7";
+            b.write(key + "01.01.2020\xB7" + (e == betreuungenJeKlient ? "offen" : "31.12.2020") + "\xB7" + items);
+            d.write(key + diag);
+        }
+    }
+    for (const QString &p : {pfadKernDatBak, pfadBetrDatBak, pfadDiagDatBak, pfadIni})
+        QFile(p).open(QIODevice::WriteOnly);
+}
+
+inline double miss(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+inline void leseRoh(const QString &pfad)
+{
+    QFile f(pfad);
+    f.open(QIODevice::ReadOnly);
+    QByteArray puffer(1 << 20, Qt::Uninitialized);
+    while (f.read(puffer.data(), puffer.size()) > 0) {
+    }
+}
+
+// A copy beside the file, flushed to the disk as a rewrite's own copy is.
+inline void kopiereMitFlush(const QString &pfad)
+{
+    QFile ein(pfad);
+    ein.open(QIODevice::ReadOnly);
+    QSaveFile aus(pfad + QStringLiteral(".bench"));
+    aus.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QByteArray puffer(1 << 20, Qt::Uninitialized);
+    for (qint64 n; (n = ein.read(puffer.data(), puffer.size())) > 0;)
+        aus.write(puffer.constData(), n);
+    aus.commit();
+    QFile::remove(pfad + QStringLiteral(".bench"));
+}
+
+// The faster of three runs, so that a stray pause does not count.
+inline double besteVonDrei(const std::function<void()> &f)
+{
+    double beste = miss(f);
+    for (int i = 0; i < 2; ++i)
+        beste = std::min(beste, miss(f));
+    return beste;
+}
+} // namespace benchdaten
