@@ -25,6 +25,12 @@ MDIfrm::MDIfrm()
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_area);
     menuBar()->setNativeMenuBar(false);
+    // To bring a minimised frame back maximised, Qt has the window manager drop the maximised
+    // state and set it again; the states it reports on the way (normal among them) are not
+    // the user's doing, so only the state it settles in counts.
+    m_maximierungUnterwegs.setSingleShot(true);
+    m_maximierungUnterwegs.setInterval(500);
+    connect(&m_maximierungUnterwegs, &QTimer::timeout, this, &MDIfrm::pruefeZustand);
 }
 
 void MDIfrm::showEvent(QShowEvent *e)
@@ -45,9 +51,11 @@ bool MDIfrm::eventFilter(QObject *o, QEvent *e)
     // outer position and size hold exactly. Moves by the user leave the decorations as
     // they are and pass.
     const QEvent::Type art = e->type();
+    if (art == QEvent::WindowStateChange && o == windowHandle() && e->spontaneous())
+        m_gemeldet = windowHandle()->windowStates();
     if ((art == QEvent::Expose || art == QEvent::Move || art == QEvent::Resize)
         && o == windowHandle() && windowHandle()->isExposed() && zustand() == Qt::WindowNoState
-        && rand() != m_randBeimPlatzieren)
+        && !m_maximierungUnterwegs.isActive() && rand() != m_randBeimPlatzieren)
         if (Form *seite = Navigation::aktuelleSeite())
             positioniereForm(seite);
     return QMainWindow::eventFilter(o, e);
@@ -111,14 +119,22 @@ void MDIfrm::closeEvent(QCloseEvent *e)
 void MDIfrm::changeEvent(QEvent *e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() != QEvent::WindowStateChange)
+    if (e->type() == QEvent::WindowStateChange && !(e->spontaneous() && m_maximierungUnterwegs.isActive()))
+        pruefeZustand();
+}
+
+// A minimised window gets no resize, so the changes of state stand in for the resize.
+void MDIfrm::pruefeZustand()
+{
+    const Qt::WindowState neu = zustand();
+    if (neu == m_zustand)
         return;
-    // A minimised window gets no resize, so the state changes stand in for the resize.
+    m_zustand = neu;
     if (warMaximiert) {
         warMaximiert = false;
         if (Form *seite = Navigation::aktuelleSeite())
             positioniereForm(seite);
-    } else if (zustand() == Qt::WindowMaximized) {
+    } else if (neu == Qt::WindowMaximized) {
         warMaximiert = true;
     }
 }
@@ -169,6 +185,8 @@ Qt::WindowState MDIfrm::zustand() const
 
 void MDIfrm::setzeZustand(Qt::WindowState z)
 {
+    if (z == Qt::WindowMaximized && m_gemeldet != Qt::WindowMaximized)
+        m_maximierungUnterwegs.start();
     setWindowState(z);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QMainWindow>
 #include <QMargins>
+#include <QTimer>
 
 #include "core/Rahmen.h"
 
@@ -42,6 +43,7 @@ protected:
     void changeEvent(QEvent *e) override;
 
 private:
+    void pruefeZustand();
     void formLoad();
     void zeigeHauptmenue();
     QMdiArea *m_area;
@@ -51,4 +53,9 @@ private:
     bool m_endet = false; // the program's own end
     // Decorations the frame was last placed with: a window manager adds them after mapping.
     QMargins m_randBeimPlatzieren;
+    // The state the resize logic last saw, and the one the window manager last reported.
+    Qt::WindowState m_zustand = Qt::WindowNoState;
+    Qt::WindowStates m_gemeldet = Qt::WindowNoState;
+    // Runs while the window manager carries out a maximisation the program asked for.
+    QTimer m_maximierungUnterwegs;
 };

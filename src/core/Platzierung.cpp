@@ -53,7 +53,8 @@ void positioniereForm(Form *frm)
             r->setzeLeft(twips(ziel.x()));
         }
     } else {
-        r->setzeZustand(Qt::WindowNoState);
+        // Straight to maximised: a detour through the normal state would make the window
+        // manager resize the frame twice and could leave it normal, or drawn at the wrong size.
         if (fenster)
             fenster->move(0, 0);
         r->setzeZustand(Qt::WindowMaximized);

@@ -166,6 +166,42 @@ public:
                && m_desktop.xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
     }
     bool istBeendet() { return m_p.waitForFinished(30000) && m_p.exitStatus() == QProcess::NormalExit && m_p.exitCode() == 0; }
+    // Maximised as the window manager sees it: both maximised states, and mapped.
+    bool istMaximiert() const
+    {
+        const auto zustand = rufe(m_desktop.umgebung, QStringLiteral("xprop"),
+                                  {QStringLiteral("-id"), m_rahmen, QStringLiteral("_NET_WM_STATE"),
+                                   QStringLiteral("WM_STATE")});
+        return zustand && zustand->contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"))
+               && zustand->contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
+               && zustand->contains(QStringLiteral("window state: Normal"));
+    }
+    // A double click on the title bar maximises a window under openbox.
+    bool maximiere()
+    {
+        const QRect r = aussen();
+        const int titel = r.top() + 8;
+        return m_desktop.xdotool({QStringLiteral("mousemove"), QString::number(r.center().x()), QString::number(titel),
+                                  QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                  QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")})
+               && warteBis([&] { return istMaximiert(); });
+    }
+    bool minimiere() { return bool(m_desktop.xdotool({QStringLiteral("windowminimize"), m_rahmen})); }
+    // Keys to the frame, which gets the focus first.
+    bool tippe(const QStringList &tasten)
+    {
+        return m_desktop.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_rahmen})
+               && m_desktop.xdotool(QStringList{QStringLiteral("key")} + tasten);
+    }
+    // The colour of a screen pixel as the user sees it.
+    QString pixel(QPoint p) const
+    {
+        const auto aus = rufe(m_desktop.umgebung, QStringLiteral("import"),
+                              {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                               QStringLiteral("1x1+%1+%2").arg(p.x()).arg(p.y()), QStringLiteral("txt:-")});
+        // "0,0: (…)  #RRRRGGGGBBBB  srgb(…)" after a comment line
+        return aus ? aus->section(QLatin1Char('\n'), -1).section(QLatin1Char('#'), 1).section(QLatin1Char(' '), 0, 0) : QString();
+    }
 
 private:
     const XDesktop &m_desktop;
@@ -221,6 +257,40 @@ TEST_F(Desktop, ExitBeendetDenLaufUndDieRahmenpositionBleibtUeberLaeufe)
         ASSERT_TRUE(lauf.istBeendet()) << "the run goes on without a window";
         EXPECT_EQ(rahmenPosition(ini), f.gespeichert);
     }
+}
+
+TEST_F(Desktop, MaximierterRahmenKommtNachDemMinimierenMaximiertZurueck)
+{
+    XDesktop desktop;
+    if (const QString warum = desktop.starte(); !warum.isEmpty())
+        GTEST_SKIP() << warum.toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        GTEST_SKIP() << "import is not installed";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PELNODRA_PROGRAMM), QDir(verzeichnis()).filePath(QStringLiteral("Pelnodra"))));
+    Programmlauf lauf(desktop, verzeichnis());
+    ASSERT_TRUE(lauf.warteAufRahmen());
+    ASSERT_TRUE(lauf.maximiere());
+    // The window manager passes through the normal state on its way back; the frame must
+    // not take that for the user restoring it.
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(lauf.minimiere());
+        ASSERT_TRUE(warteBis([&] { return lauf.istMaximiert(); })) << i;
+        // Whatever the window manager still has to report comes in the meantime.
+        QThread::msleep(800);
+        ASSERT_TRUE(lauf.istMaximiert()) << i;
+    }
+
+    // Another page while maximised (the import, two steps back from the first button): the
+    // frame stays maximised and is drawn in full.
+    const QRect vorher = lauf.aussen();
+    const QPoint seite = vorher.topLeft() + QPoint(60, 80), unten = vorher.bottomRight() - QPoint(20, 20);
+    const QString seiteVorher = lauf.pixel(seite), untenVorher = lauf.pixel(unten);
+    ASSERT_TRUE(lauf.tippe({QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"), QStringLiteral("Return")}));
+    ASSERT_TRUE(warteBis([&] { return lauf.pixel(seite) != seiteVorher; }));
+    QThread::msleep(800);
+    EXPECT_TRUE(lauf.istMaximiert());
+    EXPECT_EQ(lauf.aussen(), vorher);
+    EXPECT_EQ(lauf.pixel(unten), untenVorher) << "the frame's empty area is not drawn";
 }
 
 // --- Keyboard ---
