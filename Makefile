@@ -5,7 +5,7 @@ JOBS     ?= $(shell nproc)
 # Build and run; the spreadsheet transfer; the desktop tests on a real X display.
 PACKAGES  = cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev fonts-liberation2
 PACKAGES += libxlsxwriter-dev xdg-utils unzip
-PACKAGES += xvfb openbox xdotool x11-utils
+PACKAGES += xvfb openbox xdotool x11-utils imagemagick
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps build run test install bench clean
