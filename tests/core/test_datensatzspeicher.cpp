@@ -303,7 +303,7 @@ TEST_F(Datensatzspeicher, BetrStatusVergleichtDieKlientenIdAlsText)
 TEST_F(Datensatzspeicher, ZeilenblickSiehtDieDateiNachDerAenderung)
 {
     QStringList gesehen;
-    const Zeilenblick blick = [&](const QString &ds) { gesehen.append(ds); };
+    const Zeilenblick blick = [&](QByteArrayView z) { gesehen.append(win1252::dekodiere(z)); };
     const std::function<bool()> aenderungen[] = {
         [&] { return ersetzeBetrDS(1, 2, betr("1", "2", "31.12.2020"), blick); },
         [&] { return ersetzeBetrDS(9, 9, "x", blick); },
