@@ -120,7 +120,11 @@ bool synchronisiereVerzeichnis(const QString &verzeichnis)
     return ok;
 }
 
-Zwischendatei::Zwischendatei(const QString &ziel) : m_ziel(ziel), m_datei(zwischenPfad(ziel)) {}
+Zwischendatei::Zwischendatei(const QString &ziel, bool mitPruefsumme) : m_ziel(ziel), m_datei(zwischenPfad(ziel))
+{
+    if (mitPruefsumme)
+        m_hash.emplace(QCryptographicHash::Sha1);
+}
 
 Zwischendatei::~Zwischendatei()
 {
@@ -146,7 +150,8 @@ bool Zwischendatei::schreibe(QByteArrayView bytes)
 {
     if (m_datei.write(bytes.data(), bytes.size()) != bytes.size())
         return false;
-    m_hash.addData(bytes);
+    if (m_hash)
+        m_hash->addData(bytes);
     m_groesse += bytes.size();
     return true;
 }
@@ -168,7 +173,8 @@ bool Zwischendatei::ersetzeZiel()
 
 QByteArray Zwischendatei::pruefsumme() const
 {
-    return m_hash.result().toHex();
+    Q_ASSERT(m_hash);
+    return m_hash ? m_hash->result().toHex() : QByteArray();
 }
 
 QByteArray zeilenendeNach(std::optional<char> letztes)
@@ -192,7 +198,7 @@ Dateiergebnis kodiereZeile(const QString &zeile, QByteArray &ziel)
 
 Dateiergebnis schreibeZeilen(const QString &pfad, const QStringList &zeilen)
 {
-    Zwischendatei f(pfad);
+    Zwischendatei f(pfad, false);
     if (const Dateiergebnis e = f.oeffne(); e != Dateiergebnis::Ok)
         return e;
     QByteArray puffer;
@@ -212,7 +218,7 @@ Dateiergebnis schreibeZeilen(const QString &pfad, const QStringList &zeilen)
     return Dateiergebnis::Ok;
 }
 
-Umschreibung::Umschreibung(const QString &pfad) : m_pfad(pfad) {}
+Umschreibung::Umschreibung(const QString &pfad, bool mitPruefsumme) : m_pfad(pfad), m_mitPruefsumme(mitPruefsumme) {}
 
 Umschreibung::~Umschreibung() = default;
 
@@ -237,7 +243,7 @@ Dateiergebnis Umschreibung::kopiereRoh(const RohAenderung &aendere)
     qint64 gelesenBis = 0;
     bool nurCRLF = true;
     const auto beginneKopie = [&] {
-        m_datei = std::make_unique<Zwischendatei>(m_pfad);
+        m_datei = std::make_unique<Zwischendatei>(m_pfad, m_mitPruefsumme);
         QFile alt(m_pfad);
         if ((fehler = m_datei->oeffne()) != Dateiergebnis::Ok)
             return;
@@ -324,7 +330,7 @@ Dateiergebnis schreibeUm(const QString &pfad, const Aenderung &aendere, bool *ge
 
 Dateiergebnis schreibeUmRoh(const QString &pfad, const RohAenderung &aendere, bool *geaendert)
 {
-    Umschreibung u(pfad);
+    Umschreibung u(pfad, false);
     Dateiergebnis e = u.kopiereRoh(aendere);
     if (e == Dateiergebnis::Ok && u.geaendert())
         e = u.uebernimm();

@@ -35,7 +35,9 @@ inline const QString ZWISCHEN_ENDUNG = QStringLiteral(".pelnodra-neu");
 QString zwischenPfad(const QString &pfad);
 class Zwischendatei {
 public:
-    explicit Zwischendatei(const QString &ziel);
+    // mitPruefsumme: pruefsumme() is wanted (a journal names the file). Hashing costs about as
+    // much as writing the file, so a file replaced on its own goes without.
+    explicit Zwischendatei(const QString &ziel, bool mitPruefsumme = true);
     ~Zwischendatei();
     Zwischendatei(const Zwischendatei &) = delete;
     Zwischendatei &operator=(const Zwischendatei &) = delete;
@@ -58,7 +60,7 @@ public:
 private:
     QString m_ziel;
     QFile m_datei;
-    QCryptographicHash m_hash{QCryptographicHash::Sha1};
+    std::optional<QCryptographicHash> m_hash;
     qint64 m_groesse = 0;
     bool m_behalten = false;
     bool m_geoeffnet = false;
@@ -86,7 +88,7 @@ using Aenderung = std::function<std::optional<QStringList>(const QString &)>;
 using RohAenderung = std::function<std::optional<QStringList>(QByteArrayView)>;
 class Umschreibung {
 public:
-    explicit Umschreibung(const QString &pfad);
+    explicit Umschreibung(const QString &pfad, bool mitPruefsumme = true);
     ~Umschreibung();
     Dateiergebnis kopiere(const Aenderung &aendere);
     Dateiergebnis kopiereRoh(const RohAenderung &aendere);
@@ -97,6 +99,7 @@ public:
 
 private:
     QString m_pfad;
+    bool m_mitPruefsumme;
     std::unique_ptr<Zwischendatei> m_datei;
     bool m_geaendert = false;
 };
