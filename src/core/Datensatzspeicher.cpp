@@ -99,7 +99,7 @@ bool aendere(const QString &pfad, Passt passt, const std::optional<QString> &ers
         pfad,
         [&](QByteArrayView z) {
             const bool treffer = passt(z);
-            if (bleibt && !(treffer && !ersatz))
+            if (bleibt && (!treffer || ersatz))
                 bleibt(treffer ? QByteArrayView(neuRoh) : z);
             return treffer ? std::optional<QStringList>(neu) : std::nullopt;
         },

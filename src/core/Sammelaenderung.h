@@ -31,6 +31,8 @@ public:
     Sammelaenderung(const Sammelaenderung &) = delete;
     Sammelaenderung &operator=(const Sammelaenderung &) = delete;
 
+    using Aenderung = ::Aenderung;
+
     // Stages a rewrite of pfad: aendere gets each line and returns std::nullopt to keep it
     // byte-exact, or the lines to write in its place (an empty list removes it). Returns
     // whether a line changed; a file without a change is left out of the commit. A file is

@@ -77,15 +77,15 @@ bool synchronisiere(QFile &datei);
 
 // Replaces the file atomically (a staged file in the file's directory).
 Dateiergebnis schreibeZeilen(const QString &pfad, const QStringList &zeilen);
-// A rewrite in progress: the file is copied line by line, with changes, into a new file
-// beside it, which replaces it in one step at uebernimm(); until then, and when the
-// object goes without it, the file stays as it was.
-// aendere gets each line and returns std::nullopt to keep it byte-exact, or the lines to
-// write in its place (an empty list removes it). The raw form gets the line as read
-// (Windows-1252, without its line end): a caller that decides by a few fields (Rohfeld.h)
-// decodes nothing of the lines it keeps.
+// A change of a file line by line: it gets each line and returns std::nullopt to keep it
+// byte-exact, or the lines to write in its place (an empty list removes it). The raw form
+// gets the line as read (Windows-1252, without its line end): a caller that decides by a
+// few fields (Rohfeld.h) decodes nothing of the lines it keeps.
 using Aenderung = std::function<std::optional<QStringList>(const QString &)>;
 using RohAenderung = std::function<std::optional<QStringList>(QByteArrayView)>;
+// A rewrite in progress: the file is copied line by line, with changes, into a new file
+// beside it, which replaces it in one step at uebernimm(); until then, and when the
+// object goes without it, the file stays as it was. mitPruefsumme: see Zwischendatei.
 class Umschreibung {
 public:
     explicit Umschreibung(const QString &pfad, bool mitPruefsumme = true);

@@ -39,7 +39,7 @@ void bereinigeBetrOA()
             return std::nullopt;
         return QStringList{setFeld(ds, KernFeld::betrao, neu)};
     });
-    // Not a failure of the repair: the data wait for a change the next start completes.
+    // Unlike a file fault, this one the user must know: the data wait for the next start.
     if (e == Dateiergebnis::AenderungOffen)
         meldeDateiFehler(e, pfadKernDat);
 }
