@@ -268,14 +268,14 @@ void frmHauptmenue::sichereDaten()
     isGesichert = true;
 }
 
-void frmHauptmenue::aktualisiereListen(bool betreuungenIndiziert)
+void frmHauptmenue::aktualisiereListen(bool betreuungenIndiziert, const QStringList *kernZeilen)
 {
-    QStringList kernZeilen;
-    const bool kernGelesen = meldeDateiFehler(leseZeilen(pfadKernDat, kernZeilen), pfadKernDat);
+    QStringList gelesen;
+    const bool kernGelesen = kernZeilen || meldeDateiFehler(leseZeilen(pfadKernDat, gelesen), pfadKernDat);
     if (!betreuungenIndiziert)
         indiziereBetreuungen();
 
-    fuelleKlientenListe(kernGelesen ? kernZeilen : QStringList());
+    fuelleKlientenListe(!kernGelesen ? QStringList() : kernZeilen ? *kernZeilen : gelesen);
     if (lvwKlienten->topLevelItemCount() == 0)
         aktKernID = 0;
     if (aktKernID != 0)
@@ -527,17 +527,20 @@ void frmHauptmenue::cmdBetreuungLoeschen_Click()
     // The rewrite's own pass gives the client's new status and the episode index.
     BetrStatus status(QString::number(aktKernID));
     m_betreuungen.clear();
-    if (!loescheBetrUndDiagDSe(aktKernID, {idBetr}, [&](const QString &ds) {
+    if (!loescheBetrUndDiagDSe(aktKernID, {idBetr}, [&](QByteArrayView roh) {
+            const QString ds = dekodiereFelder(roh, 4);
             status.pruefe(ds);
             indiziereBetreuung(ds);
         })) {
         aktualisiereListen();
         return;
     }
-    const QString kernDS = getKernDS(aktKernID);
-    if (!kernDS.isEmpty())
-        ersetzeKernDS(aktKernID, setFeld(kernDS, KernFeld::betrao, status.ergebnis()));
-    aktualisiereListen(true);
+    // The status change's own pass gives the client list.
+    QStringList kernZeilen;
+    const bool kernGelesen = setzeKernStatus(aktKernID, status.ergebnis(), [&](QByteArrayView roh) {
+        kernZeilen.append(dekodiereFelder(roh, KernFeld::gebdatum));
+    });
+    aktualisiereListen(true, kernGelesen ? &kernZeilen : nullptr);
 }
 
 void frmHauptmenue::cmdRollback_Click()

@@ -51,8 +51,10 @@ private:
     };
 
     void sichereDaten();
-    // betreuungenIndiziert: m_betreuungen was just built from a rewrite of betrDat.txt.
-    void aktualisiereListen(bool betreuungenIndiziert = false);
+    // betreuungenIndiziert: m_betreuungen was just built from a rewrite of betrDat.txt;
+    // kernZeilen: the lines of kernDat.txt, just seen by a rewrite of it (their first fields
+    // suffice).
+    void aktualisiereListen(bool betreuungenIndiziert = false, const QStringList *kernZeilen = nullptr);
     void fuelleKlientenListe(const QStringList &kernZeilen);
     void fuelleBetreuungsListe(qint32 kernID);
     void indiziereBetreuungen();

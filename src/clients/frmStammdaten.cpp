@@ -12,6 +12,7 @@
 #include "core/FarbButton.h"
 #include "core/Formelemente.h"
 #include "core/Meldung.h"
+#include "core/Optionslisten.h"
 #include "core/Platzierung.h"
 #include "core/Twips.h"
 #include "core/Zeilendatei.h"
@@ -131,8 +132,7 @@ void frmStammdaten::formUnload()
 void frmStammdaten::fuelleComboGeschlecht()
 {
     comboGeschlecht->clear();
-    comboGeschlecht->addItems({QStringLiteral("keine Angaben"), QStringLiteral("männlich"),
-                               QStringLiteral("weiblich")});
+    comboGeschlecht->addItems(optionsliste(Liste::Geschlecht).texte());
 }
 
 void frmStammdaten::getFrmData()

@@ -26,14 +26,8 @@ QString ids(qint32 idKern, qint32 idBetr)
     return QString::number(idKern) + QLatin1Char('-') + QString::number(idBetr);
 }
 
-// A key field that is not a number matches no id.
-bool hatSchluessel(const QString &zeile, int feld, qint32 id)
-{
-    const auto schluessel = leseSchluessel(getFeld(zeile, feld));
-    return schluessel && *schluessel == id;
-}
-
-// The same on a line as read: key fields are plain ASCII, so nothing else is decoded.
+// A key field that is not a number matches no id. Key fields are plain ASCII, so nothing
+// else of the line is decoded.
 std::optional<qint32> rohSchluessel(QByteArrayView zeile, int feld)
 {
     const auto roh = rohFeld(zeile, feld);
@@ -47,13 +41,13 @@ bool hatRohSchluessel(QByteArrayView zeile, int feld, qint32 id)
 
 auto kernPasst(qint32 idKern)
 {
-    return [idKern](const QString &z) { return hatSchluessel(z, KernFeld::kernID, idKern); };
+    return [idKern](QByteArrayView z) { return hatRohSchluessel(z, KernFeld::kernID, idKern); };
 }
 
 auto betrPasst(qint32 idKern, qint32 idBetr)
 {
-    return [idKern, idBetr](const QString &z) {
-        return hatSchluessel(z, FELD_ID_KERN, idKern) && hatSchluessel(z, FELD_ID_BETR, idBetr);
+    return [idKern, idBetr](QByteArrayView z) {
+        return hatRohSchluessel(z, FELD_ID_KERN, idKern) && hatRohSchluessel(z, FELD_ID_BETR, idBetr);
     };
 }
 
@@ -98,14 +92,15 @@ bool aendere(const QString &pfad, Passt passt, const std::optional<QString> &ers
              const QString &nichtGefunden, const Zeilenblick &bleibt = {})
 {
     const QStringList neu = ersatz ? QStringList{*ersatz} : QStringList{};
+    // A line that cannot be encoded is refused by the rewrite: then nothing seen counts.
+    const QByteArray neuRoh = ersatz ? win1252::kodiere(*ersatz).value_or(QByteArray()) : QByteArray();
     bool geaendert = false;
-    const Dateiergebnis e = schreibeUm(
+    const Dateiergebnis e = schreibeUmRoh(
         pfad,
-        [&](const QString &z) {
+        [&](QByteArrayView z) {
             const bool treffer = passt(z);
-            if (bleibt)
-                for (const QString &danach : treffer ? neu : QStringList{z})
-                    bleibt(danach);
+            if (bleibt && (!treffer || ersatz))
+                bleibt(treffer ? QByteArrayView(neuRoh) : z);
             return treffer ? std::optional<QStringList>(neu) : std::nullopt;
         },
         &geaendert);
@@ -161,6 +156,37 @@ bool fuegeKernDSHinzu(const QString &ds)
 bool ersetzeKernDS(qint32 idKern, const QString &ds)
 {
     return aendere(pfadKernDat, kernPasst(idKern), ds, nichtErsetzt("ersetzeKernDS"));
+}
+
+bool setzeKernStatus(qint32 idKern, const QString &status, const Zeilenblick &bleibt)
+{
+    // Every line of the client takes the first one's content, as ersetzeKernDS(getKernDS())
+    // would give.
+    std::optional<QString> neu;
+    QByteArray neuRoh;
+    bool geaendert = false;
+    const Dateiergebnis e = schreibeUmRoh(
+        pfadKernDat,
+        [&](QByteArrayView z) -> std::optional<QStringList> {
+            if (!kernPasst(idKern)(z)) {
+                if (bleibt)
+                    bleibt(z);
+                return std::nullopt;
+            }
+            if (!neu) {
+                neu = setFeld(win1252::dekodiere(z), KernFeld::betrao, status);
+                neuRoh = win1252::kodiere(*neu).value_or(QByteArray());
+            }
+            if (bleibt)
+                bleibt(neuRoh);
+            return neuRoh == z ? std::nullopt : std::optional<QStringList>(QStringList{*neu});
+        },
+        &geaendert);
+    if (!meldeDateiFehler(e, pfadKernDat))
+        return false;
+    if (!neu)
+        meldeNichtGefunden(nichtGefunden("getKernDS", QString::number(idKern)));
+    return true;
 }
 
 bool loescheKernDS(qint32 idKern)
@@ -296,9 +322,9 @@ void loescheBetrUndDiagDSe(Sammelaenderung &aenderung, qint32 idKern, const QLis
     Datei dateien[] = {{pfadBetrDat, loescheBetrDSName, {}}, {pfadDiagDat, loescheDiagDSName, {}}};
     for (Datei &d : dateien) {
         const bool blick = bleibtBetr && &d.pfad == &pfadBetrDat;
-        aenderung.ersetze(d.pfad, [&](const QString &z) -> std::optional<QStringList> {
-            if (hatSchluessel(z, FELD_ID_KERN, idKern)) {
-                const auto idBetr = leseSchluessel(getFeld(z, FELD_ID_BETR));
+        aenderung.ersetzeRoh(d.pfad, [&](QByteArrayView z) -> std::optional<QStringList> {
+            if (hatRohSchluessel(z, FELD_ID_KERN, idKern)) {
+                const auto idBetr = rohSchluessel(z, FELD_ID_BETR);
                 if (idBetr && gesucht.contains(*idBetr)) {
                     d.vorhanden.insert(*idBetr);
                     return QStringList{};
@@ -332,7 +358,7 @@ bool loescheKlientenUndBetreuungen(qint32 idKern, const QList<qint32> &betrIds)
     if (!betrIds.isEmpty())
         loescheBetrUndDiagDSe(aenderung, idKern, betrIds, {});
     if (aenderung.fehler() == Dateiergebnis::Ok
-        && !aenderung.ersetze(pfadKernDat, [&](const QString &z) {
+        && !aenderung.ersetzeRoh(pfadKernDat, [&](QByteArrayView z) {
                return kernPasst(idKern)(z) ? std::optional<QStringList>(QStringList{}) : std::nullopt;
            })
         && aenderung.fehler() == Dateiergebnis::Ok)

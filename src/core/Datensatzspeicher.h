@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -9,15 +10,21 @@
 // errors are reported by critical messages; the file then stays as it was. Append, replace
 // and delete return false only when a file error left the file unchanged.
 
-// Sees each line of betrDat.txt as a change leaves it, in file order, from the rewrite's own
-// pass, so that what depends on the new content (a client's status, the main menu's index)
-// needs no further reading. Its findings count only when the change returns true.
-using Zeilenblick = std::function<void(const QString &ds)>;
+// Sees each line of a file as a change leaves it, in file order, from the rewrite's own
+// pass, so that what depends on the new content (a client's status, the main menu's lists)
+// needs no further reading. A line comes as in the file (Windows-1252, without its line end):
+// the viewer decodes only the fields it needs (dekodiereFelder). Its findings count only
+// when the change returns true.
+using Zeilenblick = std::function<void(QByteArrayView zeile)>;
 
 QString getKernDS(qint32 idKern);
 bool fuegeKernDSHinzu(const QString &ds);
 bool ersetzeKernDS(qint32 idKern, const QString &ds);
 bool loescheKernDS(qint32 idKern);
+// Sets the status field (betrao) of the client's record in one pass over kernDat.txt, as
+// ersetzeKernDS(setFeld(getKernDS())) does (its messages included, a file that would not
+// change is not rewritten). bleibt sees every line of the file. False after a file error.
+bool setzeKernStatus(qint32 idKern, const QString &status, const Zeilenblick &bleibt = {});
 
 QString getBetrDS(qint32 idKern, qint32 idBetr);
 bool fuegeBetrDSHinzu(const QString &ds);

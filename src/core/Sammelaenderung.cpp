@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "Meldung.h"
+#include "Win1252.h"
 #include "moMain.h"
 
 namespace {
-const QString JOURNAL = QStringLiteral("journal.pelnodra");
 const QByteArray KOPF = "Pelnodra-Journal 1\n";
 const QString ENDE_DES_STARTS = QStringLiteral("Das Programm wird beendet.");
 
 QString journalPfad()
 {
-    return QDir(pfadDaten).filePath(JOURNAL);
+    return QDir(pfadDaten).filePath(JOURNAL_NAME);
 }
 
 // The files a commit may change, by name: the journal names nothing else.
@@ -160,10 +160,15 @@ QString Sammelaenderung::fehlerPfad() const
 
 bool Sammelaenderung::ersetze(const QString &pfad, const Aenderung &aendere)
 {
+    return ersetzeRoh(pfad, [&](QByteArrayView roh) { return aendere(win1252::dekodiere(roh)); });
+}
+
+bool Sammelaenderung::ersetzeRoh(const QString &pfad, const RohAenderung &aendere)
+{
     if (!d->darf(pfad, true))
         return false;
     Umschreibung u(pfad);
-    const Dateiergebnis e = u.kopiere(aendere);
+    const Dateiergebnis e = u.kopiereRoh(aendere);
     if (e != Dateiergebnis::Ok) {
         d->setzeFehler(e, pfad);
         return false;
@@ -182,8 +187,8 @@ void Sammelaenderung::kopiere(const QString &quelle, const QString &ziel)
     if (!ein.open(QIODevice::ReadOnly))
         return d->setzeFehler(Dateiergebnis::NichtLesbar, quelle);
     auto aus = std::make_unique<Zwischendatei>(ziel);
-    if (!aus->oeffne())
-        return d->setzeFehler(Dateiergebnis::NichtSchreibbar, ziel);
+    if (const Dateiergebnis e = aus->oeffne(); e != Dateiergebnis::Ok)
+        return d->setzeFehler(e, ziel);
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = ein.read(block.data(), block.size());
@@ -231,10 +236,6 @@ bool Sammelaenderung::uebernimm(bool melden)
         return scheitere(s.fehler, s.fehlerPfad);
     if (s.ersetzungen.empty() && s.anhaenge.empty())
         return true;
-    // A journal that is still there belongs to a change the next start completes; nothing
-    // may change the files before that.
-    if (QFileInfo::exists(journalPfad()))
-        return scheitere(Dateiergebnis::NichtSchreibbar, journalPfad());
 
     for (Daten::Anhang &a : s.anhaenge) {
         QFile f(a.pfad);
@@ -259,9 +260,13 @@ bool Sammelaenderung::uebernimm(bool melden)
                 + QByteArray::number(a.alteGroesse) + ' ' + a.bytes.toBase64() + '\n';
     text += "ende " + pruefsumme(text) + '\n';
     // Without its journal the change has not begun: the message names a file it would change.
+    // A journal still there belongs to a change the next start completes: its staging
+    // refuses this one's as it refuses every other.
     const QString ersteDatei = s.ersetzungen.empty() ? s.anhaenge.front().pfad : s.ersetzungen.front()->ziel();
     Zwischendatei journal(journalPfad());
-    if (!journal.oeffne() || !journal.schreibe(text) || !journal.schliesse())
+    if (const Dateiergebnis e = journal.oeffne(); e != Dateiergebnis::Ok)
+        return scheitere(e, ersteDatei);
+    if (!journal.schreibe(text) || !journal.schliesse())
         return scheitere(Dateiergebnis::NichtSchreibbar, ersteDatei);
     if (!schritt()) {
         journal.behalte();
@@ -459,7 +464,7 @@ bool entferneZwischendateien(bool *gefunden)
 {
     if (gefunden)
         *gefunden = false;
-    QStringList eigene = datennamen() << JOURNAL;
+    QStringList eigene = datennamen() << JOURNAL_NAME;
     for (QString &name : eigene)
         name += ZWISCHEN_ENDUNG;
     const QDir daten(pfadDaten);

@@ -31,13 +31,15 @@ public:
     Sammelaenderung(const Sammelaenderung &) = delete;
     Sammelaenderung &operator=(const Sammelaenderung &) = delete;
 
-    using Aenderung = std::function<std::optional<QStringList>(const QString &)>;
+    using Aenderung = ::Aenderung;
 
     // Stages a rewrite of pfad: aendere gets each line and returns std::nullopt to keep it
     // byte-exact, or the lines to write in its place (an empty list removes it). Returns
     // whether a line changed; a file without a change is left out of the commit. A file is
     // rewritten or copied at most once per commit and is then not appended to.
     bool ersetze(const QString &pfad, const Aenderung &aendere);
+    // The same with each line as read (RohAenderung): lines kept are never decoded.
+    bool ersetzeRoh(const QString &pfad, const RohAenderung &aendere);
     // Stages a byte-exact copy of quelle that replaces ziel.
     void kopiere(const QString &quelle, const QString &ziel);
     // Appends one line to pfad; an unterminated last line of the file is ended first.

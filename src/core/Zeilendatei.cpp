@@ -100,6 +100,11 @@ QString zwischenPfad(const QString &pfad)
     return pfad + ZWISCHEN_ENDUNG;
 }
 
+bool aenderungOffen(const QString &pfad)
+{
+    return QFileInfo::exists(QFileInfo(pfad).absoluteDir().filePath(JOURNAL_NAME));
+}
+
 bool synchronisiere(QFile &datei)
 {
     return datei.flush() && ::fsync(datei.handle()) == 0;
@@ -115,27 +120,38 @@ bool synchronisiereVerzeichnis(const QString &verzeichnis)
     return ok;
 }
 
-Zwischendatei::Zwischendatei(const QString &ziel) : m_ziel(ziel), m_datei(zwischenPfad(ziel)) {}
+Zwischendatei::Zwischendatei(const QString &ziel, bool mitPruefsumme) : m_ziel(ziel), m_datei(zwischenPfad(ziel))
+{
+    if (mitPruefsumme)
+        m_hash.emplace(QCryptographicHash::Sha1);
+}
 
 Zwischendatei::~Zwischendatei()
 {
-    if (m_behalten)
+    // A refused one never opened: the file by its name may be a pending change's.
+    if (m_behalten || !m_geoeffnet)
         return;
     m_datei.close();
     m_datei.remove();
 }
 
-bool Zwischendatei::oeffne()
+Dateiergebnis Zwischendatei::oeffne()
 {
+    if (aenderungOffen(m_ziel))
+        return Dateiergebnis::AenderungOffen;
+    m_geoeffnet = true;
     // Unbuffered: every failed write shows at once, none is retried at close.
-    return m_datei.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    return m_datei.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+               ? Dateiergebnis::Ok
+               : Dateiergebnis::NichtSchreibbar;
 }
 
 bool Zwischendatei::schreibe(QByteArrayView bytes)
 {
     if (m_datei.write(bytes.data(), bytes.size()) != bytes.size())
         return false;
-    m_hash.addData(bytes);
+    if (m_hash)
+        m_hash->addData(bytes);
     m_groesse += bytes.size();
     return true;
 }
@@ -157,7 +173,8 @@ bool Zwischendatei::ersetzeZiel()
 
 QByteArray Zwischendatei::pruefsumme() const
 {
-    return m_hash.result().toHex();
+    Q_ASSERT(m_hash);
+    return m_hash ? m_hash->result().toHex() : QByteArray();
 }
 
 QByteArray zeilenendeNach(std::optional<char> letztes)
@@ -181,9 +198,9 @@ Dateiergebnis kodiereZeile(const QString &zeile, QByteArray &ziel)
 
 Dateiergebnis schreibeZeilen(const QString &pfad, const QStringList &zeilen)
 {
-    Zwischendatei f(pfad);
-    if (!f.oeffne())
-        return Dateiergebnis::NichtSchreibbar;
+    Zwischendatei f(pfad, false);
+    if (const Dateiergebnis e = f.oeffne(); e != Dateiergebnis::Ok)
+        return e;
     QByteArray puffer;
     puffer.reserve(2 * BLOCK);
     for (const QString &z : zeilen) {
@@ -201,12 +218,16 @@ Dateiergebnis schreibeZeilen(const QString &pfad, const QStringList &zeilen)
     return Dateiergebnis::Ok;
 }
 
-Umschreibung::Umschreibung(const QString &pfad) : m_pfad(pfad) {}
+Umschreibung::Umschreibung(const QString &pfad, bool mitPruefsumme) : m_pfad(pfad), m_mitPruefsumme(mitPruefsumme) {}
 
 Umschreibung::~Umschreibung() = default;
 
-Dateiergebnis Umschreibung::kopiere(
-    const std::function<std::optional<QStringList>(const QString &)> &aendere)
+Dateiergebnis Umschreibung::kopiere(const Aenderung &aendere)
+{
+    return kopiereRoh([&](QByteArrayView roh) { return aendere(win1252::dekodiere(roh)); });
+}
+
+Dateiergebnis Umschreibung::kopiereRoh(const RohAenderung &aendere)
 {
     m_geaendert = false;
     m_datei.reset();
@@ -222,9 +243,11 @@ Dateiergebnis Umschreibung::kopiere(
     qint64 gelesenBis = 0;
     bool nurCRLF = true;
     const auto beginneKopie = [&] {
-        m_datei = std::make_unique<Zwischendatei>(m_pfad);
+        m_datei = std::make_unique<Zwischendatei>(m_pfad, m_mitPruefsumme);
         QFile alt(m_pfad);
-        if (!m_datei->oeffne() || !alt.open(QIODevice::ReadOnly)) {
+        if ((fehler = m_datei->oeffne()) != Dateiergebnis::Ok)
+            return;
+        if (!alt.open(QIODevice::ReadOnly)) {
             fehler = Dateiergebnis::NichtSchreibbar;
             return;
         }
@@ -254,7 +277,7 @@ Dateiergebnis Umschreibung::kopiere(
         puffer.resize(0);
     };
     const Dateiergebnis gelesen = jedeZeile(m_pfad, [&](QByteArrayView roh, qint64 naechste) {
-        const auto ersatz = aendere(win1252::dekodiere(roh));
+        const auto ersatz = aendere(roh);
         if (ersatz && !m_datei)
             beginneKopie();
         if (m_datei && fehler == Dateiergebnis::Ok) {
@@ -300,12 +323,15 @@ std::unique_ptr<Zwischendatei> Umschreibung::gibZwischendatei()
     return std::move(m_datei);
 }
 
-Dateiergebnis schreibeUm(const QString &pfad,
-                         const std::function<std::optional<QStringList>(const QString &)> &aendere,
-                         bool *geaendert)
+Dateiergebnis schreibeUm(const QString &pfad, const Aenderung &aendere, bool *geaendert)
 {
-    Umschreibung u(pfad);
-    Dateiergebnis e = u.kopiere(aendere);
+    return schreibeUmRoh(pfad, [&](QByteArrayView roh) { return aendere(win1252::dekodiere(roh)); }, geaendert);
+}
+
+Dateiergebnis schreibeUmRoh(const QString &pfad, const RohAenderung &aendere, bool *geaendert)
+{
+    Umschreibung u(pfad, false);
+    Dateiergebnis e = u.kopiereRoh(aendere);
     if (e == Dateiergebnis::Ok && u.geaendert())
         e = u.uebernimm();
     if (geaendert)
@@ -359,6 +385,11 @@ QString dateiFehlerText(Dateiergebnis ergebnis, const QString &pfad)
         return QStringLiteral("Ein Datensatz für ") + name
                + QStringLiteral(" enthält einen Zeilenumbruch und wurde nicht gespeichert. "
                                 "Die Datei ist unverändert.");
+    case Dateiergebnis::AenderungOffen:
+        return QStringLiteral("Die Datei ") + name
+               + QStringLiteral(" wurde nicht geändert: Eine unterbrochene Änderung der Daten wird erst beim "
+                                "nächsten Start des Programms abgeschlossen. Bitte beenden Sie das Programm "
+                                "und starten Sie es neu.");
     }
     return {};
 }

@@ -16,6 +16,7 @@ enum class Dateiergebnis {
     NichtSchreibbar, // cannot be created, written or replaced
     NichtKodierbar,  // a character has no Windows-1252 byte
     Zeilenumbruch,   // a line contains CR or LF
+    AenderungOffen,  // an interrupted change of several files waits for the next start
 };
 
 Dateiergebnis leseZeilen(const QString &pfad, QStringList &zeilen);
@@ -34,11 +35,16 @@ inline const QString ZWISCHEN_ENDUNG = QStringLiteral(".pelnodra-neu");
 QString zwischenPfad(const QString &pfad);
 class Zwischendatei {
 public:
-    explicit Zwischendatei(const QString &ziel);
+    // mitPruefsumme: pruefsumme() is wanted (a journal names the file). Hashing costs about as
+    // much as writing the file, so a file replaced on its own goes without.
+    explicit Zwischendatei(const QString &ziel, bool mitPruefsumme = true);
     ~Zwischendatei();
     Zwischendatei(const Zwischendatei &) = delete;
     Zwischendatei &operator=(const Zwischendatei &) = delete;
-    bool oeffne();
+    // Refuses (AenderungOffen) while a journal is beside the target: staging is where every
+    // commit of a file begins, so no change can overtake a pending one nor touch its staged
+    // files.
+    Dateiergebnis oeffne();
     bool schreibe(QByteArrayView bytes);
     // Flushes the content to disk and closes the file.
     bool schliesse();
@@ -54,10 +60,16 @@ public:
 private:
     QString m_ziel;
     QFile m_datei;
-    QCryptographicHash m_hash{QCryptographicHash::Sha1};
+    std::optional<QCryptographicHash> m_hash;
     qint64 m_groesse = 0;
     bool m_behalten = false;
+    bool m_geoeffnet = false;
 };
+// The journal of a change spanning several files, in the directory of the files it changes
+// (see Sammelaenderung). While it is there, the change waits for the next start to complete
+// it, and no other change of a file beside it may overtake it (Zwischendatei::oeffne).
+inline const QString JOURNAL_NAME = QStringLiteral("journal.pelnodra");
+bool aenderungOffen(const QString &pfad);
 // Flushes a directory's entries (a rename or removal in it) to disk.
 bool synchronisiereVerzeichnis(const QString &verzeichnis);
 // Flushes a file's content to disk.
@@ -65,16 +77,21 @@ bool synchronisiere(QFile &datei);
 
 // Replaces the file atomically (a staged file in the file's directory).
 Dateiergebnis schreibeZeilen(const QString &pfad, const QStringList &zeilen);
+// A change of a file line by line: it gets each line and returns std::nullopt to keep it
+// byte-exact, or the lines to write in its place (an empty list removes it). The raw form
+// gets the line as read (Windows-1252, without its line end): a caller that decides by a
+// few fields (Rohfeld.h) decodes nothing of the lines it keeps.
+using Aenderung = std::function<std::optional<QStringList>(const QString &)>;
+using RohAenderung = std::function<std::optional<QStringList>(QByteArrayView)>;
 // A rewrite in progress: the file is copied line by line, with changes, into a new file
 // beside it, which replaces it in one step at uebernimm(); until then, and when the
-// object goes without it, the file stays as it was.
+// object goes without it, the file stays as it was. mitPruefsumme: see Zwischendatei.
 class Umschreibung {
 public:
-    explicit Umschreibung(const QString &pfad);
+    explicit Umschreibung(const QString &pfad, bool mitPruefsumme = true);
     ~Umschreibung();
-    // aendere gets each line and returns std::nullopt to keep it byte-exact, or the lines
-    // to write in its place (an empty list removes it).
-    Dateiergebnis kopiere(const std::function<std::optional<QStringList>(const QString &)> &aendere);
+    Dateiergebnis kopiere(const Aenderung &aendere);
+    Dateiergebnis kopiereRoh(const RohAenderung &aendere);
     bool geaendert() const { return m_geaendert; }
     Dateiergebnis uebernimm();
     // After a change: the flushed new file, to be put in place by the caller.
@@ -82,13 +99,13 @@ public:
 
 private:
     QString m_pfad;
+    bool m_mitPruefsumme;
     std::unique_ptr<Zwischendatei> m_datei;
     bool m_geaendert = false;
 };
 // kopiere() and, when a line changed, uebernimm(). *geaendert tells whether it did.
-Dateiergebnis schreibeUm(const QString &pfad,
-                         const std::function<std::optional<QStringList>(const QString &)> &aendere,
-                         bool *geaendert = nullptr);
+Dateiergebnis schreibeUm(const QString &pfad, const Aenderung &aendere, bool *geaendert = nullptr);
+Dateiergebnis schreibeUmRoh(const QString &pfad, const RohAenderung &aendere, bool *geaendert = nullptr);
 
 // Appends one line; ends an unterminated last line first; on failure the file is cut
 // back to its old size.

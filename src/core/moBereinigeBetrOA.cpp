@@ -8,7 +8,8 @@
 #include "moFelder.h"
 #include "moMain.h"
 
-// Reports nothing: a file that cannot be read or written leaves kernDat.txt as it was.
+// Reports nothing but a pending change of several files: a file that cannot be read or
+// written leaves kernDat.txt as it was.
 void bereinigeBetrOA()
 {
     // Status by client id: 'o' once any episode is open, else 'a'.
@@ -25,7 +26,7 @@ void bereinigeBetrOA()
     if (gelesen != Dateiergebnis::Ok)
         return;
 
-    schreibeUm(pfadKernDat, [&](const QString &ds) -> std::optional<QStringList> {
+    const Dateiergebnis e = schreibeUm(pfadKernDat, [&](const QString &ds) -> std::optional<QStringList> {
         // A line with a bare CR is copied as it is: rebuilt, it could not be written as one line.
         if (ds.contains(u'\r'))
             return std::nullopt;
@@ -38,4 +39,7 @@ void bereinigeBetrOA()
             return std::nullopt;
         return QStringList{setFeld(ds, KernFeld::betrao, neu)};
     });
+    // Unlike a file fault, this one the user must know: the data wait for the next start.
+    if (e == Dateiergebnis::AenderungOffen)
+        meldeDateiFehler(e, pfadKernDat);
 }

@@ -70,6 +70,8 @@ QString schrittFehlerText(const QString &schritt, Dateiergebnis ergebnis, const 
     case Dateiergebnis::Zeilenumbruch:
         return schrittFehlerText(schritt, QStringLiteral("Ein Datensatz für ") + name
                                               + QStringLiteral(" enthält einen Zeilenumbruch."));
+    case Dateiergebnis::AenderungOffen:
+        return schrittFehlerText(schritt, dateiFehlerText(ergebnis, pfad));
     }
     return {};
 }

@@ -11,6 +11,7 @@
 #include "core/Win1252.h"
 #include "core/Zeichen.h"
 #include "core/Zeilendatei.h"
+#include "core/moFelder.h"
 #include "core/moMain.h"
 
 namespace {
@@ -303,7 +304,7 @@ TEST_F(Datensatzspeicher, BetrStatusVergleichtDieKlientenIdAlsText)
 TEST_F(Datensatzspeicher, ZeilenblickSiehtDieDateiNachDerAenderung)
 {
     QStringList gesehen;
-    const Zeilenblick blick = [&](const QString &ds) { gesehen.append(ds); };
+    const Zeilenblick blick = [&](QByteArrayView z) { gesehen.append(win1252::dekodiere(z)); };
     const std::function<bool()> aenderungen[] = {
         [&] { return ersetzeBetrDS(1, 2, betr("1", "2", "31.12.2020"), blick); },
         [&] { return ersetzeBetrDS(9, 9, "x", blick); },
@@ -316,6 +317,39 @@ TEST_F(Datensatzspeicher, ZeilenblickSiehtDieDateiNachDerAenderung)
         EXPECT_EQ(gesehen, leseZeilen1252(pfadBetrDat));
     }
     meldungen();
+}
+
+// One pass over kernDat.txt gives what getKernDS, setFeld and ersetzeKernDS give together,
+// the same messages included; but a file that would not change is left as it is, line ends
+// and all.
+TEST_F(Datensatzspeicher, SetzeKernStatusWieLesenUndErsetzen)
+{
+    // Client 7 has two lines ("007", "7"): both take the first one's content. Every status
+    // in the fixture is "".
+    const struct { qint32 id; const char *status; bool bleibt; } faelle[] = {
+        {1, "o", false}, {7, "a", false}, {32768, "", true}, {99, "o", true}};
+    const QByteArray lfZeile = "\xb7" "8\xb7\xb7" "Acht\n";
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.id);
+        legeDatenAn(kernZeilen);
+        schreibeBytes(pfadKernDat, leseBytes(pfadKernDat) + lfZeile);
+        const QByteArray alt = leseBytes(pfadKernDat);
+        if (const QString ds = getKernDS(f.id); !ds.isEmpty())
+            ersetzeKernDS(f.id, setFeld(ds, KernFeld::betrao, f.status));
+        const QByteArray erwartet = f.bleibt ? alt : leseBytes(pfadKernDat);
+        const QStringList meldungenErwartet = meldungen();
+
+        schreibeBytes(pfadKernDat, alt);
+        const ino_t vorher = inode(pfadKernDat);
+        QStringList gesehen;
+        EXPECT_TRUE(setzeKernStatus(f.id, f.status, [&](QByteArrayView z) { gesehen << win1252::dekodiere(z); }));
+        EXPECT_EQ(leseBytes(pfadKernDat), erwartet);
+        EXPECT_EQ(meldungen(), meldungenErwartet);
+        EXPECT_EQ(gesehen, leseZeilen1252(pfadKernDat));
+        if (f.bleibt) {
+            EXPECT_EQ(inode(pfadKernDat), vorher);
+        }
+    }
 }
 
 TEST_F(Datensatzspeicher, LoescheBetrUndDiagDSeWieEinzelneLoeschungen)

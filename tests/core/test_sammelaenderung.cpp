@@ -5,8 +5,11 @@
 
 #include "Dateigrenze.h"
 #include "Testumgebung.h"
+#include "core/Datensatzspeicher.h"
 #include "core/Meldung.h"
 #include "core/Sammelaenderung.h"
+#include "core/moBereinigeBetrOA.h"
+#include "core/moBereinigeDatum.h"
 #include "core/moMain.h"
 
 namespace {
@@ -133,6 +136,69 @@ TEST_F(SammelaenderungTest, AbsturzNachJedemSchrittGibtAltenOderNeuenStand)
         }
         EXPECT_GE(schritte, 4) << f.name;
     }
+}
+
+// A commit stopped midway within a running session leaves its journal for the next start.
+// Until then every write of a data file is refused, so that none overtakes it: the start
+// then completes exactly the stopped change.
+TEST_F(SammelaenderungTest, OffenesJournalSperrtJedesSchreibenDerDatendateien)
+{
+    // Each write below would change its file: a short year, a wrong status, keys that exist.
+    const QByteArray kern = "\xb7" "1\xb7" "a\xb7M\xfcller\xb7\xb7\xb7\xb7\xb7\xb7" "1.2.85\xb7\r\n"
+                            "\xb7" "2\xb7\xb7Schmidt\xb7\xb7\xb7\xb7\xb7\xb7unbekannt\xb7\r\n";
+    const QByteArray betr = "1\xb7" "1\xb7" "01.02.2020\xb7offen\r\n";
+    const QByteArray diag = "1\xb7" "1\xb7\xb7\r\n";
+    const Stand alt{{"kernDat.txt", kern}, {"betrDat.txt", betr}, {"diagDat.txt", diag},
+                    {"kernDat.bak", ""}, {"betrDat.bak", ""}, {"diagDat.bak", ""}};
+    lege(alt);
+    // Stopped after its first rename: betrDat.txt is new, diagDat.txt not yet.
+    sammelaenderungtest::brichAbBei(3);
+    {
+        Sammelaenderung s;
+        s.ersetze(pfadBetrDat, [](const QString &) { return std::optional<QStringList>(QStringList{"1·1·01.01.2021·offen"}); });
+        s.ersetze(pfadDiagDat, [](const QString &) { return std::optional<QStringList>(QStringList{}); });
+        s.uebernimm();
+    }
+    ASSERT_TRUE(sammelaenderungtest::abgebrochen());
+    sammelaenderungtest::brichAbBei(0);
+    const Stand unterbrochen = stand();
+    ASSERT_NE(unterbrochen["betrDat.txt"], betr);
+
+    struct Fall {
+        const char *name;
+        std::function<void()> schreibe;
+        const QString &pfad;
+    };
+    const Fall faelle[] = {
+        {"ersetzeKernDS", [] { ersetzeKernDS(2, QStringLiteral("·2··Neu")); }, pfadKernDat},
+        {"loescheKernDS", [] { loescheKernDS(2); }, pfadKernDat},
+        {"setzeKernStatus", [] { setzeKernStatus(2, QStringLiteral("o")); }, pfadKernDat},
+        {"fuegeKernDSHinzu", [] { fuegeKernDSHinzu(QStringLiteral("·3")); }, pfadKernDat},
+        {"ersetzeBetrDS", [] { ersetzeBetrDS(1, 1, QStringLiteral("1·1·x")); }, pfadBetrDat},
+        {"loescheBetrDS", [] { loescheBetrDS(1, 1); }, pfadBetrDat},
+        {"ersetzeDiagDS", [] { ersetzeDiagDS(1, 1, QStringLiteral("1·1·d")); }, pfadDiagDat},
+        {"loescheDiagDS", [] { loescheDiagDS(1, 1); }, pfadDiagDat},
+        {"loescheKlientenUndBetreuungen", [] { loescheKlientenUndBetreuungen(2, {}); }, pfadKernDat},
+        {"bereinigeDatum", [] { bereinigeDatum(); }, pfadKernDat},
+        {"bereinigeBetrOA", [] { bereinigeBetrOA(); }, pfadKernDat},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        meldungstest::leere();
+        f.schreibe();
+        EXPECT_EQ(stand(), unterbrochen);
+        ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+        EXPECT_EQ(meldungstest::gezeigt()[0].text, dateiFehlerText(Dateiergebnis::AenderungOffen, f.pfad));
+        EXPECT_EQ(meldungstest::gezeigt()[0].symbol, Symbol::Kritisch);
+    }
+    EXPECT_TRUE(dateiFehlerText(Dateiergebnis::AenderungOffen, pfadKernDat)
+                    .contains(QDir::toNativeSeparators(pfadKernDat)));
+
+    ASSERT_TRUE(starte());
+    Stand neu = alt;
+    neu["betrDat.txt"] = "1\xb7" "1\xb7" "01.01.2021\xb7offen\r\n";
+    neu["diagDat.txt"] = "";
+    EXPECT_EQ(stand(), neu);
 }
 
 TEST_F(SammelaenderungTest, FehlgeschlageneAenderungLaesstAlleDateienStehen)

@@ -170,6 +170,25 @@ TEST_F(Zeilendatei, UmschreibenAendertNurWasDerAufruferAendert)
     }
 }
 
+// The raw form sees each line's bytes as stored (a lone CR, a byte Windows-1252 leaves
+// undefined) and copies the lines it keeps unchanged.
+TEST_F(Zeilendatei, RohesUmschreibenSiehtUndBehaeltDieBytes)
+{
+    schreibeBytes(pfad(), "\x81" "a\r\nb\rc\r\nk\xb7" "1\nz");
+    QList<QByteArray> gesehen;
+    bool geaendert = false;
+    ASSERT_EQ(schreibeUmRoh(pfad(), [&](QByteArrayView z) -> std::optional<QStringList> {
+                  gesehen << z.toByteArray();
+                  if (z != QByteArrayView("k\xb7" "1"))
+                      return std::nullopt;
+                  return QStringList{QStringLiteral("k·2")};
+              }, &geaendert),
+              Dateiergebnis::Ok);
+    EXPECT_TRUE(geaendert);
+    EXPECT_EQ(gesehen, QList<QByteArray>({"\x81" "a", "b\rc", "k\xb7" "1", "z"}));
+    EXPECT_EQ(leseBytes(pfad()), "\x81" "a\r\nb\rc\r\nk\xb7" "2\r\nz\r\n");
+}
+
 TEST_F(Zeilendatei, UmschreibenOhneAenderungLaesstDieDateiStehen)
 {
     const QByteArray bytes = "a\nb\r\n";
