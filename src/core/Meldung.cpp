@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "moMain.h"
 
@@ -43,6 +48,32 @@ QMessageBox::Icon qtSymbol(Symbol s)
     return QMessageBox::NoIcon;
 }
 
+// A text taller than a third of the screen (the export's collected errors can run to
+// hundreds of lines) scrolls inside the box, so the box and its buttons stay on screen.
+void rolleLangenText(QMessageBox &box)
+{
+    auto *text = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    auto *raster = qobject_cast<QGridLayout *>(box.layout());
+    const QScreen *schirm = box.screen();
+    if (!text || !raster || !schirm)
+        return;
+    const QSize bedarf = text->sizeHint();
+    const int hoehe = schirm->availableGeometry().height() / 3;
+    if (bedarf.height() <= hoehe)
+        return;
+    auto *rolle = new QScrollArea;
+    rolle->setObjectName(QStringLiteral("Meldungstext"));
+    rolle->setFrameShape(QFrame::NoFrame);
+    rolle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rolle->setWidgetResizable(true);
+    delete raster->replaceWidget(text, rolle);
+    rolle->setWidget(text);
+    rolle->setMinimumSize(qMin(bedarf.width(), schirm->availableGeometry().width() / 2)
+                              + rolle->verticalScrollBar()->sizeHint().width()
+                              + 2 * text->fontMetrics().averageCharWidth(),
+                          hoehe);
+}
+
 Antwort zeigeEcht(const Meldung &m)
 {
     QMessageBox box(QApplication::activeWindow());
@@ -72,6 +103,7 @@ Antwort zeigeEcht(const Meldung &m)
     box.setDefaultButton(knoepfe[standard].first);
     // Esc answers as the window system's close would: Cancel or No where there is one.
     box.setEscapeButton(knoepfe.last().first);
+    rolleLangenText(box);
     box.exec();
     for (const auto &[knopf, antwort] : knoepfe)
         if (box.clickedButton() == knopf)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <cstdio>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -70,14 +71,27 @@ public:
     bool oeffne() { return m_datei.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered); }
     void schreibe(const QString &zeile)
     {
-        const auto bytes = win1252::kodiere(zeile);
-        if (!bytes) {
-            m_ergebnis = Dateiergebnis::NichtKodierbar;
-            return;
+        // Characters below 0x80 and from 0xA0 to 0xFF are their own byte in Windows-1252;
+        // a line with any other goes through the table.
+        const size_t alt = m_puffer.size();
+        m_puffer.resize(alt + size_t(zeile.size()));
+        char *ziel = m_puffer.data() + alt;
+        for (const QChar c : zeile) {
+            const char16_t u = c.unicode();
+            if (u >= 0x100 || (u >= 0x80 && u < 0xA0)) {
+                m_puffer.resize(alt);
+                const auto bytes = win1252::kodiere(zeile);
+                if (!bytes) {
+                    m_ergebnis = Dateiergebnis::NichtKodierbar;
+                    return;
+                }
+                m_puffer.append(bytes->constData(), size_t(bytes->size()));
+                break;
+            }
+            *ziel++ = char(u);
         }
-        m_puffer += *bytes;
         m_puffer += "\r\n";
-        if (m_puffer.size() >= BLOCK)
+        if (m_puffer.size() >= size_t(BLOCK))
             leere();
     }
     Dateiergebnis schliesse()
@@ -96,12 +110,13 @@ private:
     static constexpr qsizetype BLOCK = 1 << 20;
     void leere()
     {
-        if (m_ergebnis == Dateiergebnis::Ok && m_datei.write(m_puffer) != m_puffer.size())
+        if (m_ergebnis == Dateiergebnis::Ok
+            && m_datei.write(m_puffer.data(), qint64(m_puffer.size())) != qint64(m_puffer.size()))
             m_ergebnis = Dateiergebnis::NichtSchreibbar;
-        m_puffer.resize(0);
+        m_puffer.clear();
     }
     QFile m_datei;
-    QByteArray m_puffer;
+    std::string m_puffer;
     Dateiergebnis m_ergebnis = Dateiergebnis::Ok;
     bool m_fertig = false;
 };
@@ -238,9 +253,10 @@ void Lauf::exportiereKlient(const QByteArray &kernRoh, qint32 kernID, NeueDatei 
                                        b.betrID ? QString::number(*b.betrID) : b.betrText));
             continue;
         }
-        const QString betrZeile = win1252::dekodiere(b.zeile);
-        kern.schreibe(erstelleKernZeile(kernZeile, betrZeile, m_a.tsnr, m_meldungen));
-        diag.schreibe(erstelleDiagZeile(win1252::dekodiere(d.value()), betrZeile, m_a.tsnr, m_meldungen));
+        const KDSZeilenpaar zeilen = erstelleKDSZeilen(kernZeile, win1252::dekodiere(b.zeile),
+                                                       win1252::dekodiere(d.value()), m_a.tsnr, m_meldungen);
+        kern.schreibe(zeilen.kern);
+        diag.schreibe(zeilen.diag);
         ++m_erg.anzahlExportiert;
     }
 }

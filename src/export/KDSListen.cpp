@@ -1,13 +1,53 @@
 #include "KDSListen.h"
 
+#include <array>
+
 #include "core/BetrDatFelder.h"
 
-std::optional<int> listenCode(Liste liste, QStringView text)
+namespace {
+// The registry's lists by id, looked up once: a line reads about 160 coded columns.
+const Optionsliste &liste(Liste id)
+{
+    static const auto listen = [] {
+        std::array<const Optionsliste *, int(Liste::Geschlecht) + 1> l{};
+        for (int i = 0; i < int(l.size()); ++i)
+            l[i] = &optionsliste(Liste(i));
+        return l;
+    }();
+    return *listen[int(id)];
+}
+
+bool gleich(const QString &eintrag, QStringView text)
+{
+    return eintrag.size() == text.size()
+        && std::equal(text.begin(), text.end(), eintrag.constBegin());
+}
+
+char16_t klein(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+
+// Case-insensitive equality as QString::compare has it; ASCII is compared here, anything
+// else by Qt's case folding.
+bool gleichOhneGross(const QString &eintrag, QStringView text)
+{
+    if (eintrag.size() != text.size()) // case folding keeps the length
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t a = eintrag[i].unicode(), b = text[i].unicode();
+        if (a >= 0x80 || b >= 0x80)
+            return eintrag.compare(text, Qt::CaseInsensitive) == 0;
+        if (klein(a) != klein(b))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+std::optional<int> listenCode(Liste id, QStringView text)
 {
     // As Optionsliste::code, without making a string of every field.
-    const Optionsliste &l = optionsliste(liste);
+    const Optionsliste &l = liste(id);
     for (const Option &o : l.eintraege)
-        if (o.text == text)
+        if (gleich(o.text, text))
             return o.code;
     if (text.isEmpty())
         return l.leerCode;
@@ -16,20 +56,28 @@ std::optional<int> listenCode(Liste liste, QStringView text)
 
 std::optional<int> betrListenCode(int feldNr, QStringView text)
 {
-    return listenCode(betrFeld(feldNr).liste, text);
+    static const auto listen = [] {
+        std::array<Liste, 193> l{};
+        for (const BetrFeld &f : betrFelder())
+            if (f.nr < int(l.size()))
+                l[f.nr] = f.liste;
+        return l;
+    }();
+    Q_ASSERT(feldNr >= 1 && feldNr < int(listen.size()));
+    return listenCode(listen[feldNr], text);
 }
 
 std::optional<int> jaNeinCode(QStringView text)
 {
-    for (const Option &o : optionsliste(Liste::JaNein).eintraege)
-        if (o.text.compare(text, Qt::CaseInsensitive) == 0)
+    for (const Option &o : liste(Liste::JaNein).eintraege)
+        if (gleichOhneGross(o.text, text))
             return o.code;
     return std::nullopt;
 }
 
-bool istEintragsZahl(Liste liste, int v)
+bool istEintragsZahl(Liste id, int v)
 {
-    const QList<Option> &eintraege = optionsliste(liste).eintraege;
+    const QList<Option> &eintraege = liste(id).eintraege;
     for (qsizetype i = 1; i < eintraege.size(); ++i)
         if (eintraege[i].code == v)
             return true;

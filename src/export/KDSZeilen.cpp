@@ -1,7 +1,12 @@
 #include "KDSZeilen.h"
 
 #include <QHash>
-#include <QList>
+#include <QVarLengthArray>
+#include <array>
+#include <bit>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "KDSListen.h"
 #include "core/DiagDatFelder.h"
@@ -22,19 +27,62 @@ const QString FEHLER = QStringLiteral("Fehler");
 const QString FEHLER_HIER = QStringLiteral("Fehler hier");
 constexpr QLatin1StringView KA("k.A.");
 
-// A record line split once: reading field after field with getFeld would scan the line
-// from its start for each of the 192 or 247 fields.
+// A record line split once, up to the last field a builder reads: reading field after
+// field with getFeld would scan the line from its start for each of its 192 or 247 fields.
 class Felder {
 public:
-    explicit Felder(const QString &zeile) : m_felder(QStringView(zeile).split(TRENNER)) {}
+    explicit Felder(QStringView zeile)
+    {
+        const char16_t *const text = zeile.utf16();
+        const qsizetype laenge = zeile.size();
+        qsizetype i = 0;
+#ifdef __SSE2__
+        // Eight characters at a time; each separator found sets two bits of the mask.
+        const __m128i trenner = _mm_set1_epi16(short(TRENNER.unicode()));
+        for (; i + 8 <= laenge; i += 8) {
+            const __m128i acht = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+            unsigned maske = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(acht, trenner)));
+            while (maske != 0) {
+                const int bit = std::countr_zero(maske);
+                if (!trennerBei(text, i + bit / 2)) {
+                    schliesse(text, laenge);
+                    return;
+                }
+                maske &= ~(3u << bit);
+            }
+        }
+#endif
+        for (; i < laenge; ++i)
+            if (text[i] == TRENNER.unicode() && !trennerBei(text, i))
+                break;
+        schliesse(text, laenge);
+    }
     // Field nr (from 1); "" beyond the last.
     QStringView operator()(int nr) const
     {
-        return nr >= 1 && nr <= m_felder.size() ? m_felder[nr - 1] : QStringView();
+        Q_ASSERT(nr < MAX_FELDER);
+        return nr >= 1 && nr <= m_anzahl ? m_felder[nr - 1] : QStringView();
     }
 
 private:
-    QList<QStringView> m_felder;
+    // Ends the field before the separator at pos; false once no more fields are kept.
+    bool trennerBei(const char16_t *text, qsizetype pos)
+    {
+        m_felder[m_anzahl++] = QStringView(text + m_anfang, pos - m_anfang);
+        m_anfang = pos + 1;
+        return m_anzahl < MAX_FELDER - 1;
+    }
+    // The last field kept runs to the end of the line.
+    void schliesse(const char16_t *text, qsizetype laenge)
+    {
+        m_felder[m_anzahl++] = QStringView(text + m_anfang, laenge - m_anfang);
+    }
+
+    // Above the diagnosis line's last field read (246), so every field read is whole.
+    static constexpr int MAX_FELDER = 256;
+    std::array<QStringView, MAX_FELDER> m_felder;
+    int m_anzahl = 0;
+    qsizetype m_anfang = 0;
 };
 
 // Field k (1 to 8) of problem group g (1 to 29) of a diagnosis line.
@@ -46,31 +94,48 @@ public:
     Zeilenbau(QChar buchstabe, const Felder &betr, Exportmeldungen &meldungen)
         : m_buchstabe(buchstabe), m_betr(betr), m_meldungen(meldungen)
     {
-        m_zeile.reserve(1024);
     }
 
     void spalte(QStringView wert)
     {
-        m_zeile += wert;
-        m_zeile += QLatin1Char(';');
-        ++m_spalte;
+        anhaengen(wert);
+        ende();
     }
-    void spalte(int code) { spalte(QString::number(code)); }
+    void spalte(int code)
+    {
+        // The digits backwards into a small buffer, as QString::number writes them.
+        char16_t ziffern[12];
+        int n = 0;
+        unsigned rest = code < 0 ? 0u - unsigned(code) : unsigned(code);
+        do {
+            ziffern[n++] = char16_t(u'0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (code < 0)
+            m_zeile.append(u'-');
+        while (n > 0)
+            m_zeile.append(ziffern[--n]);
+        ende();
+    }
     // An empty column and the message, naming where.
     void fehler(const QString &text, QStringView wert)
     {
         m_meldungen.meldeSpalte(text, m_betr(1).toString(), m_betr(2).toString(),
                                 m_buchstabe + QString::number(m_spalte + 1), wert.toString());
-        spalte(QStringView());
+        ende();
     }
-    // A stored value written unchanged (or as ausgabe) must not add columns or lines.
-    void wieGespeichert(QStringView wert, QStringView ausgabe)
+    // A stored value written unchanged (or as vorsatz and ausgabe) must not add columns or
+    // lines.
+    void wieGespeichert(QStringView wert, QStringView ausgabe, QStringView vorsatz = {})
     {
-        if (wert.contains(QLatin1Char(';')) || wert.contains(QLatin1Char('\r'))
-            || wert.contains(QLatin1Char('\n')))
-            fehler(FEHLER_HIER, wert);
-        else
-            spalte(ausgabe);
+        for (const QChar c : wert) {
+            if (c == QLatin1Char(';') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                fehler(FEHLER_HIER, wert);
+                return;
+            }
+        }
+        anhaengen(vorsatz);
+        spalte(ausgabe);
     }
     void wieGespeichert(QStringView wert) { wieGespeichert(wert, wert); }
     void mitErsatz(QStringView wert, QStringView stattLeer)
@@ -86,13 +151,20 @@ public:
     }
 
     int anzahlSpalten() const { return m_spalte; }
-    QString zeile() const { return m_zeile; }
+    QString zeile() const { return QString(reinterpret_cast<const QChar *>(m_zeile.data()), m_zeile.size()); }
 
 private:
+    void anhaengen(QStringView text) { m_zeile.append(text.utf16(), text.size()); }
+    void ende()
+    {
+        m_zeile.append(u';');
+        ++m_spalte;
+    }
+
     QChar m_buchstabe;
     const Felder &m_betr;
     Exportmeldungen &m_meldungen;
-    QString m_zeile;
+    QVarLengthArray<char16_t, 2048> m_zeile;
     int m_spalte = 0;
 };
 
@@ -123,30 +195,31 @@ constexpr Spalten KERN_SPALTEN[] = {
     {1, 167, Art::Liste},
 };
 
-std::optional<QString> dauer(QStringView beginn, QStringView ende)
+// Days from begin to end, or "offen".
+void dauer(Zeilenbau &z, QStringView beginn, QStringView ende)
 {
     if (istOffen(ende))
-        return QStringLiteral("offen");
+        return z.spalte(u"offen");
     const auto b = leseDatum(beginn);
     const auto e = leseDatum(ende);
     if (!b || !e)
-        return std::nullopt;
-    return QString::number(b->daysTo(*e));
+        return z.fehler(FEHLER_HIER, b ? ende : beginn);
+    z.spalte(int(b->daysTo(*e)));
 }
 
 // A birthday on the begin date counts as reached.
-std::optional<QString> alterBeiBeginn(QStringView gebdatum, QStringView beginn)
+void alterBeiBeginn(Zeilenbau &z, QStringView gebdatum, QStringView beginn)
 {
     if (gebdatum == QLatin1String("unbekannt"))
-        return QString();
+        return z.spalte(QStringView());
     const auto d = leseDatum(gebdatum);
     const auto b = leseDatum(beginn);
     if (!d || !b)
-        return std::nullopt;
+        return z.fehler(FEHLER_HIER, gebdatum);
     int alter = b->year() - d->year();
     if (d->month() > b->month() || (d->month() == b->month() && d->day() > b->day()))
         --alter;
-    return QString::number(alter);
+    z.spalte(alter);
 }
 
 bool istZiffer(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
@@ -231,20 +304,11 @@ QStringView hdAlterErstkonsum(const Felder &diag)
     return alter;
 }
 
-void codeOderFehler(Zeilenbau &z, const std::optional<QString> &c, QStringView wert)
-{
-    if (c)
-        z.spalte(*c);
-    else
-        z.fehler(FEHLER_HIER, wert);
-}
 } // namespace
 
-QString erstelleKernZeile(const QString &kernZeile, const QString &betrZeile, const QString &tsnr,
-                          Exportmeldungen &meldungen)
+namespace {
+QString kernZeileAus(const Felder &kern, const Felder &betr, const QString &tsnr, Exportmeldungen &meldungen)
 {
-    const Felder betr(betrZeile);
-    const Felder kern(kernZeile);
     Zeilenbau z(QLatin1Char('K'), betr, meldungen);
     for (const Spalten &s : KERN_SPALTEN) {
         for (int i = 0; i < s.anzahl; ++i) {
@@ -259,12 +323,8 @@ QString erstelleKernZeile(const QString &kernZeile, const QString &betrZeile, co
             case Art::Liste: z.code(betrListenCode(nr, wert), wert); break;
             case Art::ListeFehler: z.code(betrListenCode(nr, wert), wert, FEHLER); break;
             case Art::Nation: z.spalte(getNationCode(wert.toString())); break;
-            case Art::Dauer:
-                codeOderFehler(z, dauer(betr(3), betr(4)), leseDatum(betr(3)) ? betr(4) : betr(3));
-                break;
-            case Art::Alter:
-                codeOderFehler(z, alterBeiBeginn(kern(KernFeld::gebdatum), betr(3)), kern(KernFeld::gebdatum));
-                break;
+            case Art::Dauer: dauer(z, betr(3), betr(4)); break;
+            case Art::Alter: alterBeiBeginn(z, kern(KernFeld::gebdatum), betr(3)); break;
             case Art::Geschlecht:
                 z.code(listenCode(Liste::Geschlecht, kern(KernFeld::geschlecht)), kern(KernFeld::geschlecht));
                 break;
@@ -275,11 +335,8 @@ QString erstelleKernZeile(const QString &kernZeile, const QString &betrZeile, co
     return z.zeile();
 }
 
-QString erstelleDiagZeile(const QString &diagZeile, const QString &betrZeile, const QString &tsnr,
-                          Exportmeldungen &meldungen)
+QString diagZeileAus(const Felder &diag, const Felder &betr, const QString &tsnr, Exportmeldungen &meldungen)
 {
-    const Felder betr(betrZeile);
-    const Felder diag(diagZeile);
     Zeilenbau z(QLatin1Char('D'), betr, meldungen);
     const auto feld = [&](int g, int k) { return diag(gruppenFeld(g, k)); };
     z.wieGespeichert(tsnr);
@@ -309,14 +366,37 @@ QString erstelleDiagZeile(const QString &diagZeile, const QString &betrZeile, co
     const int andere = DIAG_ANDERE_ERSTES + DIAG_SCHEIBE_VERSATZ;
     for (int i = 0; i < ANZ_ANDERE_DIAGNOSEN; ++i) {
         const QStringView wert = diag(andere + i);
-        const QString vorsatz = i < 4 ? QStringLiteral("F") : i < 8 ? QStringLiteral("G") : QString();
-        z.wieGespeichert(wert, wert.isEmpty() ? QString() : vorsatz + wert.toString());
+        const QStringView vorsatz = wert.isEmpty() ? u"" : i < 4 ? u"F" : i < 8 ? u"G" : u"";
+        z.wieGespeichert(wert, wert, vorsatz);
     }
     for (int nr = 157; nr <= 159; ++nr) // HIVInfekt, HepatB, HepatC
         z.code(betrListenCode(nr, betr(nr)), betr(nr));
     z.spalte(gewaehltesGlied(betr, 160, 4)); // IVKonsum0 to IVKonsum3
     Q_ASSERT(z.anzahlSpalten() == KDS_DIAG_SPALTEN);
     return z.zeile();
+}
+} // namespace
+
+QString erstelleKernZeile(const QString &kernZeile, const QString &betrZeile, const QString &tsnr,
+                          Exportmeldungen &meldungen)
+{
+    return kernZeileAus(Felder(kernZeile), Felder(betrZeile), tsnr, meldungen);
+}
+
+QString erstelleDiagZeile(const QString &diagZeile, const QString &betrZeile, const QString &tsnr,
+                          Exportmeldungen &meldungen)
+{
+    return diagZeileAus(Felder(diagZeile), Felder(betrZeile), tsnr, meldungen);
+}
+
+KDSZeilenpaar erstelleKDSZeilen(const QString &kernZeile, const QString &betrZeile, const QString &diagZeile,
+                                const QString &tsnr, Exportmeldungen &meldungen)
+{
+    const Felder betr(betrZeile);
+    KDSZeilenpaar paar;
+    paar.kern = kernZeileAus(Felder(kernZeile), betr, tsnr, meldungen);
+    paar.diag = diagZeileAus(Felder(diagZeile), betr, tsnr, meldungen);
+    return paar;
 }
 
 std::optional<QString> getJaNeinCode(const QString &text)

@@ -29,6 +29,13 @@ QString erstelleKernZeile(const QString &kernZeile, const QString &betrZeile, co
                           Exportmeldungen &meldungen);
 QString erstelleDiagZeile(const QString &diagZeile, const QString &betrZeile, const QString &tsnr,
                           Exportmeldungen &meldungen);
+// Both lines of one episode, reading its episode line once: the same lines and messages as
+// erstelleKernZeile followed by erstelleDiagZeile.
+struct KDSZeilenpaar {
+    QString kern, diag;
+};
+KDSZeilenpaar erstelleKDSZeilen(const QString &kernZeile, const QString &betrZeile, const QString &diagZeile,
+                                const QString &tsnr, Exportmeldungen &meldungen);
 
 // "k.A.", "nein", "ja" in any capitalization give "0", "1", "2"; anything else nullopt.
 std::optional<QString> getJaNeinCode(const QString &text);

@@ -176,6 +176,8 @@ void erzeugeDatenbank(quint32 saat, QStringList &kern, QStringList &betr, QStrin
                 b[5] = u("Unbekannte Gruppe");
             if (wahl(5) == 0)
                 b[26] = u("JA");
+            if (wahl(4) == 0) // as stored: a byte of the Windows-1252 range 0x80 to 0x9F, and Latin-1
+                b[163] = wahl(2) ? u("12 € ‰") : u("Müller");
             betr << zeile(b);
             if (wahl(8) != 0) { // missing diagnosis lines
                 QStringList d = diagFelder(wahl(4) == 0 ? u(" ") + QString::number(c) : QString::number(c), bid);

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
 
 #include "core/Twips.h"
 #include "export/frmExport.h"
@@ -82,8 +85,9 @@ TEST_F(Exportfenster, AufbauUndJahre)
             EXPECT_EQ(l->text(), u(c.text));
             EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(0x63, 0x63, 0xCC)) << c.name;
         }
-        if (auto *b = qobject_cast<QPushButton *>(w))
+        if (auto *b = qobject_cast<QPushButton *>(w)) {
             EXPECT_EQ(b->text(), u(c.text));
+        }
     }
     EXPECT_EQ(e<FarbButton>("cmdOK")->farbe(), QColor(0x7F, 0x8F, 0xC2));
     EXPECT_EQ(e<FarbButton>("cmdExit")->farbe(), QColor(0xCC, 0x42, 0x42));
@@ -173,6 +177,33 @@ TEST_F(Exportfenster, FehlermeldungenGesammeltVorDerAnzahl)
     EXPECT_EQ(m[1].titel, std::nullopt);
     EXPECT_EQ(m[2].text, u("Exportierte Datensätze: 1"));
     EXPECT_EQ(leseBytes(jahresordner("2008") + u("/Kern.txt")).count("\r\n"), 1);
+}
+
+// Hundreds of collected errors scroll inside a box that stays on screen with its OK button;
+// the message itself is the whole text.
+TEST_F(Exportfenster, LangeFehlerlisteBleibtAufDemSchirm)
+{
+    QStringList zeilen;
+    for (int i = 1; i <= 600; ++i)
+        zeilen << u("Fehler: Klient %1, Betreuung 2, K15 \"vielleicht\"").arg(i);
+    QRect box, schirm;
+    bool rollt = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        box = w->frameGeometry();
+        schirm = w->screen()->availableGeometry();
+        const auto *rolle = w->findChild<QScrollArea *>(u("Meldungstext"));
+        const auto *text = rolle ? qobject_cast<QLabel *>(rolle->widget()) : nullptr;
+        rollt = text && text->text() == zeilen.join(QLatin1Char('\n'));
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    meldungstest::aus();
+    const Antwort a = zeigeMeldungOhneTitel(zeilen.join(QLatin1Char('\r')));
+    meldungstest::ein();
+    EXPECT_EQ(a, Antwort::OK);
+    EXPECT_TRUE(rollt);
+    EXPECT_TRUE(schirm.contains(box)) << box.height() << " " << schirm.height();
 }
 
 TEST_F(Exportfenster, DateifehlerOhneAnzahl)

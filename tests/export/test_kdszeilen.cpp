@@ -146,8 +146,9 @@ TEST_F(KDSZeilen, JedeCodelisteInIhrerSpalte)
             l.feld() = u(c.text);
             EXPECT_EQ(spalte(diagKDS(), l.spalte), QString::number(c.code)) << c.text;
         }
-        if (l.codes.size() > 1)
+        if (l.codes.size() > 1) {
             EXPECT_EQ(optionsliste(l.liste).eintraege.size(), eintraege);
+        }
         l.feld() = alt;
     }
     EXPECT_TRUE(meldungen.zeilen().isEmpty()) << meldungen.zeilen().join(QLatin1Char('\n')).toStdString();
@@ -330,6 +331,32 @@ TEST_F(KDSZeilen, FehlerJeSpalteInDerReihenfolge)
                            u("Fehler hier: Klient 7, Betreuung 2, D157 \"7\""),
                            u("Fehler hier: Klient 7, Betreuung 2, D170 \"a;b\""),
                            u("Fehler hier: Klient 7, Betreuung 2, D174 \"positiv\"")}));
+}
+
+// Both lines built together are the two builders' lines and messages; fields beyond the
+// record's last (an older or longer line) change nothing.
+TEST_F(KDSZeilen, BeideZeilenZusammenUndUeberzaehligeFelder)
+{
+    betr[9] = QStringLiteral("Ja");           // a message from each line
+    gruppe(2, 1) = QStringLiteral("Spritze");
+    gruppe(3, 2) = QStringLiteral("12345678901234567"); // crosses blocks of the field search
+    const QString k = kernKDS();
+    const QString d = diagKDS();
+    const QStringList m = meldungen.zeilen();
+    ASSERT_EQ(m.size(), 2);
+
+    Exportmeldungen zusammen;
+    const KDSZeilenpaar paar = erstelleKDSZeilen(kern, zeile(betr), diagZeile(diag), QString(), zusammen);
+    EXPECT_EQ(paar.kern, k);
+    EXPECT_EQ(paar.diag, d);
+    EXPECT_EQ(zusammen.zeilen(), m);
+
+    Exportmeldungen laenger;
+    const QStringList mehr(300, QStringLiteral("x;y"));
+    const QString rest = TRENNER + mehr.join(TRENNER);
+    EXPECT_EQ(erstelleKernZeile(kern + rest, zeile(betr) + rest, QString(), laenger), k);
+    EXPECT_EQ(erstelleDiagZeile(diagZeile(diag) + mehr.join(TRENNER), zeile(betr) + rest, QString(), laenger), d);
+    EXPECT_EQ(laenger.zeilen(), m);
 }
 
 TEST(KDSDatum, LesenNachTeilen)
