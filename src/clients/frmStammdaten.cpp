@@ -1,9 +1,9 @@
+#include "core/moHelferlein.h"
 #include "frmStammdaten.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <optional>
 
 #include "core/Datensatzspeicher.h"
@@ -33,13 +33,8 @@ const QDate LETZTES_DATUM(9999, 12, 31);
 // the picker can show.
 std::optional<QDate> leseGebdatum(const QString &text)
 {
-    static const QRegularExpression muster(
-        QStringLiteral("^([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})$"));
-    const QRegularExpressionMatch m = muster.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    if (!d.isValid() || d < ERSTES_DATUM || d > LETZTES_DATUM)
+    const auto d = leseGespeichertesDatum(text);
+    if (!d || *d < ERSTES_DATUM || *d > LETZTES_DATUM)
         return std::nullopt;
     return d;
 }

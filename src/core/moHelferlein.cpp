@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPalette>
+#include <QRegularExpression>
 #include <tuple>
 
 #include "Meldung.h"
@@ -112,4 +113,17 @@ QString getVerzeichnis(const QString &pfad)
     if (schraegstrich < 0)
         return {};
     return schraegstrich == 0 ? QStringLiteral("/") : pfad.left(schraegstrich); // the root keeps its slash
+}
+
+std::optional<QDate> leseGespeichertesDatum(const QString &text)
+{
+    static const QRegularExpression muster(
+        QStringLiteral("^([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})$"));
+    const QRegularExpressionMatch m = muster.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
 }

@@ -1,6 +1,5 @@
 #include "Zeitraumpruefung.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 #include "core/Zeichen.h"
@@ -12,19 +11,6 @@ bool enthaelt(const Zeitraum &z, const QDate &d)
     return z.von <= d && (!z.bis || *z.bis >= d);
 }
 } // namespace
-
-std::optional<QDate> leseGespeichertesDatum(const QString &text)
-{
-    static const QRegularExpression muster(
-        QStringLiteral("^([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})$"));
-    const QRegularExpressionMatch m = muster.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    if (!d.isValid())
-        return std::nullopt;
-    return d;
-}
 
 Dateiergebnis leseZeitraeume(const QString &pfadBetrDat, qint32 kernID, QList<Zeitraum> &zeitraeume)
 {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/moHelferlein.h"
 #include "core/Zeilendatei.h"
 
 // The care periods of one client share no day, and a period without end ("offen") is the
@@ -26,8 +27,6 @@ struct Zeitraum {
     std::optional<QDate> bis; // nullopt: "offen"
 };
 
-// A stored date: day and month with one or two digits, a four-digit year, joined by ".".
-std::optional<QDate> leseGespeichertesDatum(const QString &text);
 
 // The periods of client kernID in betrDat.txt, read in one pass, sorted by begin (equal
 // begins in file order). A line whose begin or end is not a date (or "offen") is left out.
