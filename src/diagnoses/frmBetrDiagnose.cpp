@@ -24,6 +24,7 @@
 #include "core/moExtras.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
+#include "episodes/frmBetreuungA.h"
 #include "frmBetrDiagnoseErstellen.h"
 
 namespace {
@@ -122,13 +123,6 @@ bool istWahrOderFalsch(const QString &text)
     return text.compare(WAHR, Qt::CaseInsensitive) == 0 || text.compare(FALSCH, Qt::CaseInsensitive) == 0;
 }
 
-// The episode form's period as its header shows it.
-QString episodenLabel(const char *name)
-{
-    Form *f = Formregister::form(EPISODENFORM);
-    const QLabel *l = f ? f->findChild<QLabel *>(QString::fromLatin1(name)) : nullptr;
-    return l ? l->text() : QString();
-}
 } // namespace
 
 frmBetrDiagnose::frmBetrDiagnose()
@@ -304,8 +298,9 @@ void frmBetrDiagnose::richteFensterEin()
 {
     lblName->setText(getFeld(aktKernDS, KernFeld::nachname) + QStringLiteral(", ")
                      + getFeld(aktKernDS, KernFeld::vorname));
-    lblBetrBeg->setText(episodenLabel("lblBetrBeg"));
-    lblBetrEnd->setText(episodenLabel("lblBetrEnd"));
+    const auto *episode = Formregister::get<frmBetreuungA>(EPISODENFORM);
+    lblBetrBeg->setText(episode ? episode->aktVon : QString());
+    lblBetrEnd->setText(episode ? episode->aktBis : QString());
     tabelle->richteScrollLeisteEin();
     isInit = true;
 }
