@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "Form.h"
 #include "moMain.h"
 
 namespace {
@@ -72,6 +73,7 @@ Antwort zeigeEcht(const Meldung &m)
     box.setDefaultButton(knoepfe[standard].first);
     // Esc answers as the window system's close would: Cancel or No where there is one.
     box.setEscapeButton(knoepfe.last().first);
+    bleibtSichtbar(&box);
     box.exec();
     for (const auto &[knopf, antwort] : knoepfe)
         if (box.clickedButton() == knopf)
