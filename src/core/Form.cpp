@@ -232,13 +232,14 @@ void Form::verstecke()
 void Form::schliesse(Form *zurueck)
 {
     ++schliessTiefe;
-    m_fokus = nullptr; // a later opening starts afresh
     if (m_dialog)
         m_dialog->done(0);
     else if (m_sub)
         m_sub->hide();
     if (aktiv == this)
         aktiv = nullptr;
+    // A later opening starts at the first control, as the first opening did.
+    m_fokus = nullptr;
     if (QWidget *w = focusWidget())
         w->clearFocus();
     formUnload();
