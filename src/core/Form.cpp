@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "Rahmen.h"
@@ -95,6 +96,26 @@ public:
     }
 };
 
+class Zurueckholer : public QObject {
+public:
+    bool eventFilter(QObject *obj, QEvent *e) override
+    {
+        if (e->type() == QEvent::WindowStateChange) {
+            auto *w = static_cast<QWidget *>(obj);
+            if (w->isWindow() && (w->windowState() & Qt::WindowMinimized))
+                // Not within the window manager's own change of state.
+                QTimer::singleShot(0, w, [w] {
+                    if (!(w->windowState() & Qt::WindowMinimized) || !w->isVisible())
+                        return;
+                    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+                    w->raise();
+                    w->activateWindow();
+                });
+        }
+        return false;
+    }
+};
+
 void aktiviereAnstehende()
 {
     while (!anstehend.isEmpty()) {
@@ -142,6 +163,7 @@ void Form::erzeugeFenster()
         layout->setSizeConstraint(QLayout::SetFixedSize);
         layout->addWidget(this);
         m_dialog->setWindowTitle(m_titel);
+        bleibtSichtbar(m_dialog);
         return;
     }
     if (m_sub)
@@ -189,12 +211,15 @@ void Form::zeige()
     m_sub->raise();
     if (auto *area = m_sub->mdiArea())
         area->setActiveSubWindow(m_sub);
+    // Before the activation, which may put the focus elsewhere itself.
+    gibFokusZurueck();
     emit zustandGeaendert();
     aktiviere();
 }
 
 void Form::verstecke()
 {
+    merkeFokus();
     if (QWidget *w = fenster())
         w->hide();
     if (aktiv == this)
@@ -213,6 +238,10 @@ void Form::schliesse(Form *zurueck)
         m_sub->hide();
     if (aktiv == this)
         aktiv = nullptr;
+    // A later opening starts at the first control, as the first opening did.
+    m_fokus = nullptr;
+    if (QWidget *w = focusWidget())
+        w->clearFocus();
     formUnload();
     emit zustandGeaendert();
     if (Rahmen *r = rahmen())
@@ -239,8 +268,12 @@ bool Form::istSichtbar() const
 void Form::setzeAktiv(bool enabled)
 {
     erzeugeFenster();
+    if (!enabled && istAktiv())
+        merkeFokus();
     if (QWidget *w = fenster())
         w->setEnabled(enabled);
+    if (enabled && istSichtbar())
+        gibFokusZurueck();
     emit zustandGeaendert();
     if (Rahmen *r = rahmen())
         r->aktualisiereMenues();
@@ -262,6 +295,27 @@ void Form::aktiviere()
     if (Rahmen *r = rahmen())
         r->aktualisiereMenues();
     formActivate();
+}
+
+void Form::merkeFokus()
+{
+    if (QWidget *w = focusWidget())
+        m_fokus = w;
+}
+
+void Form::gibFokusZurueck()
+{
+    if (m_fokus && m_fokus->isVisible() && m_fokus->isEnabled())
+        m_fokus->setFocus(Qt::OtherFocusReason);
+    m_fokus = nullptr;
+}
+
+void Form::fokussiere()
+{
+    if (QWidget *w = focusWidget(); w && w->isVisible() && w->isEnabled())
+        w->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 double Form::top() const
@@ -312,6 +366,12 @@ void Form::setzeTitel(const QString &titel)
 QString Form::titel() const
 {
     return m_titel;
+}
+
+void bleibtSichtbar(QWidget *fenster)
+{
+    static Zurueckholer zurueckholer;
+    fenster->installEventFilter(&zurueckholer);
 }
 
 // Registry

@@ -40,6 +40,8 @@ public:
     bool istAktiv() const;
     // Runs the activation handler as the navigation does.
     void aktiviere();
+    // Gives the keyboard focus to the control that had it last in this form.
+    void fokussiere();
 
     // The window's own position in twips (dialogs); for page windows: inside the frame.
     double top() const;
@@ -72,12 +74,20 @@ signals:
 private:
     friend class Navigation;
     void erzeugeFenster();
+    void merkeFokus();
+    void gibFokusZurueck();
     Fensterart m_art;
     double m_breite, m_hoehe;
     QPointer<QMdiSubWindow> m_sub;
     QPointer<QDialog> m_dialog;
     QString m_titel;
+    // Qt moves the focus off a window that hides or is disabled; it comes back here.
+    QPointer<QWidget> m_fokus;
 };
+
+// A modal window outside the frame that the window manager minimises comes straight back:
+// the frame it blocks offers no way back to it.
+void bleibtSichtbar(QWidget *fenster);
 
 // Holds the one instance of every form, created on first use.
 class Formregister {

@@ -10,9 +10,20 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "Form.h"
+#include "Rahmen.h"
 #include "moMain.h"
 
 namespace {
+// Right after a box closes no window is active; the next box still belongs over the program.
+QWidget *elternfenster()
+{
+    if (QWidget *w = QApplication::activeWindow())
+        return w;
+    Rahmen *r = rahmen();
+    return r && r->widget()->isVisible() ? r->widget() : nullptr;
+}
+
 struct Testzustand {
     bool ein = false;
     QList<Antwort> antworten;
@@ -76,7 +87,7 @@ void rolleLangenText(QMessageBox &box)
 
 Antwort zeigeEcht(const Meldung &m)
 {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(elternfenster());
     box.setIcon(qtSymbol(m.symbol));
     QString text = m.text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -104,6 +115,7 @@ Antwort zeigeEcht(const Meldung &m)
     // Esc answers as the window system's close would: Cancel or No where there is one.
     box.setEscapeButton(knoepfe.last().first);
     rolleLangenText(box);
+    bleibtSichtbar(&box);
     box.exec();
     for (const auto &[knopf, antwort] : knoepfe)
         if (box.clickedButton() == knopf)
@@ -142,7 +154,7 @@ QString waehleDatei(const QString &titel, const QString &startordner, const QStr
 {
     if (tz().ein)
         return tz().dateien.isEmpty() ? QString() : tz().dateien.takeFirst();
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), titel, startordner, filter);
+    return QFileDialog::getOpenFileName(elternfenster(), titel, startordner, filter);
 }
 
 namespace meldungstest {

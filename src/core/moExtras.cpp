@@ -55,5 +55,5 @@ void reaktiviereMemoAufrufer()
 void fokussiereAufrufer()
 {
     if (aufrufer)
-        aufrufer->setFocus();
+        aufrufer->fokussiere();
 }

@@ -14,6 +14,7 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QtTest/qtestspontaneevent.h>
 #include <optional>
 
@@ -186,7 +187,27 @@ public:
                                   QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")})
                && warteBis([&] { return istMaximiert(); });
     }
-    bool minimiere() { return bool(m_desktop.xdotool({QStringLiteral("windowminimize"), m_rahmen})); }
+    bool minimiere(const QString &fenster = {})
+    {
+        return bool(m_desktop.xdotool({QStringLiteral("windowminimize"), fenster.isEmpty() ? m_rahmen : fenster}));
+    }
+    // A window of this process besides the frame; empty while there is none.
+    QString anderesFenster() const
+    {
+        const QStringList alle = fenster();
+        for (const QString &f : alle)
+            if (f != m_rahmen)
+                return f;
+        return {};
+    }
+    // Mapped and not minimised, as the window manager sees it.
+    bool istNormal(const QString &fenster) const
+    {
+        const auto zustand = rufe(m_desktop.umgebung, QStringLiteral("xprop"),
+                                  {QStringLiteral("-id"), fenster, QStringLiteral("WM_STATE")});
+        return zustand && zustand->contains(QStringLiteral("window state: Normal"))
+               && this->fenster().contains(fenster);
+    }
     // Keys to the frame, which gets the focus first.
     bool tippe(const QStringList &tasten)
     {
@@ -293,6 +314,37 @@ TEST_F(Desktop, MaximierterRahmenKommtNachDemMinimierenMaximiertZurueck)
     EXPECT_EQ(lauf.pixel(unten), untenVorher) << "the frame's empty area is not drawn";
 }
 
+TEST_F(Desktop, MinimiertesModalesFensterKommtZurueck)
+{
+    XDesktop desktop;
+    if (const QString warum = desktop.starte(); !warum.isEmpty())
+        GTEST_SKIP() << warum.toStdString();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PELNODRA_PROGRAMM), QDir(verzeichnis()).filePath(QStringLiteral("Pelnodra"))));
+    Programmlauf lauf(desktop, verzeichnis());
+    ASSERT_TRUE(lauf.warteAufRahmen());
+    // The window manager lets the user minimise a modal window; the frame it blocks would
+    // offer no way back. First a message box (adding the first client asks), then the memo
+    // editor of the client form it leads to.
+    ASSERT_TRUE(lauf.tippe({QStringLiteral("Return")}));
+    QString modal;
+    for (const char *wohin : {"message box", "memo editor"}) {
+        SCOPED_TRACE(wohin);
+        if (!modal.isEmpty()) {
+            ASSERT_TRUE(desktop.xdotool({QStringLiteral("key"), QStringLiteral("alt+j")}));
+            ASSERT_TRUE(warteBis([&] { return lauf.anderesFenster().isEmpty(); }));
+            ASSERT_TRUE(desktop.xdotool({QStringLiteral("key"), QStringLiteral("alt+m")}));
+        }
+        ASSERT_TRUE(warteBis([&] { return !(modal = lauf.anderesFenster()).isEmpty(); }));
+        ASSERT_TRUE(warteBis([&] { return lauf.istNormal(modal); }));
+        ASSERT_TRUE(lauf.minimiere(modal));
+        QThread::msleep(800);
+        EXPECT_TRUE(warteBis([&] { return lauf.istNormal(modal); }));
+    }
+    // It has the keyboard again: its buttons answer their shortcuts.
+    ASSERT_TRUE(desktop.xdotool({QStringLiteral("key"), QStringLiteral("alt+e")}));
+    EXPECT_TRUE(warteBis([&] { return lauf.anderesFenster().isEmpty(); }));
+}
+
 // --- Keyboard ---
 
 class Tastatur : public Hauptmenuetest {};
@@ -321,6 +373,76 @@ TEST_F(Tastatur, HauptmenueOeffnetAufKlientenHinzufuegenUndEnterDruecktDenKnopf)
     hm->zeige();
     QApplication::setActiveWindow(m_rahmen);
     EXPECT_EQ(QApplication::focusWidget(), ctl(QStringLiteral("cmdKlientenHinzufügen")));
+}
+
+// A page shown again after it hid itself for another one has the focus where it was, not on
+// the control after it (where Qt moves the focus of a hidden window).
+TEST_F(Tastatur, SeiteBekommtNachDemVerstecktseinIhrenFokusZurueck)
+{
+    starte({kern(1, QStringLiteral("o"))}, {betr(1, 1)}, {diag(1, 1)});
+    QApplication::setActiveWindow(m_rahmen);
+    auto druecke = [](QWidget *knopf) {
+        knopf->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), knopf);
+        QTest::keyClick(knopf, Qt::Key_Space);
+        QApplication::processEvents();
+    };
+    auto fokusIn = [](const char *formName) -> std::string {
+        QWidget *w = QApplication::focusWidget();
+        Form *f = form(formName);
+        return w && f && f->isAncestorOf(w) ? w->objectName().toStdString() : "elsewhere";
+    };
+
+    druecke(ctl(QStringLiteral("cmdBetreuungBearbeiten")));
+    ASSERT_TRUE(istSichtbar("frmBetreuungA"));
+    for (const char *seite : {"frmBetrA", "frmBetrB", "frmBetrE"}) {
+        SCOPED_TRACE(seite);
+        const QString knopf = QStringLiteral("cmdBetr") + QString::fromLatin1(seite).mid(7);
+        druecke(form("frmBetreuungA")->findChild<QWidget *>(knopf));
+        meldungstest::leere();
+        if (!istSichtbar(seite)) // form E waits for an end of the episode
+            continue;
+        druecke(form(seite)->findChild<QWidget *>(QStringLiteral("cmdExit")));
+        ASSERT_TRUE(istSichtbar("frmBetreuungA"));
+        QApplication::setActiveWindow(m_rahmen);
+        EXPECT_EQ(fokusIn("frmBetreuungA"), knopf.toStdString());
+    }
+    // The same for a window that only disables it: the memo editor (modal) and the
+    // period dialog inside the frame.
+    for (const char *knopf : {"cmdMemo", "cmdBearbeiteZeitraum"}) {
+        SCOPED_TRACE(knopf);
+        const bool memo = QByteArray(knopf) == "cmdMemo";
+        if (memo)
+            QTimer::singleShot(0, [] { QTest::mouseClick(form("frmMemo")->findChild<QPushButton *>(QStringLiteral("cmdExit")), Qt::LeftButton); });
+        druecke(form("frmBetreuungA")->findChild<QWidget *>(QString::fromLatin1(knopf)));
+        if (!memo) {
+            ASSERT_TRUE(istSichtbar("frmBetreuungZeitraum"));
+            druecke(form("frmBetreuungZeitraum")->findChild<QWidget *>(QStringLiteral("cmdExit")));
+        }
+        ASSERT_FALSE(istSichtbar(memo ? "frmMemo" : "frmBetreuungZeitraum"));
+        QApplication::setActiveWindow(m_rahmen);
+        EXPECT_EQ(fokusIn("frmBetreuungA"), knopf);
+    }
+
+    // A window closed and opened again starts where its first opening started.
+    for (const char *seite : {"frmBetrC", "frmBetrDiagnose"}) {
+        SCOPED_TRACE(seite);
+        const QString knopf = QStringLiteral("cmdBetr") + QString::fromLatin1(seite).mid(7);
+        std::string erstesMal;
+        for (int mal = 0; mal < 2; ++mal) {
+            druecke(form("frmBetreuungA")->findChild<QWidget *>(knopf));
+            QApplication::setActiveWindow(m_rahmen);
+            if (mal == 0)
+                erstesMal = fokusIn(seite);
+            else
+                EXPECT_EQ(fokusIn(seite), erstesMal);
+            druecke(form(seite)->findChild<QWidget *>(QStringLiteral("cmdExit")));
+        }
+    }
+    druecke(form("frmBetreuungA")->findChild<QWidget *>(QStringLiteral("cmdExit")));
+    ASSERT_TRUE(hm->istSichtbar());
+    QApplication::setActiveWindow(m_rahmen);
+    EXPECT_EQ(fokusIn("frmHauptmenü"), "cmdBetreuungBearbeiten");
 }
 
 namespace {
