@@ -199,6 +199,21 @@ static QScreen *bildschirmVon(const QWidget *w)
 double MDIfrm::bildschirmBreite() const { return twips(bildschirmVon(this)->geometry().width()); }
 double MDIfrm::bildschirmHoehe() const { return twips(bildschirmVon(this)->geometry().height()); }
 
+double MDIfrm::zugabeBreite() const
+{
+    const QMargins r = rand();
+    return twips(r.left() + r.right());
+}
+
+// The menu bar's height is asked for directly: the layout takes a new set of menus only later.
+double MDIfrm::zugabeHoehe() const
+{
+    const QMargins r = rand();
+    const QMenuBar *leiste = menuBar();
+    const int menues = leiste->actions().isEmpty() ? 0 : leiste->heightForWidth(width());
+    return twips(r.top() + r.bottom() + menues);
+}
+
 void MDIfrm::aktualisiereMenues()
 {
     QMenuBar *leiste = menuBar();

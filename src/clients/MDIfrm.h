@@ -25,6 +25,8 @@ public:
     void setzeZustand(Qt::WindowState z) override;
     double bildschirmBreite() const override;
     double bildschirmHoehe() const override;
+    double zugabeBreite() const override;
+    double zugabeHoehe() const override;
     QMdiArea *mdiBereich() override { return m_area; }
     QWidget *widget() override { return this; }
     void aktualisiereMenues() override;

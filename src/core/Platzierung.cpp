@@ -41,9 +41,10 @@ void positioniereForm(Form *frm)
         r->setzeLeft(leseWert(frm, ".left"));
         if (fenster)
             fenster->move(0, 0);
-        const double zugabe =
-            frm->name().toLower() == QStringLiteral("frmhauptmenü") ? 800 : 500;
-        passeRahmenGroesseAn(frm->breite() + 250, frm->hoehe() + zugabe);
+        // Fixed allowances for the frame around the page would suit one window manager's
+        // decorations only; elsewhere they leave bare strips of the frame or hide part of
+        // the page behind scroll bars. The frame fits the page exactly instead.
+        passeRahmenGroesseAn(frm->breite() + r->zugabeBreite(), frm->hoehe() + r->zugabeHoehe());
         // Checked at the fitted width: the width before may have reached a screen that
         // the fitted frame no longer touches.
         const QPoint pos(px(r->left()), px(r->top()));

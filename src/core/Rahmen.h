@@ -25,6 +25,10 @@ public:
     // Size of the screen the frame is on, in twips.
     virtual double bildschirmBreite() const = 0;
     virtual double bildschirmHoehe() const = 0;
+    // What the frame adds around its page area: the window manager's decorations, and the
+    // menu bar while it holds menus.
+    virtual double zugabeBreite() const = 0;
+    virtual double zugabeHoehe() const = 0;
     virtual QMdiArea *mdiBereich() = 0;
     virtual QWidget *widget() = 0;
     // The menu bar shows the menus of the active page window.

@@ -135,24 +135,28 @@ public:
         m_rahmen = fenster().first();
         return bool(m_desktop.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_rahmen}));
     }
-    // The frame's outer geometry: the window plus the decorations of the window manager.
-    QRect aussen() const
+    // The frame window on the screen, without the decorations of the window manager.
+    QRect innen() const
     {
         const auto info = rufe(m_desktop.umgebung, QStringLiteral("xwininfo"), {QStringLiteral("-id"), m_rahmen});
-        const auto rand = rufe(m_desktop.umgebung, QStringLiteral("xprop"),
-                               {QStringLiteral("-id"), m_rahmen, QStringLiteral("_NET_FRAME_EXTENTS")});
-        if (!info || !rand)
+        if (!info)
             return {};
         QHash<QString, int> w;
         for (const QString &zeile : info->split(QLatin1Char('\n')))
             w[zeile.section(QLatin1Char(':'), 0, 0).trimmed()] = zeile.section(QLatin1Char(':'), 1).trimmed().toInt();
+        return QRect(w[QStringLiteral("Absolute upper-left X")], w[QStringLiteral("Absolute upper-left Y")],
+                     w[QStringLiteral("Width")], w[QStringLiteral("Height")]);
+    }
+    // The frame's outer geometry: the window plus the decorations of the window manager.
+    QRect aussen() const
+    {
+        const auto rand = rufe(m_desktop.umgebung, QStringLiteral("xprop"),
+                               {QStringLiteral("-id"), m_rahmen, QStringLiteral("_NET_FRAME_EXTENTS")});
         // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
-        const QStringList r = rand->section(QLatin1Char('='), 1).split(QLatin1Char(','));
+        const QStringList r = rand ? rand->section(QLatin1Char('='), 1).split(QLatin1Char(',')) : QStringList();
         if (r.size() != 4)
             return {};
-        return QRect(w[QStringLiteral("Absolute upper-left X")], w[QStringLiteral("Absolute upper-left Y")],
-                     w[QStringLiteral("Width")], w[QStringLiteral("Height")])
-            .adjusted(-r[0].toInt(), -r[2].toInt(), r[1].toInt(), r[3].toInt());
+        return innen().adjusted(-r[0].toInt(), -r[2].toInt(), r[1].toInt(), r[3].toInt());
     }
     // Exit by its button (Alt+E) or through the menu item "Beenden" (Datei, last item).
     bool beende(bool ueberDasMenue)
@@ -255,8 +259,8 @@ TEST_F(Desktop, ExitBeendetDenLaufUndDieRahmenpositionBleibtUeberLaeufe)
         GTEST_SKIP() << warum.toStdString();
     ASSERT_TRUE(QFile::copy(QStringLiteral(PELNODRA_PROGRAMM), QDir(verzeichnis()).filePath(QStringLiteral("Pelnodra"))));
     const QString ini = pfadIni;
-    // The main menu's page plus its allowances: 11010 + 250 by 8865 + 800 twips.
-    const QSize groesse(px(11260), px(9665));
+    // The main menu's page (11010 by 8865 twips) plus the menu bar.
+    const int breite = px(11010), hoehe = px(8865);
 
     struct Fall { const char *was; bool speichere; bool ueberDasMenue; QPoint position; QStringList gespeichert; };
     const Fall faelle[] = {
@@ -273,7 +277,11 @@ TEST_F(Desktop, ExitBeendetDenLaufUndDieRahmenpositionBleibtUeberLaeufe)
         // A second start while the lock were still held would show only a message box.
         Programmlauf lauf(desktop, verzeichnis());
         ASSERT_TRUE(lauf.warteAufRahmen());
-        EXPECT_EQ(lauf.aussen(), QRect(f.position, groesse));
+        EXPECT_EQ(lauf.aussen().topLeft(), f.position);
+        const QRect innen = lauf.innen();
+        EXPECT_EQ(innen.width(), breite);
+        EXPECT_GT(innen.height(), hoehe);
+        EXPECT_LT(innen.height(), hoehe + 40);
         ASSERT_TRUE(lauf.beende(f.ueberDasMenue));
         ASSERT_TRUE(lauf.istBeendet()) << "the run goes on without a window";
         EXPECT_EQ(rahmenPosition(ini), f.gespeichert);
@@ -343,6 +351,36 @@ TEST_F(Desktop, MinimiertesModalesFensterKommtZurueck)
     // It has the keyboard again: its buttons answer their shortcuts.
     ASSERT_TRUE(desktop.xdotool({QStringLiteral("key"), QStringLiteral("alt+e")}));
     EXPECT_TRUE(warteBis([&] { return lauf.anderesFenster().isEmpty(); }));
+}
+
+TEST_F(Desktop, SeitenFuellenDenRahmenOhneLeereStreifen)
+{
+    XDesktop desktop;
+    if (const QString warum = desktop.starte(); !warum.isEmpty())
+        GTEST_SKIP() << warum.toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        GTEST_SKIP() << "import is not installed";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PELNODRA_PROGRAMM), QDir(verzeichnis()).filePath(QStringLiteral("Pelnodra"))));
+    Programmlauf lauf(desktop, verzeichnis());
+    ASSERT_TRUE(lauf.warteAufRahmen());
+    // The page's background runs along its left edge; the frame's right and bottom edges show
+    // the page too, not the bare area around it or scroll bars.
+    const auto pruefe = [&](const char *seite) {
+        const QRect r = lauf.innen();
+        const auto farbe = [&](int x, int y) { return lauf.pixel(QPoint(x, y)).toStdString(); };
+        const std::string hintergrund = farbe(r.left() + 2, r.center().y());
+        EXPECT_EQ(farbe(r.right() - 1, r.center().y()), hintergrund) << seite;
+        EXPECT_EQ(farbe(r.center().x(), r.bottom() - 1), hintergrund) << seite;
+    };
+    pruefe("main menu");
+    // Adding a client (the first button) asks first; its form has no menus.
+    const QSize vorher = lauf.innen().size();
+    ASSERT_TRUE(lauf.tippe({QStringLiteral("Return")}));
+    ASSERT_TRUE(warteBis([&] { return lauf.fenster().size() == 2; }));
+    ASSERT_TRUE(lauf.tippe({QStringLiteral("alt+j")}));
+    ASSERT_TRUE(warteBis([&] { return lauf.fenster().size() == 1 && lauf.innen().size() != vorher; }));
+    QThread::msleep(500);
+    pruefe("client form");
 }
 
 // --- Keyboard ---

@@ -4,8 +4,11 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <QtTest/qtestspontaneevent.h>
@@ -40,6 +43,8 @@ public:
     }
     QLineEdit *eingabe;
     std::function<void()> beimAktivieren, beimSchliessen, beimExit;
+    QList<QMenu *> menueListe;
+    QList<QMenu *> menues() override { return menueListe; }
 
     void exit()
     {
@@ -81,9 +86,18 @@ const QString ZEITRAUM = QStringLiteral("frmBetreuungZeitraum");
 const QString MEMO = QStringLiteral("frmMemo");
 const QString IMPORT = QStringLiteral("frmDatenÜbernahme");
 
+// The main menu carries a menu for the frame's menu bar, as the program's does.
+Testform *neueForm(const QString &name, Fensterart art, double b, double h)
+{
+    auto *f = new Testform(name, art, b, h);
+    if (name == HAUPTMENUE)
+        f->menueListe << new QMenu(QStringLiteral("Datei"), f);
+    return f;
+}
+
 void registriere(const QString &name, Fensterart art, double b, double h)
 {
-    Formregister::registriere(name, [=] { return new Testform(name, art, b, h); });
+    Formregister::registriere(name, [=] { return neueForm(name, art, b, h); });
 }
 } // namespace
 
@@ -128,12 +142,15 @@ protected:
     QPoint rahmenPos() const { return rahmenFenster->frameGeometry().topLeft(); }
     QSize rahmenGroesse() const { return rahmenFenster->frameGeometry().size(); }
     static QSize bildschirm() { return QGuiApplication::primaryScreen()->geometry().size(); }
-    // The frame's outer size that a page of this size should give: page plus allowance,
-    // cut to the screen.
-    static QSize eingepasst(Form *seite, double zugabe)
+    // The frame fits around the page: its page area shows the whole page, nothing besides
+    // and no scroll bar.
+    void pruefeEingepasst(Form *seite) const
     {
-        return QSize(qMin(px(seite->breite() + 250), bildschirm().width()),
-                     qMin(px(seite->hoehe() + zugabe), bildschirm().height()));
+        QCoreApplication::processEvents(); // the frame's layout takes a new menu bar late
+        const QMdiArea *bereich = rahmenFenster->mdiBereich();
+        EXPECT_EQ(bereich->viewport()->size(), seite->fenster()->size()) << seite->name().toStdString();
+        EXPECT_FALSE(bereich->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(bereich->horizontalScrollBar()->isVisible());
     }
     void maximiere() { rahmenFenster->setWindowState(Qt::WindowMaximized); QCoreApplication::processEvents(); }
     // The window system's close command: a spontaneous close request.
@@ -154,7 +171,7 @@ TEST_F(Rahmentest, StartFuelltDenBildschirmBisDasHauptmenueIhnEinpasst)
 {
     QSize beimAktivieren;
     Formregister::registriere(HAUPTMENUE, [&] {
-        auto *f = new Testform(HAUPTMENUE, Fensterart::Seite, 11010, 8865);
+        auto *f = neueForm(HAUPTMENUE, Fensterart::Seite, 11010, 8865);
         f->beimAktivieren = [&] { beimAktivieren = QSize(px(rahmen()->breite()), px(rahmen()->hoehe())); };
         return f;
     });
@@ -162,7 +179,8 @@ TEST_F(Rahmentest, StartFuelltDenBildschirmBisDasHauptmenueIhnEinpasst)
     EXPECT_EQ(rahmenFenster->windowTitle(), QStringLiteral("Pelnodra v1.0.22"));
     EXPECT_EQ(beimAktivieren, bildschirm());
     EXPECT_EQ(hm->breite(), 11010);
-    EXPECT_EQ(rahmenGroesse(), eingepasst(hm, 800));
+    pruefeEingepasst(hm);
+    EXPECT_GT(rahmenFenster->menuBar()->height(), 0);
     EXPECT_EQ(rahmenPos(), QPoint(0, 0)) << "an empty configuration file puts the frame at the corner";
     EXPECT_EQ(hm->fenster()->pos(), QPoint(0, 0));
     EXPECT_EQ(protokoll, QStringList{HAUPTMENUE + QStringLiteral(" aktiv")});
@@ -170,21 +188,28 @@ TEST_F(Rahmentest, StartFuelltDenBildschirmBisDasHauptmenueIhnEinpasst)
 
 TEST_F(Rahmentest, SeitePlatziertRahmenAnIhrerGespeichertenPosition)
 {
-    struct Fall { QString name; double zugabe; QSize groesse; };
+    struct Fall { QString name; QSize groesse; };
     starte();
+    // The frame is the page plus the decorations, and the menu bar while it holds menus.
+    const QSize rand = rahmenGroesse() - rahmenFenster->size();
+    const QSize menueLeiste(0, rahmenFenster->menuBar()->height());
     const Fall faelle[] = {
-        {STAMMDATEN, 500, QSize(px(6250), px(5000))},
-        {RIESIG, 500, bildschirm()}, // cut to the screen
-        {HAUPTMENUE, 800, QSize(px(11260), px(9665))},
+        {STAMMDATEN, QSize(px(6000), px(4500)) + rand},
+        {RIESIG, bildschirm()}, // cut to the screen
+        {HAUPTMENUE, QSize(px(11010), px(8865)) + rand + menueLeiste},
     };
     double top = 300;
+    Form *vorige = hm;
     for (const Fall &f : faelle) {
+        vorige->verstecke(); // one page at a time, as the program shows them
+        vorige = form(f.name);
         top += 450;
         setzeIni(f.name, top, 2 * top);
         form(f.name)->zeige();
         EXPECT_EQ(rahmenPos(), QPoint(px(2 * top), px(top))) << f.name.toStdString();
         EXPECT_EQ(rahmenGroesse(), f.groesse) << f.name.toStdString();
-        EXPECT_EQ(rahmenGroesse(), eingepasst(form(f.name), f.zugabe));
+        if (f.name != RIESIG)
+            pruefeEingepasst(form(f.name));
         EXPECT_EQ(form(f.name)->fenster()->pos(), QPoint(0, 0));
     }
 }
@@ -252,7 +277,7 @@ TEST_F(Rahmentest, WiederherstellenPlatziertDieAktuelleSeiteNichtDenDialog)
     EXPECT_EQ(rahmenFenster->zustand(), Qt::WindowNoState);
     EXPECT_FALSE(rahmenFenster->warMaximiert);
     EXPECT_EQ(rahmenPos(), QPoint(300, 200));
-    EXPECT_EQ(rahmenGroesse(), eingepasst(hm, 800));
+    pruefeEingepasst(hm);
 }
 
 TEST_F(Rahmentest, MinimierenNachMaximierenBleibtMaximiert)
