@@ -62,3 +62,22 @@ void setzeTabReihenfolge(const QList<QWidget *> &reihe)
     for (qsizetype i = 1; i < reihe.size(); ++i)
         QWidget::setTabOrder(reihe[i - 1], reihe[i]);
 }
+
+void faerbeText(QWidget *w, const QColor &farbe)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, farbe);
+    w->setPalette(p);
+}
+
+QLabel *beschriftung(QWidget *eltern, const QString &name, const QString &text, double left,
+                     double top, const QColor &farbe, double breite, double hoehe)
+{
+    QLabel *l = neuesLabel(eltern, name, text, twipsRect(left, top, breite, hoehe));
+    faerbeText(l, farbe);
+    if (breite == 0) {
+        l->setWordWrap(false);
+        l->adjustSize();
+    }
+    return l;
+}

@@ -12,6 +12,10 @@ class FarbButton;
 // windows were; each gets its control name as objectName.
 QLabel *neuesLabel(QWidget *eltern, const QString &name, const QString &text, const QRect &geo,
                    double punktgroesse = 0);
+// A coloured caption; with breite 0 it is one line as wide as its text.
+QLabel *beschriftung(QWidget *eltern, const QString &name, const QString &text, double left,
+                     double top, const QColor &farbe, double breite = 0, double hoehe = 0);
+void faerbeText(QWidget *w, const QColor &farbe);
 FarbButton *neuerButton(QWidget *eltern, const QString &name, const QString &text,
                         const QRect &geo, const QColor &farbe);
 // A horizontal line from x1 to x2 (twips) at height y.

@@ -44,25 +44,6 @@ constexpr QColor WEISS{0xFF, 0xFF, 0xFF};
 // dsBetrDiag: 1-6 optHDohne, 7-10 the four lists, 11-14 optIVKonsum.
 constexpr int FELD_HDOHNE = 1, FELD_ICDPOLY = 7, FELD_IVKONSUM = 11;
 
-void faerbeText(QWidget *w, const QColor &farbe)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, farbe);
-    w->setPalette(p);
-}
-
-QLabel *beschriftung(QWidget *eltern, const QString &name, const QString &text, double left,
-                     double top, const QColor &farbe, double breite = 0, double hoehe = 0)
-{
-    QLabel *l = neuesLabel(eltern, name, text, twipsRect(left, top, breite, hoehe));
-    faerbeText(l, farbe);
-    if (breite == 0) {
-        l->setWordWrap(false);
-        l->adjustSize();
-    }
-    return l;
-}
-
 QComboBox *neueListe(QWidget *eltern, const QString &name, double left, double top, double breite)
 {
     auto *c = new QComboBox(eltern);

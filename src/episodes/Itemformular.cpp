@@ -17,13 +17,6 @@
 
 namespace {
 const QString EPISODENFORM = QStringLiteral("frmBetreuungA");
-
-void faerbeText(QWidget *w, const QColor &farbe)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, farbe);
-    w->setPalette(p);
-}
 } // namespace
 
 Itemformular::Itemformular(const QString &name, const QString &kopfzeile, QString &scheibe,
@@ -133,13 +126,7 @@ void Itemformular::formUnload()
 QLabel *Itemformular::beschriftung(const QString &name, const QString &text, double left, double top,
                                    double breite, double hoehe, const QColor &farbe)
 {
-    QLabel *l = neuesLabel(this, name, text, twipsRect(left, top, breite, hoehe));
-    faerbeText(l, farbe);
-    if (breite == 0) {
-        l->setWordWrap(false);
-        l->adjustSize();
-    }
-    return l;
+    return ::beschriftung(this, name, text, left, top, farbe, breite, hoehe);
 }
 
 QLabel *Itemformular::gruppentitel(const QString &name, const QString &text, double left, double top,
