@@ -24,7 +24,6 @@
 #include "core/moExtras.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
-#include "episodes/frmBetreuungA.h"
 #include "frmBetrDiagnoseErstellen.h"
 
 namespace {
@@ -33,13 +32,8 @@ const QString WAHR = QStringLiteral("Wahr");
 const QString FALSCH = QStringLiteral("Falsch");
 const QString NICHTS_VERAENDERT = QStringLiteral("Nichts wurde verändert");
 
-constexpr QColor HINTERGRUND{0x13, 0x0F, 0x48};
 constexpr QColor RAHMEN{0x00, 0x00, 0x4A};
-constexpr QColor HELLBLAU{0x80, 0x80, 0xFF};
-constexpr QColor KOPF{0x63, 0x63, 0xCC};
-constexpr QColor GRAUBLAU{0x7F, 0x8F, 0xC2};
-constexpr QColor GELB{0xFF, 0xCC, 0x21};
-constexpr QColor WEISS{0xFF, 0xFF, 0xFF};
+using namespace episodenfarbe;
 
 // dsBetrDiag: 1-6 optHDohne, 7-10 the four lists, 11-14 optIVKonsum.
 constexpr int FELD_HDOHNE = 1, FELD_ICDPOLY = 7, FELD_IVKONSUM = 11;
@@ -109,21 +103,7 @@ bool istWahrOderFalsch(const QString &text)
 frmBetrDiagnose::frmBetrDiagnose()
     : Form(QStringLiteral("frmBetrDiagnose"), Fensterart::Seite, 14700, 13080)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, HINTERGRUND);
-    setPalette(p);
-    setAutoFillBackground(true);
-
-    lblName = neuesLabel(this, QStringLiteral("lblName"), {}, twipsRect(240, 240, 5415, 375), 13.5);
-    faerbeText(lblName, KOPF);
-    lblHeader = neuesLabel(this, QStringLiteral("lblHeader"), QStringLiteral("Diagnose und Konsum"),
-                           twipsRect(5520, 240, 6735, 375), 13.5);
-    faerbeText(lblHeader, KOPF);
-    beschriftung(this, QStringLiteral("Label1"), QStringLiteral("Betreuungszeitraum von:"), 240, 660, GRAUBLAU);
-    // As in the item forms: at the legacy places the begin covered the caption's colon.
-    lblBetrBeg = beschriftung(this, QStringLiteral("lblBetrBeg"), {}, 2160, 660, GELB, 900, 255);
-    beschriftung(this, QStringLiteral("Label2"), QStringLiteral("bis:"), 3180, 660, GRAUBLAU);
-    lblBetrEnd = beschriftung(this, QStringLiteral("lblBetrEnd"), {}, 3540, 660, GELB, 900, 255);
+    kopf = Episodenkopf::baue(this, QStringLiteral("Diagnose und Konsum"), twipsRect(5520, 240, 6735, 375));
 
     beschriftung(this, QStringLiteral("lblICDPoly"), QStringLiteral("Politoxikomanie"), 240, 1080, HELLBLAU);
     comboICDPoly = neueListe(this, QStringLiteral("comboICDPoly"), 1560, 1080, 1575);
@@ -263,7 +243,7 @@ void frmBetrDiagnose::formActivate()
     positioniereForm(this);
     if (!isInit) {
         setzeTitel(programmTitel);
-        lblHeader->setText(QStringLiteral("Diagnose und Konsum"));
+        kopf.lblHeader->setText(QStringLiteral("Diagnose und Konsum"));
         richteFensterEin();
         fuelleListen();
         comboICDPoly->setFocus();
@@ -277,11 +257,7 @@ void frmBetrDiagnose::formActivate()
 
 void frmBetrDiagnose::richteFensterEin()
 {
-    lblName->setText(getFeld(aktKernDS, KernFeld::nachname) + QStringLiteral(", ")
-                     + getFeld(aktKernDS, KernFeld::vorname));
-    const auto *episode = Formregister::get<frmBetreuungA>(EPISODENFORM);
-    lblBetrBeg->setText(episode ? episode->aktVon : QString());
-    lblBetrEnd->setText(episode ? episode->aktBis : QString());
+    kopf.zeige();
     tabelle->richteScrollLeisteEin();
     isInit = true;
 }
@@ -516,16 +492,23 @@ void frmBetrDiagnose::oeffneDiagnoseErstellen()
     zeigeDiagnoseErstellen(this);
 }
 
-void frmBetrDiagnose::cmdDiagnoseBearbeiten_Click()
+std::optional<QString> frmBetrDiagnose::markierterProblembereich()
 {
     if (!pruefeAndereDiagnosen())
-        return;
+        return std::nullopt;
     const int zeile = tabelle->getMarkierteZeile();
     if (zeile < 0)
+        return std::nullopt;
+    return tabelle->zelle(zeile, 0)->text();
+}
+
+void frmBetrDiagnose::cmdDiagnoseBearbeiten_Click()
+{
+    const auto name = markierterProblembereich();
+    if (!name)
         return;
-    const QString name = tabelle->zelle(zeile, 0)->text();
     for (int g = 1; g <= ANZ_DIAGGRUPPEN; ++g)
-        if (substanzNamen[g] == name) {
+        if (substanzNamen[g] == *name) {
             aktDiaggruppeNr = g;
             oeffneDiagnoseErstellen();
             return;
@@ -534,19 +517,16 @@ void frmBetrDiagnose::cmdDiagnoseBearbeiten_Click()
 
 void frmBetrDiagnose::cmdDiagnoseLoeschen_Click()
 {
-    if (!pruefeAndereDiagnosen())
+    const auto name = markierterProblembereich();
+    if (!name)
         return;
-    const int zeile = tabelle->getMarkierteZeile();
-    if (zeile < 0)
-        return;
-    const QString name = tabelle->zelle(zeile, 0)->text();
-    if (zeigeMeldung(QStringLiteral("Eintrag: ") + name + QStringLiteral(" wird gelöscht"), Knoepfe::OKAbbrechen)
+    if (zeigeMeldung(QStringLiteral("Eintrag: ") + *name + QStringLiteral(" wird gelöscht"), Knoepfe::OKAbbrechen)
         != Antwort::OK) {
         zeigeMeldung(NICHTS_VERAENDERT, Knoepfe::OK, Symbol::Information);
         return;
     }
     for (int g = 1; g <= ANZ_DIAGGRUPPEN; ++g)
-        if (substanzNamen[g] == name) {
+        if (substanzNamen[g] == *name) {
             schreibeBitFeldInDSDiag(bitFeldText(loescheBit(getBitFeld(dsDiag), g)));
             schreibeGruppeInDSDiag(g, QString(GRUPPENFELDER, TRENNER));
             break;

@@ -1,8 +1,10 @@
 #pragma once
+#include <optional>
 #include <QList>
 #include <QString>
 #include <array>
 
+#include "episodes/Episodenkopf.h"
 #include "core/Form.h"
 #include "frmBetrDiagnoseCodeAuswahl.h"
 
@@ -65,6 +67,9 @@ private:
     // accepted text. A refused text is put back and the box gets the focus again.
     bool pruefeAndereDiagnose(int i);
     bool pruefeAndereDiagnosen();
+    // The name in the marked row of the table, after the check of the further diagnoses;
+    // nullopt when the check refuses or no row is marked.
+    std::optional<QString> markierterProblembereich();
 
     bool isDSGesichert = false;
     QString altDsDiag, altDsBetrDiag;
@@ -74,10 +79,7 @@ private:
     int gemerkteGruppeNr = 0;
     bool m_laedt = false;
 
-    QLabel *lblName;
-    QLabel *lblHeader;
-    QLabel *lblBetrBeg;
-    QLabel *lblBetrEnd;
+    Episodenkopf kopf;
     QComboBox *comboICDPoly;
     QComboBox *comboHIVInfekt;
     QComboBox *comboHepatB;

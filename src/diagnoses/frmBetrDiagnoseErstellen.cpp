@@ -18,11 +18,12 @@
 #include "core/moFelder.h"
 #include "core/moHelferlein.h"
 #include "core/moMain.h"
+#include "episodes/Episodenkopf.h"
 
 namespace {
-constexpr QColor HINTERGRUND{0x13, 0x0F, 0x48};
-constexpr QColor WEISS{0xFF, 0xFF, 0xFF};
-constexpr QColor GRAUBLAU{0x7F, 0x8F, 0xC2};
+using episodenfarbe::GRAUBLAU;
+using episodenfarbe::HINTERGRUND;
+using episodenfarbe::WEISS;
 
 struct Frage {
     const char *text;

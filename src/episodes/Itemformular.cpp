@@ -12,7 +12,6 @@
 #include "core/moFelder.h"
 #include "core/moHelferlein.h"
 #include "core/moMain.h"
-#include "frmBetreuungA.h"
 #include "jovCtlJaNein.h"
 
 namespace {
@@ -24,21 +23,8 @@ Itemformular::Itemformular(const QString &name, const QString &kopfzeile, QStrin
     : Form(name, Fensterart::Seite, breite, hoehe), binder(this, std::move(tabelle)),
       m_scheibe(scheibe), m_kopfzeile(kopfzeile)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, HINTERGRUND);
-    setPalette(p);
-    setAutoFillBackground(true);
-
-    lblName = neuesLabel(this, QStringLiteral("lblName"), {}, twipsRect(240, 240, 5415, 375), 13.5);
-    faerbeText(lblName, KOPF);
-    lblHeader = neuesLabel(this, QStringLiteral("lblHeader"), kopfzeile,
-                           twipsRect(breite - 6975, 240, 6735, 375), 13.5);
-    lblHeader->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    faerbeText(lblHeader, KOPF);
-    beschriftung(QStringLiteral("Label1"), QStringLiteral("Betreuungszeitraum von:"), 240, 660, 0, 255, GRAUBLAU);
-    lblBetrBeg = beschriftung(QStringLiteral("lblBetrBeg"), {}, 2160, 660, 900, 255, GELB);
-    beschriftung(QStringLiteral("Label2"), QStringLiteral("bis:"), 3180, 660, 0, 255, GRAUBLAU);
-    lblBetrEnd = beschriftung(QStringLiteral("lblBetrEnd"), {}, 3540, 660, 900, 255, GELB);
+    kopf = Episodenkopf::baue(this, kopfzeile, twipsRect(breite - 6975, 240, 6735, 375));
+    kopf.lblHeader->setAlignment(Qt::AlignRight | Qt::AlignTop);
     neueLinie(this, QStringLiteral("linKopf"), 240, breite - 240, 1000, KOPF);
 
     const double knopfLeft = breite - 1425;
@@ -57,24 +43,15 @@ void Itemformular::formActivate()
 {
     positioniereForm(this);
     setzeTitel(programmTitel);
-    lblHeader->setText(m_kopfzeile);
+    kopf.lblHeader->setText(m_kopfzeile);
     // Back from the memo editor: everything stays as the user left it.
     if (memoAufgerufen) {
         memoAufgerufen = false;
         return;
     }
-    setzeKopfzeile();
+    kopf.zeige();
     binder.fuelleListen();
     binder.ladeDaten(m_scheibe);
-}
-
-void Itemformular::setzeKopfzeile()
-{
-    lblName->setText(getFeld(aktKernDS, KernFeld::nachname) + QStringLiteral(", ")
-                     + getFeld(aktKernDS, KernFeld::vorname));
-    const auto *episode = Formregister::get<frmBetreuungA>(EPISODENFORM);
-    lblBetrBeg->setText(episode ? episode->aktVon : QString());
-    lblBetrEnd->setText(episode ? episode->aktBis : QString());
 }
 
 bool Itemformular::pruefeEingaben()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+#include "Episodenkopf.h"
 #include "Formbinder.h"
 #include "core/Form.h"
 
@@ -30,12 +31,12 @@ public:
     void cmdMemo_Click();
 
     // Colours of the item forms.
-    static constexpr QColor HINTERGRUND{0x13, 0x0F, 0x48};
-    static constexpr QColor KOPF{0x63, 0x63, 0xCC};
-    static constexpr QColor GRAUBLAU{0x7F, 0x8F, 0xC2};
-    static constexpr QColor HELLBLAU{0x80, 0x80, 0xFF};
-    static constexpr QColor GELB{0xFF, 0xCC, 0x21};
-    static constexpr QColor WEISS{0xFF, 0xFF, 0xFF};
+    static constexpr QColor HINTERGRUND = episodenfarbe::HINTERGRUND;
+    static constexpr QColor KOPF = episodenfarbe::KOPF;
+    static constexpr QColor GRAUBLAU = episodenfarbe::GRAUBLAU;
+    static constexpr QColor HELLBLAU = episodenfarbe::HELLBLAU;
+    static constexpr QColor GELB = episodenfarbe::GELB;
+    static constexpr QColor WEISS = episodenfarbe::WEISS;
 
 protected:
     void formActivate() override;
@@ -62,16 +63,12 @@ protected:
     QList<jovCtlJaNein *> jaNeinReihe(const QString &basis, int von, int bis) const;
 
     Formbinder binder;
-    QLabel *lblHeader;
-    QLabel *lblName;
-    QLabel *lblBetrBeg;
-    QLabel *lblBetrEnd;
+    Episodenkopf kopf;
     FarbButton *cmdMemo;
     FarbButton *cmdExit;
     FarbButton *cmdOK;
 
 private:
-    void setzeKopfzeile();
     void schliesseFormular();
 
     QString &m_scheibe;
