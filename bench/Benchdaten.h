@@ -7,29 +7,47 @@
 #include <algorithm>
 #include <functional>
 
+#include <QTemporaryDir>
+
+#include "clients/Formulare.h"
+#include "clients/MDIfrm.h"
+#include "core/Form.h"
+#include "core/Meldung.h"
 #include "core/moMain.h"
 
 namespace benchdaten {
-inline void erzeugeDatenbank(int klienten, int betreuungenJeKlient)
+// What every generated record holds beyond its key and period.
+struct Inhalt {
+    QByteArray items; // episode fields 5 to 192 and the line end
+    QByteArray diag;  // diagnosis fields 3 to 247 and the line end
+    QByteArray plz = "12345";
+};
+
+inline Inhalt standardInhalt()
+{
+    Inhalt i;
+    for (int n = 0; n < 187; ++n)
+        i.items += "keine Angaben\xB7";
+    i.items += "Notiz\xB6zweite Zeile\r\n";
+    i.diag = QByteArray(245, '\xB7') + "\r\n";
+    return i;
+}
+
+inline void erzeugeDatenbank(int klienten, int betreuungenJeKlient, const Inhalt &inhalt = standardInhalt())
 {
     QDir().mkpath(pfadDaten);
     QFile k(pfadKernDat), b(pfadBetrDat), d(pfadDiagDat);
     k.open(QIODevice::WriteOnly);
     b.open(QIODevice::WriteOnly);
     d.open(QIODevice::WriteOnly);
-    QByteArray items;
-    for (int i = 0; i < 187; ++i)
-        items += "keine Angaben\xB7";
-    items += "Notiz\xB6zweite Zeile\r\n";
-    const QByteArray diag = QByteArray(245, '\xB7') + "\r\n";
     for (int c = 1; c <= klienten; ++c) {
         const QByteArray id = QByteArray::number(c);
-        k.write("\xB7" + id + "\xB7o\xB7M\xFCller\xB7Hans\xB7Hauptstra\xDF" "e 1\xB7" "12345\xB7Ort\xB7"
+        k.write("\xB7" + id + "\xB7o\xB7M\xFCller\xB7Hans\xB7Hauptstra\xDF" "e 1\xB7" + inhalt.plz + "\xB7Ort\xB7"
                 "m\xE4nnlich\xB7" "01.02.1970\xB7Memo \x80\r\n");
         for (int e = 1; e <= betreuungenJeKlient; ++e) {
             const QByteArray key = id + "\xB7" + QByteArray::number(e) + "\xB7";
-            b.write(key + "01.01.2020\xB7" + (e == betreuungenJeKlient ? "offen" : "31.12.2020") + "\xB7" + items);
-            d.write(key + diag);
+            b.write(key + "01.01.2020\xB7" + (e == betreuungenJeKlient ? "offen" : "31.12.2020") + "\xB7" + inhalt.items);
+            d.write(key + inhalt.diag);
         }
     }
     for (const QString &p : {pfadKernDatBak, pfadBetrDatBak, pfadDiagDatBak, pfadIni})
@@ -75,4 +93,22 @@ inline double besteVonDrei(const std::function<void()> &f)
         beste = std::min(beste, miss(f));
     return beste;
 }
+// The program's windows in an offscreen frame over a temporary program directory, with
+// scripted messages; what the window benchmarks start from.
+struct Programm {
+    QTemporaryDir dir;
+    MDIfrm rahmenFenster;
+    Programm()
+    {
+        initialisiereVariablen(dir.path());
+        meldungstest::ein();
+        registriereFormulare();
+        setzeRahmen(&rahmenFenster);
+    }
+    ~Programm()
+    {
+        Formregister::leere();
+        setzeRahmen(nullptr);
+    }
+};
 } // namespace benchdaten

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
@@ -13,8 +12,6 @@
 #include <functional>
 
 #include "Benchdaten.h"
-#include "clients/Formulare.h"
-#include "clients/MDIfrm.h"
 #include "clients/frmHauptmenue.h"
 #include "core/Datensatzspeicher.h"
 #include "core/Form.h"
@@ -29,12 +26,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    initialisiereVariablen(dir.path());
-    meldungstest::ein();
-    registriereFormulare();
-    MDIfrm rahmenFenster;
-    setzeRahmen(&rahmenFenster);
+    Programm programm;
     auto *hauptmenue = static_cast<frmHauptmenue *>(Formregister::form(QStringLiteral("frmHauptmenü")));
     erzeugeDatenbank(10000, 5);
     std::printf("betrDat.txt: %lld bytes\n", QFileInfo(pfadBetrDat).size());
@@ -97,7 +89,5 @@ int main(int argc, char **argv)
                 std::printf("  unexpected message: %s\n", qPrintable(meldung.text));
         meldungstest::leere();
     }
-    Formregister::leere();
-    setzeRahmen(nullptr);
     return 0;
 }

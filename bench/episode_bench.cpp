@@ -3,12 +3,9 @@
 // flushed copy of the file). Every client has five episodes; the last client's lines lie at
 // the end of every file, the worst case for a scan.
 #include <QApplication>
-#include <QTemporaryDir>
 #include <cstdio>
 
 #include "Benchdaten.h"
-#include "clients/Formulare.h"
-#include "clients/MDIfrm.h"
 #include "core/Form.h"
 #include "core/Meldung.h"
 #include "episodes/frmBetreuungA.h"
@@ -44,12 +41,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    initialisiereVariablen(dir.path());
-    meldungstest::ein();
-    registriereFormulare();
-    MDIfrm rahmenFenster;
-    setzeRahmen(&rahmenFenster);
+    Programm programm;
     erzeugeDatenbank(10000, 5);
     auto *hauptmenue = Formregister::form(QStringLiteral("frmHauptmenü"));
     hauptmenue->zeige();
@@ -82,7 +74,5 @@ int main(int argc, char **argv)
 
     for (const Meldung &m : meldungstest::gezeigt())
         std::printf("  unexpected message: %s\n", qPrintable(m.text));
-    Formregister::leere();
-    setzeRahmen(nullptr);
     return 0;
 }

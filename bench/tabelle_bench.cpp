@@ -9,36 +9,24 @@
 #include <cstdio>
 #include <sys/resource.h>
 
+#include "Benchdaten.h"
 #include "core/moMain.h"
 #include "spreadsheet/Uebertragung.h"
 
 namespace {
-void erzeugeDatenbank(int klienten, int betreuungenJeKlient)
+// Numbers and texts mixed, group 2 the main diagnosis, two further diagnoses, the bit
+// field, a postcode with a leading zero.
+benchdaten::Inhalt tabellenInhalt()
 {
-    QDir().mkpath(pfadDaten);
-    QFile k(pfadKernDat), b(pfadBetrDat), d(pfadDiagDat);
-    k.open(QIODevice::WriteOnly);
-    b.open(QIODevice::WriteOnly);
-    d.open(QIODevice::WriteOnly);
-    QByteArray items;
-    for (int i = 0; i < 187; ++i)
-        items += i % 3 ? "keine Angaben\xB7" : "0\xB7";
-    items += "Notiz\xB6zweite Zeile\r\n";
-    // Group 2 is the main diagnosis, two further diagnoses, the bit field.
-    QByteArray diag;
+    benchdaten::Inhalt i;
+    for (int n = 0; n < 187; ++n)
+        i.items += n % 3 ? "keine Angaben\xB7" : "0\xB7";
+    i.items += "Notiz\xB6zweite Zeile\r\n";
     for (int f = 3; f <= 247; ++f)
-        diag += (f == 18 ? "1" : f == 11 ? "2" : f == 235 ? "10.2" : f == 239 ? "40.1" : f == 247 ? "4" : "") + QByteArray("\xB7");
-    diag += "\r\n";
-    for (int c = 1; c <= klienten; ++c) {
-        const QByteArray id = QByteArray::number(c);
-        k.write("\xB7" + id + "\xB7o\xB7M\xFCller\xB7Hans\xB7Hauptstra\xDF" "e 1\xB7" "01234\xB7Ort\xB7"
-                "m\xE4nnlich\xB7" "01.02.1970\xB7Memo \x80\r\n");
-        for (int e = 1; e <= betreuungenJeKlient; ++e) {
-            const QByteArray key = id + "\xB7" + QByteArray::number(e) + "\xB7";
-            b.write(key + "01.01.2020\xB7" + (e == betreuungenJeKlient ? "offen" : "31.12.2020") + "\xB7" + items);
-            d.write(key + diag);
-        }
-    }
+        i.diag += (f == 18 ? "1" : f == 11 ? "2" : f == 235 ? "10.2" : f == 239 ? "40.1" : f == 247 ? "4" : "") + QByteArray("\xB7");
+    i.diag += "\r\n";
+    i.plz = "01234";
+    return i;
 }
 
 long spitzeMB()
@@ -54,19 +42,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     initialisiereVariablen(dir.path());
-    erzeugeDatenbank(10000, 5);
+    benchdaten::erzeugeDatenbank(10000, 5, tabellenInhalt());
     qint64 groesse = 0;
     for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat})
         groesse += QFileInfo(p).size();
 
     QElapsedTimer t;
     t.start();
-    for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat}) {
-        QFile f(p);
-        f.open(QIODevice::ReadOnly);
-        while (!f.read(1 << 20).isEmpty()) {
-        }
-    }
+    for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat})
+        benchdaten::leseRoh(p);
     const qint64 lesen = qMax<qint64>(1, t.elapsed());
     const long vorher = spitzeMB();
 
