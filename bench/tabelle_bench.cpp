@@ -54,19 +54,29 @@ int main(int argc, char **argv)
     const qint64 lesen = qMax<qint64>(1, t.elapsed());
     const long vorher = spitzeMB();
 
+    // Each phase's share of the time: a phase that runs under another's status would show
+    // as a long phase whose work never happens under its own text.
+    QList<std::pair<QString, qint64>> phasen;
+    const auto phase = [&](const QString &text) {
+        if (!text.isEmpty() && !text.startsWith(QLatin1String("schreibe DS #")))
+            phasen.append({text, t.elapsed()});
+    };
     t.restart();
     const Mappenergebnis e = schreibeArbeitsmappe(
         QDir(dir.path()).filePath(QStringLiteral("Auswertungen")), erstelleHeaderKernDat(),
         erstelleHeaderBetrDat(QStringLiteral("excel")), erstelleHeaderDiagDat(),
-        {[](const QString &, bool) {}, [](const QString &) {}});
+        {[&](const QString &text, bool) { phase(text); }, [&](const QString &text, bool) { phase(text); }, {}});
     const qint64 dauer = t.elapsed();
-    if (e.ergebnis != Dateiergebnis::Ok) {
-        std::printf("transfer failed: %s\n", qPrintable(e.pfad));
+    if (!e.istOk()) {
+        std::printf("transfer failed: %s\n", qPrintable(mappenFehlerText(e)));
         return 1;
     }
     std::printf("data files: %.1f MB, read once: %lld ms\n", double(groesse) / 1e6, lesen);
     std::printf("transfer to .xlsx: %lld ms (%.0f x read), workbook %.1f MB\n", dauer,
                 double(dauer) / double(lesen), double(QFileInfo(e.pfad).size()) / 1e6);
+    for (qsizetype i = 0; i < phasen.size(); ++i)
+        std::printf("  %-28s %6lld ms\n", qPrintable(phasen[i].first),
+                    (i + 1 < phasen.size() ? phasen[i + 1].second : dauer) - phasen[i].second);
     std::printf("peak memory: %ld MB (%ld MB before the transfer; %.1f x the files)\n", spitzeMB(), vorher,
                 double(spitzeMB()) * 1048576.0 / double(groesse));
     return 0;

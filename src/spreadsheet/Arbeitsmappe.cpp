@@ -3,6 +3,12 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <chrono>
+#include <future>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
 #include <xlsxwriter.h>
 
 #include "core/Win1252.h"
@@ -35,12 +41,13 @@ qsizetype zeichenZahl(const std::string &s)
     return std::count_if(s.begin(), s.end(), [](char c) { return !istFortsetzungsbyte(c); });
 }
 
-// -?(0|[1-9][0-9]{0,14}): the only texts that become numbers; 15 digits are exact.
+// 0|-?[1-9][0-9]{0,14}: the only texts that become numbers; 15 digits are exact. "-0"
+// would come back as 0.
 bool istGanzzahl(const std::string &s, double &wert)
 {
     size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
     const size_t ziffern = s.size() - i;
-    if (ziffern == 0 || ziffern > 15 || (s[i] == '0' && ziffern > 1))
+    if (ziffern == 0 || ziffern > 15 || (s[i] == '0' && (ziffern > 1 || i > 0)))
         return false;
     long long n = 0;
     for (size_t j = i; j < s.size(); ++j) {
@@ -49,6 +56,48 @@ bool istGanzzahl(const std::string &s, double &wert)
         n = n * 10 + (s[j] - '0');
     }
     wert = double(i ? -n : n);
+    return true;
+}
+
+// The format reads _xHHHH_ in a text as the character HHHH.
+bool istMaskenform(const std::string &s, size_t i)
+{
+    if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_')
+        return false;
+    for (size_t j = i + 2; j < i + 6; ++j)
+        if (!std::isxdigit(static_cast<unsigned char>(s[j])))
+            return false;
+    return true;
+}
+
+// The text as libxlsxwriter gets it: the underscore that begins a literal _xHHHH_ is written
+// as _x005F_, so that a reader gets the literal back, and a NUL, which would end the C
+// string, as _x0000_. libxlsxwriter masks the other control characters itself. A text
+// longer than a cell holds is cut at a character (a mask counts with its seven); false then.
+bool kodiere(const std::string &text, std::string &aus)
+{
+    aus.clear();
+    int zeichen = 0;
+    for (size_t i = 0; i < text.size();) {
+        std::string_view teil;
+        size_t gelesen = 1;
+        int breite = 7;
+        if (text[i] == '\0') {
+            teil = "_x0000_";
+        } else if (istMaskenform(text, i)) {
+            teil = "_x005F_"; // stands for the underscore alone; the rest follows as it is
+        } else {
+            while (i + gelesen < text.size() && istFortsetzungsbyte(text[i + gelesen]))
+                ++gelesen;
+            teil = std::string_view(text).substr(i, gelesen);
+            breite = 1;
+        }
+        if (zeichen + breite > MAX_ZEICHEN)
+            return false;
+        aus += teil;
+        zeichen += breite;
+        i += gelesen;
+    }
     return true;
 }
 } // namespace
@@ -218,19 +267,17 @@ bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z)
         double zahl = 0;
         const bool istText = size_t(q) < m_textspalte.size() && m_textspalte[size_t(q)];
         int fehler;
-        qsizetype zeichen = 0;
         if (!istText && istGanzzahl(text, zahl)) {
             fehler = worksheet_write_number(m_blatt, r, c, zahl, format);
-        } else if (text.size() > size_t(MAX_ZEICHEN) && (zeichen = zeichenZahl(text)) > MAX_ZEICHEN) {
-            // Cut at a character boundary, never inside a UTF-8 sequence.
-            size_t ende = 0;
-            for (int n = 0; n <= MAX_ZEICHEN; ++ende)
-                if (!istFortsetzungsbyte(text[ende]))
-                    ++n;
-            ++m_mappe->m_gekuerzt;
-            fehler = worksheet_write_string(m_blatt, r, c, text.substr(0, ende - 1).c_str(), format);
-        } else {
+        } else if (text.size() <= size_t(MAX_ZEICHEN) && text.find('\0') == std::string::npos
+                   && text.find("_x") == std::string::npos) {
             fehler = worksheet_write_string(m_blatt, r, c, text.c_str(), format);
+        } else {
+            if (text.find('\0') != std::string::npos)
+                ++m_mappe->m_mitNul;
+            if (!kodiere(text, m_kodiert))
+                ++m_mappe->m_gekuerzt;
+            fehler = worksheet_write_string(m_blatt, r, c, m_kodiert.c_str(), format);
         }
         if (!pruefe(fehler))
             return false;
@@ -238,7 +285,7 @@ bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z)
             if (m_breiten.size() < size_t(ziel))
                 m_breiten.resize(size_t(ziel));
             int &breite = m_breiten[size_t(ziel - 1)];
-            breite = std::max(breite, int(std::min<qsizetype>(zeichen ? zeichen : zeichenZahl(text), MAX_ZEICHEN)));
+            breite = std::max(breite, int(std::min<qsizetype>(zeichenZahl(text), MAX_ZEICHEN)));
         }
     }
     return true;
@@ -273,6 +320,8 @@ bool Arbeitsblatt::schreibe()
                 break;
             if (m_hook)
                 m_hook(zeile, z);
+            if (zeile % 4096 == 0 && m_mappe->m_lebenszeichen)
+                m_mappe->m_lebenszeichen();
             if (!schreibeZeile(zeile, z))
                 return false;
         }
@@ -300,9 +349,11 @@ Arbeitsmappe::Arbeitsmappe(const QString &pfad, const QString &tmpVerzeichnis, c
     m_fett = workbook_add_format(m_mappe);
     format_set_bold(m_fett);
     for (const QString &name : blaetter) {
+        // Fails when the sheet's temporary file cannot be created.
+        errno = 0;
         lxw_worksheet *b = workbook_add_worksheet(m_mappe, name.toUtf8().constData());
         if (!b) {
-            m_fehler = name;
+            m_fehler = name + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
             return;
         }
         m_blaetter.push_back(std::unique_ptr<Arbeitsblatt>(new Arbeitsblatt(this, b, name)));
@@ -335,9 +386,23 @@ bool Arbeitsmappe::schliesse()
             b->schreibe();
     if (!istOk())
         return false;
-    const lxw_error e = workbook_close(m_mappe);
+    // One call that zips every part: on its own thread, so that the caller can keep its
+    // window painted meanwhile. libxlsxwriter tells the system's reason only on stderr;
+    // errno still holds it.
+    int systemFehler = 0;
+    auto schliessen = std::async(std::launch::async, [this, &systemFehler] {
+        errno = 0;
+        const lxw_error e = workbook_close(m_mappe);
+        systemFehler = errno;
+        return e;
+    });
+    while (schliessen.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        if (m_lebenszeichen)
+            m_lebenszeichen();
+    const lxw_error e = schliessen.get();
     m_mappe = nullptr;
     if (e != LXW_NO_ERROR)
-        m_fehler = QString::fromUtf8(lxw_strerror(e));
+        m_fehler = systemFehler ? QString::fromLocal8Bit(std::strerror(systemFehler))
+                                : QString::fromUtf8(lxw_strerror(e));
     return istOk();
 }

@@ -21,7 +21,8 @@ struct lxw_format;
 // applied while its rows pass: deletions as a column map, clean-ups as a row hook.
 //
 // Every cell is a text or a number, never a formula: only a canonical integer
-// (-?(0|[1-9][0-9]{0,14})) outside the text columns becomes a number.
+// (0|-?[1-9][0-9]{0,14}) outside the text columns becomes a number. A text reads back as
+// it was given, NUL and literal _xHHHH_ included.
 
 // One row while it is streamed: cells from column 1 as UTF-8, "" for a blank cell. The
 // strings keep their capacity from row to row.
@@ -96,6 +97,7 @@ private:
     std::function<void(int, Zeile &)> m_hook;
     bool m_breitenAnpassen = false;
     std::vector<int> m_breiten; // by target column: longest text in characters
+    std::string m_kodiert;
     bool m_geschrieben = false;
 };
 
@@ -112,11 +114,17 @@ public:
     QString fehler() const { return m_fehler; }
     Arbeitsblatt *blatt(const QString &name);
     void aktiviere(Arbeitsblatt *blatt);
-    // Writes the sheets not yet written and closes the file; false after any error.
+    // Called every few thousand rows and, while the file is closed, every tenth of a
+    // second: the caller's window stays painted while the work holds the event loop.
+    void setzeLebenszeichen(std::function<void()> lebenszeichen) { m_lebenszeichen = std::move(lebenszeichen); }
+    // Writes the sheets not yet written and closes the file; false after any error, with
+    // the system's reason in fehler().
     bool schliesse();
     // Cells cut to the format's 32,767 characters, fields past its last column.
     int gekuerzteZellen() const { return m_gekuerzt; }
     int ausgelasseneZellen() const { return m_ausgelassen; }
+    // Cells holding a NUL (written as the format's mask _x0000_).
+    int zellenMitNul() const { return m_mitNul; }
 
 private:
     friend class Arbeitsblatt;
@@ -125,6 +133,8 @@ private:
     std::vector<std::unique_ptr<Arbeitsblatt>> m_blaetter;
     QByteArray m_tmp;
     QString m_fehler;
+    std::function<void()> m_lebenszeichen;
     int m_gekuerzt = 0;
     int m_ausgelassen = 0;
+    int m_mitNul = 0;
 };

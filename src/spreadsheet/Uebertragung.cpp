@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,6 +41,16 @@ Dateiergebnis leseDatei(const QString &pfad, QByteArray &daten)
         return Dateiergebnis::NichtLesbar;
     daten = f.readAll();
     return f.error() == QFileDevice::NoError ? Dateiergebnis::Ok : Dateiergebnis::NichtLesbar;
+}
+
+// Keys compare as numbers, as the record store compares them: "007" finds 7. A key that is
+// no number compares as its text. Fields never hold the separator, so keys can be joined
+// by it.
+QByteArray schluessel(QByteArrayView feld)
+{
+    if (const std::optional<qint32> zahl = leseSchluessel(QString::fromLatin1(feld)))
+        return QByteArray::number(*zahl);
+    return feld.toByteArray();
 }
 
 // A name that no file in ordner has yet.
@@ -122,7 +136,7 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
     Arbeitsblatt *blatt = mappe.blatt(QStringLiteral("Auswertung"));
     blatt->setzeZelle(1, 1, QStringLiteral("fallnr"));
     blatt->setzeZelle(1, 2, QStringLiteral("betrnr"));
-
+    // Each phase does its own work under its status; the rows are streamed in the last one.
     m_status.zeigeStatus(QStringLiteral("suche Hauptdiagnose-Daten"), false);
     static const char *const gruppenKopf[] = {"ICDxxx1", "ICDxxx2", "ICDxxx3", "ICDxxx4", "ICDxxx5",
                                               "ICDxxx6", "v_AlterErstkonsum", "v_Hauptdiagnose"};
@@ -137,6 +151,22 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
     std::vector<std::string> gruppenNamen(ANZ_DIAGGRUPPEN + 1);
     for (int g = 1; g <= ANZ_DIAGGRUPPEN; ++g)
         gruppenNamen[size_t(g)] = substanzNamen[g].toStdString();
+    const std::vector<QByteArrayView> diagZeilen = zeilenVon(diag);
+    // The rows up to the first one without a client id are looked up.
+    size_t gesucht = diagZeilen.size();
+    // Main diagnosis of each row: the first group whose flag field is exactly "1"; 0 for none.
+    std::vector<quint8> hauptgruppe(diagZeilen.size());
+    std::vector<QByteArrayView> felder;
+    for (size_t i = 0; i < diagZeilen.size(); ++i) {
+        teileZeile(diagZeilen[i], felder);
+        if (gesucht == diagZeilen.size() && feld(felder, 1).isEmpty())
+            gesucht = i;
+        for (int g = 1; g <= ANZ_DIAGGRUPPEN; ++g)
+            if (feld(felder, DIAG_SCHEIBE_VERSATZ + gruppenFeldNr(g, hdKennzeichen)) == QByteArrayView("1")) {
+                hauptgruppe[i] = quint8(g);
+                break;
+            }
+    }
 
     m_status.zeigeStatus(QStringLiteral("suche Kern-Daten"), false);
     static const char *const kernKopf[] = {"v_Nachname", "v_Vorname", "v_Strasse", "v_PLZ",
@@ -144,72 +174,75 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
     for (int i = 0; i < 7; ++i)
         blatt->setzeZelle(1, 3 + i, QLatin1String(kernKopf[i]));
     // One pass over each file; the first line of a key wins, as a search from the top would.
-    std::vector<QByteArrayView> felder;
     QHash<QByteArray, QByteArrayView> kernIndex;
     for (const QByteArrayView zeile : zeilenVon(kern)) {
         teileZeile(zeile, felder);
-        const QByteArray schluessel = feld(felder, KernFeld::kernID).toByteArray();
-        if (!kernIndex.contains(schluessel))
-            kernIndex.insert(schluessel, zeile);
+        const QByteArray k = schluessel(feld(felder, KernFeld::kernID));
+        if (!kernIndex.contains(k))
+            kernIndex.insert(k, zeile);
+    }
+    std::vector<std::optional<QByteArrayView>> kunde(gesucht);
+    for (size_t i = 0; i < gesucht; ++i) {
+        teileZeile(diagZeilen[i], felder);
+        const auto k = kernIndex.constFind(schluessel(feld(felder, 1)));
+        if (k != kernIndex.cend())
+            kunde[i] = *k;
     }
 
     m_status.zeigeStatus(QStringLiteral("suche Betreuungsdaten"), false);
     for (int i = BETR_FELD_BETRBEG; i <= zaehleFelder(betrNamen); ++i)
         blatt->setzeZelle(1, i + AUSWERTUNG_BETR_VERSATZ, getFeld(betrNamen, i));
     const auto betrSchluessel = [](const std::vector<QByteArrayView> &f) {
-        return feld(f, 1).toByteArray() + char(0xB7) + feld(f, 2).toByteArray();
+        return schluessel(feld(f, 1)) + char(0xB7) + schluessel(feld(f, 2));
     };
     QHash<QByteArray, QByteArrayView> betrIndex;
     for (const QByteArrayView zeile : zeilenVon(betr)) {
         teileZeile(zeile, felder);
-        const QByteArray schluessel = betrSchluessel(felder);
-        if (!betrIndex.contains(schluessel))
-            betrIndex.insert(schluessel, zeile);
+        const QByteArray b = betrSchluessel(felder);
+        if (!betrIndex.contains(b))
+            betrIndex.insert(b, zeile);
     }
-
-    const std::vector<QByteArrayView> diagZeilen = zeilenVon(diag);
     size_t i = 0;
-    bool suchen = true; // up to the first row without a client id
     std::vector<QByteArrayView> nachschlag;
+    QString zeilenStatus;
     blatt->setzeZeilen(2, [&](Zeile &z) {
         if (i >= diagZeilen.size())
             return false;
-        const int r = int(i) + 2;
-        teileZeile(diagZeilen[i++], felder);
+        teileZeile(diagZeilen[i], felder);
         z.setze1252(1, feld(felder, 1));
         z.setze1252(2, feld(felder, 2));
-        // Main diagnosis: the first group whose flag field is exactly "1".
-        for (int g = 1; g <= ANZ_DIAGGRUPPEN; ++g) {
+        if (const int g = hauptgruppe[i]) {
             const int f = DIAG_SCHEIBE_VERSATZ + gruppenFeldNr(g, hdKennzeichen);
-            if (feld(felder, f) == QByteArrayView("1")) {
-                for (int k = 1; k < hdKennzeichen; ++k)
-                    z.setze1252(9 + k, feld(felder, f - hdKennzeichen + k));
-                z.zelle(17) = gruppenNamen[size_t(g)];
-                break;
+            for (int k = 1; k < hdKennzeichen; ++k)
+                z.setze1252(9 + k, feld(felder, f - hdKennzeichen + k));
+            z.zelle(17) = gruppenNamen[size_t(g)];
+        }
+        if (i < gesucht) {
+            if (kunde[i]) {
+                teileZeile(*kunde[i], nachschlag);
+                for (int n = KernFeld::nachname; n <= KernFeld::gebdatum; ++n)
+                    z.setze1252(n - 1, feld(nachschlag, n));
+            }
+            zeilenStatus = QStringLiteral("schreibe DS #") + QString::number(i + 1);
+            m_status.setzeStatus(zeilenStatus, false);
+            const auto b = betrIndex.constFind(betrSchluessel(felder));
+            if (b != betrIndex.cend()) {
+                teileZeile(*b, nachschlag);
+                for (int n = BETR_FELD_BETRBEG; n <= int(nachschlag.size()); ++n)
+                    z.setze1252(n + AUSWERTUNG_BETR_VERSATZ, feld(nachschlag, n));
             }
         }
-        suchen = suchen && !feld(felder, 1).isEmpty();
-        if (!suchen)
-            return true;
-        const auto k = kernIndex.constFind(feld(felder, 1).toByteArray());
-        if (k != kernIndex.cend()) {
-            teileZeile(*k, nachschlag);
-            for (int n = KernFeld::nachname; n <= KernFeld::gebdatum; ++n)
-                z.setze1252(n - 1, feld(nachschlag, n));
-        }
-        m_status.setzeStatus(QStringLiteral("schreibe DS #") + QString::number(r - 1));
-        const auto b = betrIndex.constFind(betrSchluessel(felder));
-        if (b != betrIndex.cend()) {
-            teileZeile(*b, nachschlag);
-            for (int n = BETR_FELD_BETRBEG; n <= int(nachschlag.size()); ++n)
-                z.setze1252(n + AUSWERTUNG_BETR_VERSATZ, feld(nachschlag, n));
-        }
+        ++i;
         return true;
     });
     // The memo column goes with its name.
     blatt->loescheSpalte(anzFelderBetr + AUSWERTUNG_BETR_VERSATZ);
     blatt->setzeFett(1);
-    return blatt->schreibe();
+    const bool ok = blatt->schreibe();
+    // The last count stays in view while the workbook is saved.
+    if (!zeilenStatus.isEmpty())
+        m_status.setzeStatus(zeilenStatus, true);
+    return ok;
 }
 } // namespace
 
@@ -217,58 +250,89 @@ Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Kopfzeilen &kop
                                     const Kopfzeilen &kopfBetr, const Kopfzeilen &kopfDiag,
                                     const Statusanzeige &status)
 {
+    using Ort = Mappenergebnis::Fehlerort;
     Mappenergebnis e;
+    const auto fehler = [&e](Ort ort, const QString &pfad, const QString &grund) {
+        e.fehlerort = ort;
+        e.pfad = pfad;
+        e.grund = grund;
+        return e;
+    };
+    const auto systemGrund = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
     QByteArray kern, betr, diag;
     for (const auto &[pfad, daten] : {std::pair{pfadKernDat, &kern}, std::pair{pfadBetrDat, &betr},
                                       std::pair{pfadDiagDat, &diag}}) {
-        if (leseDatei(pfad, *daten) != Dateiergebnis::Ok) {
-            e.ergebnis = Dateiergebnis::NichtLesbar;
-            e.pfad = pfad;
-            return e;
-        }
+        if (leseDatei(pfad, *daten) != Dateiergebnis::Ok)
+            return fehler(Ort::Datendatei, pfad, QString());
     }
     // The workbook holds health data: a folder and files for the user alone.
     const QDir dir(ordner);
-    if (!dir.exists()
-        && !QDir().mkdir(ordner, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-        e.ergebnis = Dateiergebnis::NichtSchreibbar;
-        e.pfad = ordner;
-        return e;
-    }
+    if (!QFileInfo(ordner).isDir() && ::mkdir(QFile::encodeName(ordner).constData(), 0700) != 0)
+        return fehler(Ort::Ordner, ordner, systemGrund());
     const QString ziel = neuerDateiname(dir);
     const QString teil = dir.filePath(QLatin1Char('.') + QFileInfo(ziel).fileName() + QStringLiteral(".teil"));
-    QTemporaryDir tmp(dir.filePath(QStringLiteral(".tmp-XXXXXX")));
     const int fd = ::open(QFile::encodeName(teil).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    const bool angelegt = fd >= 0;
-    if (angelegt)
-        ::close(fd);
-    bool ok = tmp.isValid() && angelegt;
-    if (ok) {
-        Arbeitsmappe mappe(teil, tmp.path(),
-                           {QStringLiteral("Auswertung"), QStringLiteral("KernDat"),
-                            QStringLiteral("BetrDat"), QStringLiteral("DiagDat")});
-        Uebertragung u(status);
-        ok = mappe.istOk() && u.schreibeDatenblatt(mappe, Datenblatt::Kern, kern, kopfKern)
-             && u.schreibeDatenblatt(mappe, Datenblatt::Betr, betr, kopfBetr)
-             && u.schreibeDatenblatt(mappe, Datenblatt::Diag, diag, kopfDiag);
-        if (ok) {
-            status.zeigeStatus(QString(), false);
-            ok = u.erstelleAuswertung(mappe, kern, betr, diag, kopfBetr[2]);
+    if (fd < 0)
+        return fehler(Ort::Arbeitsmappe, ziel, systemGrund());
+    ::close(fd);
+    QString grund;
+    {
+        QTemporaryDir tmp(dir.filePath(QStringLiteral(".tmp-XXXXXX")));
+        if (!tmp.isValid()) {
+            grund = tmp.errorString();
+        } else {
+            Arbeitsmappe mappe(teil, tmp.path(),
+                               {QStringLiteral("Auswertung"), QStringLiteral("KernDat"),
+                                QStringLiteral("BetrDat"), QStringLiteral("DiagDat")});
+            mappe.setzeLebenszeichen(status.halteSichtbar);
+            Uebertragung u(status);
+            bool ok = mappe.istOk() && u.schreibeDatenblatt(mappe, Datenblatt::Kern, kern, kopfKern)
+                      && u.schreibeDatenblatt(mappe, Datenblatt::Betr, betr, kopfBetr)
+                      && u.schreibeDatenblatt(mappe, Datenblatt::Diag, diag, kopfDiag);
+            if (ok) {
+                status.zeigeStatus(QString(), false);
+                ok = u.erstelleAuswertung(mappe, kern, betr, diag, kopfBetr[2]);
+            }
+            if (ok) {
+                mappe.aktiviere(mappe.blatt(QStringLiteral("Auswertung")));
+                // The longest step of a large transfer: it gets a status of its own.
+                status.setzeStatus(QStringLiteral("speichere Arbeitsmappe"), true);
+                mappe.schliesse();
+            }
+            grund = mappe.fehler();
+            e.gekuerzt = mappe.gekuerzteZellen();
+            e.ausgelassen = mappe.ausgelasseneZellen();
+            e.mitNul = mappe.zellenMitNul();
         }
-        if (ok) {
-            mappe.aktiviere(mappe.blatt(QStringLiteral("Auswertung")));
-            ok = mappe.schliesse();
-        }
-        e.gekuerzt = mappe.gekuerzteZellen();
-        e.ausgelassen = mappe.ausgelasseneZellen();
     }
-    if (!ok || !QFile::rename(teil, ziel)) {
-        if (angelegt)
-            QFile::remove(teil);
-        e.ergebnis = Dateiergebnis::NichtSchreibbar;
-        e.pfad = ziel;
-        return e;
+    if (grund.isEmpty() && ::rename(QFile::encodeName(teil).constData(), QFile::encodeName(ziel).constData()) != 0)
+        grund = systemGrund();
+    if (!grund.isEmpty()) {
+        QFile::remove(teil);
+        return fehler(Ort::Arbeitsmappe, ziel, grund);
     }
     e.pfad = ziel;
     return e;
+}
+
+QString mappenFehlerText(const Mappenergebnis &e)
+{
+    using Ort = Mappenergebnis::Fehlerort;
+    const QString name = QDir::toNativeSeparators(e.pfad);
+    QString grund = e.grund;
+    while (grund.endsWith(QLatin1Char('.')))
+        grund.chop(1);
+    const QString folge = QStringLiteral(".\rEs wurde keine Arbeitsmappe angelegt; die Datendateien sind unverändert.");
+    switch (e.fehlerort) {
+    case Ort::Keiner:
+        return {};
+    case Ort::Datendatei:
+        return dateiFehlerText(Dateiergebnis::NichtLesbar, e.pfad);
+    case Ort::Ordner:
+        return QStringLiteral("Der Ordner ") + name + QStringLiteral(" konnte nicht angelegt werden: ") + grund + folge;
+    case Ort::Arbeitsmappe:
+        return QStringLiteral("Die Arbeitsmappe ") + name + QStringLiteral(" konnte nicht geschrieben werden: ")
+               + grund + folge;
+    }
+    return {};
 }

@@ -11,15 +11,23 @@
 struct Statusanzeige {
     // Shows a phase and advances the progress bar (back to 0 when zuruecksetzen).
     std::function<void(const QString &text, bool zuruecksetzen)> zeigeStatus;
-    // Shows a text without advancing the progress bar.
-    std::function<void(const QString &text)> setzeStatus;
+    // Shows a text without advancing the progress bar; sofort paints it at once, otherwise
+    // the window may wait a moment before it shows the next one.
+    std::function<void(const QString &text, bool sofort)> setzeStatus;
+    // Called now and then while long work holds the event loop (the sheets' rows, the
+    // workbook's close), so that the window stays painted.
+    std::function<void()> halteSichtbar;
 };
 
 struct Mappenergebnis {
-    Dateiergebnis ergebnis = Dateiergebnis::Ok;
-    QString pfad;         // the workbook written, or the file that failed
+    enum class Fehlerort { Keiner, Datendatei, Ordner, Arbeitsmappe };
+    Fehlerort fehlerort = Fehlerort::Keiner;
+    QString pfad;         // the workbook written, or the file or folder that failed
+    QString grund;        // the system's reason of a failed write
     int gekuerzt = 0;     // cells cut to 32,767 characters
     int ausgelassen = 0;  // fields past the sheet's last column
+    int mitNul = 0;       // cells holding a NUL
+    bool istOk() const { return fehlerort == Fehlerort::Keiner; }
 };
 
 // Reads kernDat.txt, betrDat.txt and diagDat.txt once each and writes the workbook as a
@@ -29,3 +37,5 @@ struct Mappenergebnis {
 Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Kopfzeilen &kopfKern,
                                     const Kopfzeilen &kopfBetr, const Kopfzeilen &kopfDiag,
                                     const Statusanzeige &status);
+// The message of a failed transfer: what failed and why; "" when it succeeded.
+QString mappenFehlerText(const Mappenergebnis &e);

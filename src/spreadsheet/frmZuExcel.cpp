@@ -86,11 +86,19 @@ void frmZuExcel::schreibeDatenNachExcel()
     }
     Statusanzeige status;
     status.zeigeStatus = [this](const QString &text, bool zurueck) { zeigeStatus(text, zurueck); };
-    status.setzeStatus = [this](const QString &text) { setzeStatus(text); };
+    status.setzeStatus = [this](const QString &text, bool sofort) { setzeStatus(text, sofort); };
+    status.halteSichtbar = [this] {
+        if (letzteAnzeige.elapsed() >= 100) {
+            repaint();
+            letzteAnzeige.start();
+        }
+    };
+    letzteAnzeige.start();
     const Mappenergebnis e = schreibeArbeitsmappe(
         QDir(programmVerzeichnis).filePath(QStringLiteral("Auswertungen")), kopfKern, kopfBetr,
         kopfDiag, status);
-    if (!meldeDateiFehler(e.ergebnis, e.pfad)) {
+    if (!e.istOk()) {
+        zeigeMeldung(mappenFehlerText(e), Knoepfe::OK, Symbol::Kritisch);
         aktDiaggruppeNr = -1;
         return;
     }
@@ -106,8 +114,10 @@ void frmZuExcel::schreibeDatenNachExcel()
     if (e.ausgelassen > 0)
         hinweise << QString::number(e.ausgelassen)
                         + QStringLiteral(" Feld(er) jenseits der letzten Spalte ausgelassen");
+    if (e.mitNul > 0)
+        hinweise << QString::number(e.mitNul) + QStringLiteral(" Zelle(n) mit Nullzeichen als _x0000_ geschrieben");
     if (!hinweise.isEmpty()) {
-        setzeStatus(QStringLiteral("Fertig: ") + hinweise.join(QStringLiteral(", ")));
+        setzeStatus(QStringLiteral("Fertig: ") + hinweise.join(QStringLiteral(", ")), true);
         zeigeMeldung(hinweise.join(QLatin1Char('\r')), Knoepfe::OK, Symbol::Information);
     }
 }
@@ -126,11 +136,11 @@ void frmZuExcel::zeigeStatus(const QString &text, bool zuruecksetzen)
     ProgressBar1->repaint();
 }
 
-void frmZuExcel::setzeStatus(const QString &text)
+void frmZuExcel::setzeStatus(const QString &text, bool sofort)
 {
     lblStatus->setText(text);
     // Once per row would slow a large run down; the label catches up every tenth of a second.
-    if (!letzteAnzeige.isValid() || letzteAnzeige.elapsed() >= 100) {
+    if (sofort || !letzteAnzeige.isValid() || letzteAnzeige.elapsed() >= 100) {
         lblStatus->repaint();
         letzteAnzeige.start();
     }

@@ -31,7 +31,7 @@ protected:
 private:
     void steuereExcelExport();
     void schreibeDatenNachExcel();
-    void setzeStatus(const QString &text);
+    void setzeStatus(const QString &text, bool sofort);
 
     QLabel *lblHeader;
     QLabel *lblText;

@@ -93,6 +93,22 @@ private:
         }
     }
 
+    // A text as a reader that follows the format sees it: _xHHHH_ is the character HHHH,
+    // read from left to right.
+    static QString dekodiere(const QString &t)
+    {
+        static const QRegularExpression maske(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+        QString aus;
+        qsizetype von = 0;
+        for (auto it = maske.globalMatch(t); it.hasNext();) {
+            const auto m = it.next();
+            aus += QStringView(t).mid(von, m.capturedStart() - von);
+            aus += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+            von = m.capturedEnd();
+        }
+        return aus += QStringView(t).mid(von);
+    }
+
     static int spalteVon(QStringView ref)
     {
         int c = 0;
@@ -123,7 +139,9 @@ private:
                     z = Zelle();
                     z.zahl = a.value(QLatin1String("t")).isEmpty();
                     z.fett = m_stilFett.value(a.value(QLatin1String("s")).toInt());
-                } else if (x.name() == QLatin1String("t") || x.name() == QLatin1String("v")) {
+                } else if (x.name() == QLatin1String("t")) {
+                    z.text = dekodiere(x.readElementText());
+                } else if (x.name() == QLatin1String("v")) {
                     z.text = x.readElementText();
                 } else if (x.name() == QLatin1String("col")) {
                     for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c)
@@ -145,7 +163,7 @@ private:
                 if (k.isStartElement() && k.name() == QLatin1String("comment"))
                     ref = k.attributes().value(QLatin1String("ref")).toString();
                 else if (k.isStartElement() && k.name() == QLatin1String("t"))
-                    b.kommentare[ref] += k.readElementText();
+                    b.kommentare[ref] += dekodiere(k.readElementText());
             }
             const QByteArray vml = lies({QStringLiteral("-p"), m_pfad,
                                          QStringLiteral("xl/drawings/vmlDrawing%1.vml").arg(treffer.captured(1))});

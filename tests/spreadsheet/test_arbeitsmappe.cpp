@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 
 #include "Mappenleser.h"
 #include "Testumgebung.h"
@@ -26,9 +28,11 @@ protected:
             gestalte(*a);
         EXPECT_TRUE(mappe.schliesse()) << mappe.fehler().toStdString();
         m_gekuerzt = mappe.gekuerzteZellen();
+        m_mitNul = mappe.zellenMitNul();
         return Mappenleser(pfad());
     }
     int m_gekuerzt = 0;
+    int m_mitNul = 0;
 };
 
 // Only a canonical integer becomes a number; nothing becomes a formula.
@@ -147,19 +151,54 @@ TEST_F(Arbeitsmappentest, BlaetterInIhrerReihenfolgeUndDasAktive)
 TEST_F(Arbeitsmappentest, ZuLangeZelleWirdGekuerzt)
 {
     const QByteArray lang = QByteArray(32766, 'x') + "\xE4\xE4\xE4";
-    const Mappenleser m = schreibe(lang + T + QByteArray(32767, '\xFC') + T + "kurz");
+    // A mask takes its seven characters of the cell: these fit before it, not with it.
+    const QByteArray maskiert = QByteArray(32760, 'y') + "_x0041_";
+    const Mappenleser m = schreibe(lang + T + QByteArray(32767, '\xFC') + T + "kurz" + T + maskiert + T
+                                   + QByteArray(32766, 'z') + '\0');
     const auto &a = m.blatt(QStringLiteral("A"));
     EXPECT_EQ(a.text(1, 1), QString(32766, 'x') + "ä");
     EXPECT_EQ(a.text(1, 2), QString(32767, u'ü'));
     EXPECT_EQ(a.text(1, 3), "kurz");
-    EXPECT_EQ(m_gekuerzt, 1);
+    EXPECT_EQ(a.text(1, 4), QString(32760, 'y') + "_");
+    EXPECT_EQ(a.text(1, 5), QString(32766, 'z'));
+    EXPECT_EQ(m_gekuerzt, 3);
 }
 
-TEST_F(Arbeitsmappentest, NichtSchreibbarerOrdnerIstEinFehler)
+// A file that cannot be written: the system's reason, which libxlsxwriter prints only to stderr.
+TEST_F(Arbeitsmappentest, NichtSchreibbareMappeNenntDenGrund)
 {
-    Arbeitsmappe mappe(QDir(verzeichnis()).filePath("fehlt/t.xlsx"), verzeichnis(), {QStringLiteral("A")});
-    mappe.blatt(QStringLiteral("A"))->setzeZelle(1, 1, QStringLiteral("x"));
-    EXPECT_FALSE(mappe.schliesse());
-    EXPECT_FALSE(mappe.fehler().isEmpty());
+    const struct { QString pfad; int fehler; } faelle[] = {
+        {QDir(verzeichnis()).filePath("fehlt/t.xlsx"), ENOENT},
+        {"/dev/full", ENOSPC},
+    };
+    for (const auto &f : faelle) {
+        Arbeitsmappe mappe(f.pfad, verzeichnis(), {QStringLiteral("A")});
+        mappe.blatt(QStringLiteral("A"))->setzeZelle(1, 1, QStringLiteral("x"));
+        EXPECT_FALSE(mappe.schliesse());
+        EXPECT_EQ(mappe.fehler(), QString::fromLocal8Bit(std::strerror(f.fehler))) << f.pfad.toStdString();
+    }
     EXPECT_FALSE(QFile::exists(QDir(verzeichnis()).filePath("fehlt/t.xlsx")));
+}
+
+// What a reader that decodes the format's _xHHHH_ masks reads is what was stored: literal
+// masks, NUL and control characters included; "-0" is no number.
+TEST_F(Arbeitsmappentest, UnbequemeTexteKommenUnveraendertZurueck)
+{
+    const QByteArray faelle[] = {
+        "_x0041_", "Weg_x00e4_", "_x005F_x0041_", "_x0041__x0042_", "__x0041_", "_x00_x0041_",
+        "_X0041_", "_x004g_", "_x004", QByteArray("ab\0cd", 5), QByteArray("\0", 1),
+        QByteArray("_x00\0_", 6), "a\x01" "b\x1f", "a\rb", "a\tb", "_\x01x0041_", "-0", "-00",
+    };
+    QByteArray zeile;
+    for (const QByteArray &f : faelle)
+        zeile += f + T;
+    const Mappenleser m = schreibe(zeile);
+    const auto &a = m.blatt(QStringLiteral("A"));
+    for (int i = 0; i < int(std::size(faelle)); ++i) {
+        const auto z = a.zeilen[1].value(i + 1);
+        EXPECT_EQ(z.text, QString::fromLatin1(faelle[i])) << faelle[i].toPercentEncoding().toStdString();
+        EXPECT_FALSE(z.zahl) << faelle[i].toStdString();
+    }
+    EXPECT_EQ(m_mitNul, 3);
+    EXPECT_EQ(m_gekuerzt, 0);
 }

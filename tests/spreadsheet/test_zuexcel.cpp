@@ -3,6 +3,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "Mappenleser.h"
@@ -280,13 +284,131 @@ TEST_F(ZuExceltest, StatusUndFortschritt)
     QStringList phasen, zeilen;
     Statusanzeige status;
     status.zeigeStatus = [&](const QString &text, bool zurueck) { phasen << text + (zurueck ? "!" : ""); };
-    status.setzeStatus = [&](const QString &text) { zeilen << text; };
+    status.setzeStatus = [&](const QString &text, bool sofort) { zeilen << text + (sofort ? "!" : ""); };
     const Mappenergebnis e = schreibeArbeitsmappe(ordner(), erstelleHeaderKernDat(),
                                                   erstelleHeaderBetrDat("excel"), erstelleHeaderDiagDat(), status);
-    EXPECT_EQ(e.ergebnis, Dateiergebnis::Ok);
+    EXPECT_TRUE(e.istOk());
     EXPECT_EQ(phasen, QStringList({"schreibe KernDat!", "schreibe BetrDat", "schreibe DiagDat", "",
                                    "suche Hauptdiagnose-Daten", "suche Kern-Daten", "suche Betreuungsdaten"}));
-    EXPECT_EQ(zeilen, QStringList({"schreibe DS #1", "schreibe DS #2"}));
+    // The last count is painted at once and stays while the workbook is saved.
+    EXPECT_EQ(zeilen, QStringList({"schreibe DS #1", "schreibe DS #2", "schreibe DS #2!",
+                                   "speichere Arbeitsmappe!"}));
+}
+
+// What the window paints while the run holds the event loop: every phase, the last row
+// count and the save, never a stale text.
+TEST_F(ZuExceltest, FensterZeigtJedePhase)
+{
+    legeDatenAn({kern(1)}, {}, {diagnose("1", "1"), diagnose("1", "2"), diagnose("1", "3")});
+    starteRahmen();
+    // Painting needs a window on the screen.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(hm->window()));
+    frmZuExcel *f = Formregister::get<frmZuExcel>(QStringLiteral("frmZuExcel"));
+    QLabel *lbl = f->findChild<QLabel *>(QStringLiteral("lblStatus"));
+    QStringList gemalt;
+    struct Maler : QObject {
+        QStringList &gemalt;
+        explicit Maler(QStringList &g) : gemalt(g) {}
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            const QString text = static_cast<QLabel *>(o)->text();
+            if (e->type() == QEvent::Paint && !text.isEmpty() && (gemalt.isEmpty() || gemalt.last() != text))
+                gemalt << text;
+            return false;
+        }
+    } maler(gemalt);
+    lbl->installEventFilter(&maler);
+    uebertrage();
+    lbl->removeEventFilter(&maler);
+    ASSERT_FALSE(gemalt.isEmpty());
+    const QStringList erwartet{"schreibe KernDat", "schreibe BetrDat", "schreibe DiagDat",
+                               "suche Hauptdiagnose-Daten", "suche Kern-Daten", "suche Betreuungsdaten",
+                               "schreibe DS #3", "speichere Arbeitsmappe", "Fertig"};
+    // In this order; row counts before the last may be skipped.
+    qsizetype von = 0;
+    for (const QString &text : erwartet) {
+        const qsizetype bei = gemalt.indexOf(text, von);
+        EXPECT_GE(bei, von) << text.toStdString() << " in " << gemalt.join(" | ").toStdString();
+        von = bei + 1;
+    }
+}
+
+// Keys compare as numbers on both sides, as the record store compares them; the cells show
+// the keys as stored.
+TEST_F(ZuExceltest, SchluesselMitFuehrendenNullen)
+{
+    legeDatenAn({satz(11, {{2, "7"}, {4, "Sieben"}}, false), satz(11, {{2, "07"}, {4, "Doppelt"}}, false),
+                 satz(11, {{2, "025"}, {4, "Fuenfundzwanzig"}}, false)},
+                {episode("7", "1"), episode("025", "001"), episode("7", "01")},
+                {diagnose("007", "1"), diagnose("25", "01"), diagnose("8", "1")});
+    frmZuExcel *f = uebertrage();
+    const Mappenleser m(f->pfadAuswertung);
+    const auto &a = m.blatt("Auswertung");
+    EXPECT_EQ(a.zeile(2).mid(0, 4), QStringList({"007", "1", "Sieben", ""}));
+    EXPECT_FALSE(a.zeilen[2][1].zahl);
+    EXPECT_EQ(a.text(2, 18), "7/1:3");
+    EXPECT_EQ(a.zeile(3).mid(0, 3), QStringList({"25", "01", "Fuenfundzwanzig"}));
+    EXPECT_EQ(a.text(3, 18), "025/001:3");
+    EXPECT_EQ(a.zeile(4), QStringList({"8", "1"}));
+}
+
+// A NUL keeps the rest of its text; such cells are counted in the closing note.
+TEST_F(ZuExceltest, NullzeichenBleibtUndWirdGezaehlt)
+{
+    legeDatenAn({satz(11, {{2, "1"}, {3, QString::fromLatin1("a\0b", 3)}, {4, QString::fromLatin1("ab\0cd", 5)}, {5, "_x0041_"}}, false)},
+                {}, {diagnose("1", "1")});
+    frmZuExcel *f = uebertrage();
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    EXPECT_EQ(meldungstest::gezeigt().first().text, "3 Zelle(n) mit Nullzeichen als _x0000_ geschrieben");
+    EXPECT_EQ(excelCtl<QLabel>("lblStatus")->text(), "Fertig: 3 Zelle(n) mit Nullzeichen als _x0000_ geschrieben");
+    const Mappenleser m(f->pfadAuswertung);
+    EXPECT_EQ(m.blatt("KernDat").zeile(4).mid(0, 4), QStringList({"1", QString::fromLatin1("a\0b", 3), QString::fromLatin1("ab\0cd", 5), "_x0041_"}));
+    EXPECT_EQ(m.blatt("Auswertung").zeile(2).mid(0, 4), QStringList({"1", "1", QString::fromLatin1("ab\0cd", 5), "_x0041_"}));
+}
+
+// A failed write names what failed, with the system's reason; the data files stay as they were.
+TEST_F(ZuExceltest, SchreibfehlerNennenDieUrsache)
+{
+    const QString folge = ".\rEs wurde keine Arbeitsmappe angelegt; die Datendateien sind unverändert.";
+    legeDatenAn({kern(1)}, {episode("1", "1")}, {diagnose("1", "1")});
+    const QByteArray vorher = leseBytes(pfadKernDat) + leseBytes(pfadBetrDat) + leseBytes(pfadDiagDat);
+    const QStringList dateien = QDir(pfadDaten).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    {
+        // The folder for the workbooks is a file.
+        schreibeBytes(ordner(), "kein Ordner");
+        frmZuExcel *f = uebertrage();
+        ASSERT_GE(meldungstest::gezeigt().size(), 1);
+        EXPECT_EQ(meldungstest::gezeigt().first().text,
+                  "Der Ordner " + ordner() + " konnte nicht angelegt werden: "
+                      + QString::fromLocal8Bit(std::strerror(EEXIST)) + folge);
+        EXPECT_EQ(meldungstest::gezeigt().first().symbol, Symbol::Kritisch);
+        EXPECT_EQ(f->aktDiaggruppeNr, -1);
+        EXPECT_EQ(leseBytes(ordner()), "kein Ordner");
+        QFile::remove(ordner());
+    }
+    {
+        // The disk fills while the workbook is written (a file size limit stands in for it).
+        meldungstest::leere();
+        rlimit alt{};
+        getrlimit(RLIMIT_FSIZE, &alt);
+        rlimit klein = alt;
+        klein.rlim_cur = 4096;
+        const auto altesSignal = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &klein);
+        frmZuExcel *f = uebertrage();
+        setrlimit(RLIMIT_FSIZE, &alt);
+        std::signal(SIGXFSZ, altesSignal);
+        ASSERT_GE(meldungstest::gezeigt().size(), 1);
+        const QString text = meldungstest::gezeigt().first().text;
+        EXPECT_TRUE(text.startsWith("Die Arbeitsmappe " + ordner() + "/Auswertung ")) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(".xlsx konnte nicht geschrieben werden: "
+                                  + QString::fromLocal8Bit(std::strerror(EFBIG)) + folge))
+            << text.toStdString();
+        EXPECT_EQ(f->aktDiaggruppeNr, -1);
+        EXPECT_TRUE(QDir(ordner()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+    EXPECT_EQ(leseBytes(pfadKernDat) + leseBytes(pfadBetrDat) + leseBytes(pfadDiagDat), vorher);
+    EXPECT_EQ(QDir(pfadDaten).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), dateien);
 }
 
 // A cell past the format's limit is cut, and the user is told.
