@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <chrono>
-#include <future>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <string_view>
 #include <xlsxwriter.h>
 

@@ -392,7 +392,7 @@ TEST_F(ZuExceltest, SchreibfehlerNennenDieUrsache)
         rlimit alt{};
         getrlimit(RLIMIT_FSIZE, &alt);
         rlimit klein = alt;
-        klein.rlim_cur = 4096;
+        klein.rlim_cur = 1024;
         const auto altesSignal = std::signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &klein);
         frmZuExcel *f = uebertrage();
