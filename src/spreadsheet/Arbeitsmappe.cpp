@@ -320,7 +320,7 @@ bool Arbeitsblatt::schreibe()
                 break;
             if (m_hook)
                 m_hook(zeile, z);
-            if (zeile % 4096 == 0 && m_mappe->m_lebenszeichen)
+            if (zeile % 1024 == 0 && m_mappe->m_lebenszeichen)
                 m_mappe->m_lebenszeichen();
             if (!schreibeZeile(zeile, z))
                 return false;

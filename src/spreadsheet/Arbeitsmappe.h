@@ -114,7 +114,7 @@ public:
     QString fehler() const { return m_fehler; }
     Arbeitsblatt *blatt(const QString &name);
     void aktiviere(Arbeitsblatt *blatt);
-    // Called every few thousand rows and, while the file is closed, every tenth of a
+    // Called every thousand rows or so and, while the file is closed, every tenth of a
     // second: the caller's window stays painted while the work holds the event loop.
     void setzeLebenszeichen(std::function<void()> lebenszeichen) { m_lebenszeichen = std::move(lebenszeichen); }
     // Writes the sheets not yet written and closes the file; false after any error, with
