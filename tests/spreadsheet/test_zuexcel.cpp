@@ -355,15 +355,16 @@ TEST_F(ZuExceltest, SchluesselMitFuehrendenNullen)
 // A NUL keeps the rest of its text; such cells are counted in the closing note.
 TEST_F(ZuExceltest, NullzeichenBleibtUndWirdGezaehlt)
 {
-    legeDatenAn({satz(11, {{2, "1"}, {3, QString::fromLatin1("a\0b", 3)}, {4, QString::fromLatin1("ab\0cd", 5)}, {5, "_x0041_"}}, false)},
-                {}, {diagnose("1", "1")});
+    const QString kurz = QString::fromLatin1("a\0b", 3), lang = QString::fromLatin1("ab\0cd", 5);
+    legeDatenAn({satz(11, {{2, "1"}, {3, kurz}, {4, lang}, {5, "_x0041_"}}, false)}, {}, {diagnose("1", "1")});
     frmZuExcel *f = uebertrage();
+    const QString hinweis = "3 Zelle(n) mit Nullzeichen als _x0000_ geschrieben";
     ASSERT_EQ(meldungstest::gezeigt().size(), 1);
-    EXPECT_EQ(meldungstest::gezeigt().first().text, "3 Zelle(n) mit Nullzeichen als _x0000_ geschrieben");
-    EXPECT_EQ(excelCtl<QLabel>("lblStatus")->text(), "Fertig: 3 Zelle(n) mit Nullzeichen als _x0000_ geschrieben");
+    EXPECT_EQ(meldungstest::gezeigt().first().text, hinweis);
+    EXPECT_EQ(excelCtl<QLabel>("lblStatus")->text(), "Fertig: " + hinweis);
     const Mappenleser m(f->pfadAuswertung);
-    EXPECT_EQ(m.blatt("KernDat").zeile(4).mid(0, 4), QStringList({"1", QString::fromLatin1("a\0b", 3), QString::fromLatin1("ab\0cd", 5), "_x0041_"}));
-    EXPECT_EQ(m.blatt("Auswertung").zeile(2).mid(0, 4), QStringList({"1", "1", QString::fromLatin1("ab\0cd", 5), "_x0041_"}));
+    EXPECT_EQ(m.blatt("KernDat").zeile(4).mid(0, 4), QStringList({"1", kurz, lang, "_x0041_"}));
+    EXPECT_EQ(m.blatt("Auswertung").zeile(2).mid(0, 4), QStringList({"1", "1", lang, "_x0041_"}));
 }
 
 // A failed write names what failed, with the system's reason; the data files stay as they were.
