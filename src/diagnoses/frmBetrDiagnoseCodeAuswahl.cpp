@@ -1,6 +1,7 @@
 #include "frmBetrDiagnoseCodeAuswahl.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -62,7 +63,21 @@ void frmBetrDiagnoseCodeAuswahl::formActivate()
     lvwDiagCodes->clear();
     for (int g = 1; g <= ANZ_DIAGGRUPPEN; ++g)
         lvwDiagCodes->addTopLevelItem(new QTreeWidgetItem({substanzICD[g], substanzNamen[g]}));
+    // A row is always chosen, so that OK and Enter act from the start.
+    lvwDiagCodes->setCurrentItem(lvwDiagCodes->topLevelItem(0));
     lvwDiagCodes->setFocus();
+}
+
+void frmBetrDiagnoseCodeAuswahl::keyPressEvent(QKeyEvent *e)
+{
+    // Enter in the list (which passes it on) presses OK.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        e->accept();
+        if (!e->isAutoRepeat())
+            cmdOK->click();
+        return;
+    }
+    Form::keyPressEvent(e);
 }
 
 void frmBetrDiagnoseCodeAuswahl::cmdOK_Click()

@@ -286,7 +286,7 @@ void frmBetreuungA::zeigeUnterseite(const QString &name)
 
 void frmBetreuungA::cmdBetrE_Click()
 {
-    if (aktBis.compare(QStringLiteral("offen"), Qt::CaseInsensitive) == 0) {
+    if (istEndeOffen(aktBis)) {
         zeigeMeldung(QStringLiteral("Das Betreuungsende ist offen, bitte erst einen Zeitpunkt fürs "
                                     "Betreuungsende eintragen"),
                      Knoepfe::OK, Symbol::Information);
