@@ -250,7 +250,9 @@ TEST_F(Tabelle, MausradUeberDenZeilen)
         const QPointF innen(w->width() / 2.0, w->height() / 2.0);
         QWheelEvent rad(innen, w->mapToGlobal(innen), QPoint(), QPoint(0, grad * 8), Qt::NoButton, Qt::NoModifier,
                         Qt::NoScrollPhase, false);
-        QApplication::sendEvent(w, &rad);
+        // As the window system delivers it: only such a wheel event travels up from the cell.
+        QSpontaneKeyEvent::setSpontaneous(&rad);
+        qApp->notify(w, &rad);
     };
     tabelle->zeigeDiagnosen(diag({}, bits({1, 2, 3})));
     dreheUeber(tabelle->zelle(1, 0), -15);
