@@ -1,7 +1,6 @@
 #include "frmBetrDiagnoseCodeAuswahl.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -12,6 +11,7 @@
 #include "core/Platzierung.h"
 #include "core/Twips.h"
 #include "core/moMain.h"
+#include "episodes/Eingabetaste.h"
 
 namespace {
 const QString DIAGNOSEFORM = QStringLiteral("frmBetrDiagnose");
@@ -70,14 +70,8 @@ void frmBetrDiagnoseCodeAuswahl::formActivate()
 
 void frmBetrDiagnoseCodeAuswahl::keyPressEvent(QKeyEvent *e)
 {
-    // Enter in the list (which passes it on) presses OK.
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
-        e->accept();
-        if (!e->isAutoRepeat())
-            cmdOK->click();
-        return;
-    }
-    Form::keyPressEvent(e);
+    if (!drueckeOKMitEnter(e, cmdOK))
+        Form::keyPressEvent(e);
 }
 
 void frmBetrDiagnoseCodeAuswahl::cmdOK_Click()

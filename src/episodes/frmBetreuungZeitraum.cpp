@@ -1,6 +1,5 @@
 #include "frmBetreuungZeitraum.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 
 #include "core/Datumsfeld.h"
@@ -12,6 +11,7 @@
 #include "core/Zeilendatei.h"
 #include "core/moExtras.h"
 #include "core/moMain.h"
+#include "Eingabetaste.h"
 #include "frmBetreuungA.h"
 
 namespace {
@@ -145,14 +145,8 @@ void frmBetreuungZeitraum::zeigeOffen(bool offen)
 
 void frmBetreuungZeitraum::keyPressEvent(QKeyEvent *e)
 {
-    // Enter that no control took (the date fields pass it on) presses OK.
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
-        e->accept();
-        if (!e->isAutoRepeat())
-            cmdOK->click();
-        return;
-    }
-    Form::keyPressEvent(e);
+    if (!drueckeOKMitEnter(e, cmdOK))
+        Form::keyPressEvent(e);
 }
 
 void frmBetreuungZeitraum::cmdOK_Click()
