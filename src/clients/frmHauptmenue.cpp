@@ -278,7 +278,7 @@ void frmHauptmenue::aktualisiereListen(bool betreuungenIndiziert, const QStringL
     fuelleKlientenListe(!kernGelesen ? QStringList() : kernZeilen ? *kernZeilen : gelesen);
     if (lvwKlienten->topLevelItemCount() == 0)
         aktKernID = 0;
-    if (aktKernID != 0)
+    if (aktKernID != 0 && ausgewaehlteZeile(lvwKlienten))
         fuelleBetreuungsListe(aktKernID);
     else
         lvwBetreuungen->clear();
@@ -328,14 +328,12 @@ void frmHauptmenue::fuelleKlientenListe(const QStringList &kernZeilen)
         zeilen.append(zeile);
     }
     lvwKlienten->addTopLevelItems(zeilen);
-    if (!zeilen.isEmpty()) {
-        // A current client that no longer exists (deleted, or removed by a rollback) gives
-        // way to the first one, so that the list always shows the client the commands
-        // work on.
-        if (!aktuelle) {
-            aktuelle = zeilen.first();
-            aktKernID = kernIdVon(aktuelle);
-        }
+    if (!zeilen.isEmpty() && aktKernID == 0) {
+        aktuelle = zeilen.first();
+        aktKernID = kernIdVon(aktuelle);
+    }
+    // A current client that no longer exists (removed by a rollback) leaves no row selected.
+    if (aktuelle) {
         waehleZeile(lvwKlienten, aktuelle);
         lvwKlienten->scrollToItem(aktuelle);
     }
@@ -425,6 +423,8 @@ void frmHauptmenue::cmdKlientenBearbeiten_Click()
                      Knoepfe::OK, Symbol::Information);
         return;
     }
+    if (!ausgewaehlteZeile(lvwKlienten)) // the current client no longer exists
+        return;
     auto *stammdaten = Formregister::get<frmStammdaten>(QStringLiteral("frmStammdaten"));
     stammdaten->aktKernID = aktKernID;
     stammdaten->isFrmNeuAufgerufen = true;
@@ -468,6 +468,8 @@ void frmHauptmenue::cmdBetreuungHinzufuegen_Click()
                      Symbol::Information);
         return;
     }
+    if (!ausgewaehlteZeile(lvwKlienten)) // the current client no longer exists
+        return;
     const std::optional<qint32> neueId = naechsteIdBetr(aktKernID);
     if (!neueId)
         return;

@@ -63,7 +63,10 @@ bool istAndereDiagnoseErlaubt(int box, const QString &text)
 QString reduziereAntwort(int k, const QString &text)
 {
     const QString t = ohneBlanks(text);
-    if (t == QLatin1String("k.A.") || t == QLatin1String("keine Angaben"))
+    // Each field has its own "no answer"; the other text is an answer like any other.
+    if (k == 1)
+        return t == QLatin1String("keine Angaben") ? QString() : t;
+    if (t == QLatin1String("k.A."))
         return {};
     if (k != 4 || t == QLatin1String("ja") || t == QLatin1String("nein"))
         return t;

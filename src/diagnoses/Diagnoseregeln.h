@@ -11,8 +11,8 @@
 bool istAndereDiagnoseErlaubt(int box, const QString &text);
 
 // The text of a problem-area answer as stored in group field k (1 to 7): blanks trimmed,
-// "k.A." and "keine Angaben" stored as "", field 4 as its leading number ("ja" and "nein"
-// stay as they are).
+// "keine Angaben" in field 1 and "k.A." in the others stored as "", field 4 as its leading
+// number ("ja" and "nein" stay as they are).
 QString reduziereAntwort(int k, const QString &text);
 
 // Which entry of a field-4 list shows the stored value s: the first entry that begins with

@@ -1,9 +1,11 @@
 #include "Problembereichstabelle.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "core/DiagDatFelder.h"
 #include "core/Formelemente.h"
@@ -205,4 +207,10 @@ bool Problembereichstabelle::eventFilter(QObject *obj, QEvent *e)
     if (doppelklick)
         emit bearbeiteZeile(zeile.toInt());
     return true;
+}
+
+void Problembereichstabelle::wheelEvent(QWheelEvent *e)
+{
+    // The wheel over the rows (which pass it on) turns the grid as over its scroll bar.
+    QCoreApplication::sendEvent(VScroll1, e);
 }

@@ -47,6 +47,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
 
 private:
     void setzeFarbe(int zeile, const QColor &farbe);

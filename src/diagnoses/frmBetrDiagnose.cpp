@@ -93,11 +93,6 @@ void fuelleListe(QComboBox *c, Liste liste)
     c->setCurrentIndex(int(l.standard));
 }
 
-bool istWahrOderFalsch(const QString &text)
-{
-    return text.compare(WAHR, Qt::CaseInsensitive) == 0 || text.compare(FALSCH, Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 frmBetrDiagnose::frmBetrDiagnose()
@@ -137,10 +132,6 @@ frmBetrDiagnose::frmBetrDiagnose()
             b->setGeometry(twipsRect(120 + (i / proSpalte) * (spaltenBreite + 120), 300 + (i % proSpalte) * zeilenHoehe,
                                      spaltenBreite, zeilenHoehe));
             faerbeText(b, WEISS);
-            connect(b, &QAbstractButton::toggled, this, [this, &g] {
-                if (!m_laedt)
-                    g.gewaehlt = true;
-            });
             g.knoepfe.append(b);
         }
     };
@@ -272,7 +263,6 @@ void frmBetrDiagnose::fuelleListen()
 
 void frmBetrDiagnose::ladeDaten()
 {
-    m_laedt = true;
     ladeOptionen(optHDohne, FELD_HDOHNE);
     zeigeListenText(comboICDPoly, Liste::KeineAngabenJaNein, getFeld(dsBetrDiag, FELD_ICDPOLY));
     zeigeListenText(comboHIVInfekt, Liste::Infektionsstatus, getFeld(dsBetrDiag, FELD_ICDPOLY + 1));
@@ -292,25 +282,22 @@ void frmBetrDiagnose::ladeDaten()
     cmdIsHDGestellt->setVisible(hd);
     for (QRadioButton *b : optHDohne.knoepfe)
         b->setEnabled(!hd);
-    if (hd) {
+    if (hd)
         waehleOption(optHDohne, 0);
-        optHDohne.gewaehlt = true;
-    }
-    m_laedt = false;
 }
 
 void frmBetrDiagnose::ladeOptionen(Optionsgruppe &gruppe, int erstesFeld)
 {
     gruppe.geladen.clear();
-    gruppe.gewaehlt = false;
     waehleOption(gruppe, -1);
     for (int i = 0; i < gruppe.knoepfe.size(); ++i) {
         const QString wert = getFeld(dsBetrDiag, erstesFeld + i);
-        gruppe.geladen << wert;
+        gruppe.geladen += wert + TRENNER;
         // Selecting a button clears the others; "Falsch" leaves a button cleared.
         if (wert.compare(WAHR, Qt::CaseInsensitive) == 0)
             gruppe.knoepfe[i]->setChecked(true);
     }
+    gruppe.gelesen = wahrFalsch(gruppe);
 }
 
 void frmBetrDiagnose::waehleOption(Optionsgruppe &gruppe, int i)
@@ -323,18 +310,19 @@ void frmBetrDiagnose::waehleOption(Optionsgruppe &gruppe, int i)
     }
 }
 
-QString frmBetrDiagnose::holeOptionen(const Optionsgruppe &gruppe) const
+QString frmBetrDiagnose::wahrFalsch(const Optionsgruppe &gruppe)
 {
     QString s;
-    for (int i = 0; i < gruppe.knoepfe.size(); ++i) {
-        const QString geladen = gruppe.geladen.value(i);
-        if (!gruppe.gewaehlt && !istWahrOderFalsch(geladen))
-            s += geladen;
-        else
-            s += gruppe.knoepfe[i]->isChecked() ? WAHR : FALSCH;
-        s += TRENNER;
-    }
+    for (const QRadioButton *b : gruppe.knoepfe)
+        s += (b->isChecked() ? WAHR : FALSCH) + TRENNER;
     return s;
+}
+
+QString frmBetrDiagnose::holeOptionen(const Optionsgruppe &gruppe) const
+{
+    const QString s = wahrFalsch(gruppe);
+    // Unchanged since reading: the stored texts, so that an untouched page changes nothing.
+    return s == gruppe.gelesen ? gruppe.geladen : s;
 }
 
 QString frmBetrDiagnose::holeDsBetrDiag() const

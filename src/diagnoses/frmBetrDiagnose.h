@@ -44,16 +44,17 @@ protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
-    // Option buttons that store "Wahr" or "Falsch" each. A stored text that is neither is
-    // kept as it is until the user chooses a button of the group.
+    // Option buttons that store "Wahr" or "Falsch" each. While the buttons show what reading
+    // the stored texts gave, those texts are kept as they are, whatever their spelling.
     struct Optionsgruppe {
         QGroupBox *rahmen = nullptr;
         QList<QRadioButton *> knoepfe;
-        QStringList geladen;
-        bool gewaehlt = false;
+        QString geladen;  // the stored fields, each followed by the separator
+        QString gelesen;  // what the buttons gave right after reading them
     };
     void ladeOptionen(Optionsgruppe &gruppe, int erstesFeld);
     void waehleOption(Optionsgruppe &gruppe, int i);
+    static QString wahrFalsch(const Optionsgruppe &gruppe);
     QString holeOptionen(const Optionsgruppe &gruppe) const;
 
     void richteFensterEin();
@@ -77,7 +78,6 @@ private:
     bool memoAufgerufen = false;
     std::array<QString, 13> letzterGueltigerText; // 1 to 12
     int gemerkteGruppeNr = 0;
-    bool m_laedt = false;
 
     Episodenkopf kopf;
     QComboBox *comboICDPoly;

@@ -11,6 +11,7 @@
 #include "core/Platzierung.h"
 #include "core/Twips.h"
 #include "core/moMain.h"
+#include "episodes/Eingabetaste.h"
 
 namespace {
 const QString DIAGNOSEFORM = QStringLiteral("frmBetrDiagnose");
@@ -62,7 +63,15 @@ void frmBetrDiagnoseCodeAuswahl::formActivate()
     lvwDiagCodes->clear();
     for (int g = 1; g <= ANZ_DIAGGRUPPEN; ++g)
         lvwDiagCodes->addTopLevelItem(new QTreeWidgetItem({substanzICD[g], substanzNamen[g]}));
+    // A row is always chosen, so that OK and Enter act from the start.
+    lvwDiagCodes->setCurrentItem(lvwDiagCodes->topLevelItem(0));
     lvwDiagCodes->setFocus();
+}
+
+void frmBetrDiagnoseCodeAuswahl::keyPressEvent(QKeyEvent *e)
+{
+    if (!drueckeOKMitEnter(e, cmdOK))
+        Form::keyPressEvent(e);
 }
 
 void frmBetrDiagnoseCodeAuswahl::cmdOK_Click()

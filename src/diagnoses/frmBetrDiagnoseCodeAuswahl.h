@@ -29,6 +29,7 @@ public:
 protected:
     void formActivate() override;
     void formUnload() override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void cmdOK_Click();

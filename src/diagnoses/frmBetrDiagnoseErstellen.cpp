@@ -83,7 +83,9 @@ frmBetrDiagnoseErstellen::frmBetrDiagnoseErstellen()
     lblFrage[0] = neuesLabel(this, QStringLiteral("lblFrage(0)"), QStringLiteral("Problem:"),
                              twipsRect(480, 480, 840, 255));
     faerbe(lblFrage[0], QPalette::WindowText, GRAUBLAU);
-    lblAntwort = neuesLabel(this, QStringLiteral("lblAntwort"), {}, twipsRect(1440, 420, 4455, 375), 12);
+    // Taller than drawn, within the problem line's frame: the long names take two lines.
+    lblAntwort = neuesLabel(this, QStringLiteral("lblAntwort"), {}, twipsRect(1440, 300, 4455, 615), 12);
+    lblAntwort->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     faerbe(lblAntwort, QPalette::WindowText, WEISS);
     cbHD = new QCheckBox(QStringLiteral("Hauptdiagnose"), this);
     cbHD->setObjectName(QStringLiteral("cbHD"));

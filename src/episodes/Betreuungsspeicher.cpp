@@ -1,5 +1,7 @@
 #include "Betreuungsspeicher.h"
 
+#include "Zeitraumpruefung.h"
+
 #include "core/BetrDatFelder.h"
 #include "core/Meldung.h"
 #include "core/Sammelaenderung.h"
@@ -8,8 +10,6 @@
 #include "core/moMain.h"
 
 namespace {
-const QString OFFEN = QStringLiteral("offen");
-
 bool istSchluessel(const QString &zeile, int feld, qint32 id)
 {
     return leseSchluessel(getFeld(zeile, feld)) == id;
@@ -27,10 +27,26 @@ struct Status {
     void zaehle(const QString &ende)
     {
         gesehen = true;
-        offen = offen || ende == OFFEN;
+        offen = offen || istEndeOffen(ende);
     }
     QString text() const { return offen ? QStringLiteral("o") : gesehen ? QStringLiteral("a") : QString(); }
 };
+
+// The episode's diagDat line in place of each line with its ids (nurEine: of the first; the
+// others go), appended when there is none: without it the episode's diagnoses would be lost.
+void schreibeDiagZeile(Sammelaenderung &s, const Betreuungsschreibung &b, bool nurEine)
+{
+    bool gefunden = false;
+    s.ersetzeRoh(pfadDiagDat, [&](QByteArrayView roh) -> std::optional<QStringList> {
+        if (!istBetreuung(dekodiereFelder(roh, 2), b.idKern, b.idBetr))
+            return std::nullopt;
+        const bool weitere = gefunden;
+        gefunden = true;
+        return weitere && nurEine ? QStringList{} : QStringList{b.diagDS};
+    });
+    if (!gefunden && s.fehler() == Dateiergebnis::Ok)
+        s.haengeAn(pfadDiagDat, b.diagDS);
+}
 
 void meldeNichtErsetzt(const char *routine)
 {
@@ -55,7 +71,9 @@ bool schreibeBetreuung(const Betreuungsschreibung &b)
         if (!meldeDateiFehler(e, pfadBetrDat))
             return false;
         s.haengeAn(pfadBetrDat, b.betrDS);
-        s.haengeAn(pfadDiagDat, b.diagDS);
+        // A line left with the new ids (an interrupted deletion) would be found before the
+        // new one: the new line takes the place of the first, the others go.
+        schreibeDiagZeile(s, b, true);
     } else {
         bool gefunden = false;
         s.ersetze(pfadBetrDat, [&](const QString &z) -> std::optional<QStringList> {
@@ -73,16 +91,7 @@ bool schreibeBetreuung(const Betreuungsschreibung &b)
             meldeNichtErsetzt("ersetzeBetrDS");
             return false;
         }
-        bool diagGefunden = false;
-        s.ersetze(pfadDiagDat, [&](const QString &z) -> std::optional<QStringList> {
-            if (!istBetreuung(z, b.idKern, b.idBetr))
-                return std::nullopt;
-            diagGefunden = true;
-            return QStringList{b.diagDS};
-        });
-        // Without its own line the episode's diagnoses would be lost: the line is added.
-        if (!diagGefunden && s.fehler() == Dateiergebnis::Ok)
-            s.haengeAn(pfadDiagDat, b.diagDS);
+        schreibeDiagZeile(s, b, false);
     }
 
     bool kernGefunden = false;

@@ -7,7 +7,9 @@
 struct Betreuungsschreibung {
     qint32 idKern = 0;
     qint32 idBetr = 0;
-    bool isNeu = false;   // append the two lines instead of replacing them
+    // Appends the betrDat line; the diagDat line takes the place of lines left there with
+    // the new ids, or is appended.
+    bool isNeu = false;
     QString betrDS;
     QString diagDS;
     // The client's line for a status ("o", "a" or "").

@@ -27,7 +27,7 @@ Dateiergebnis leseZeitraeume(const QString &pfadBetrDat, qint32 kernID, QList<Ze
         if (!von)
             return true;
         z.von = *von;
-        if (felder[3] != ENDE_OFFEN) {
+        if (!istEndeOffen(felder[3])) {
             z.bis = leseGespeichertesDatum(felder[3]);
             if (!z.bis)
                 return true;

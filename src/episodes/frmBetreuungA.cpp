@@ -43,9 +43,10 @@ QList<Steuerzeile> kopfTabelle()
         {6, QStringLiteral("comboSprache"), Steuerart::Liste, Liste::KeineAngabenNeinJa, 4200, 5040, 1695, LISTE_HOEHE},
         {7, QStringLiteral("comboMigrant1"), Steuerart::Liste, Liste::KeineAngabenNeinJa, 4200, 5640, 1695, LISTE_HOEHE},
         {8, QStringLiteral("comboMigrant2"), Steuerart::Liste, Liste::KeineAngabenNeinJa, 4200, 6240, 1695, LISTE_HOEHE},
-        {9, QStringLiteral("comboVermitt"), Steuerart::Liste, Liste::Vermitt, 5160, 8280, 5535, LISTE_HOEHE},
-        {10, QStringLiteral("comboAuflagen1"), Steuerart::Liste, Liste::Auflagen1, 5160, 9360, 3615, LISTE_HOEHE},
-        {11, QStringLiteral("comboAuflagen2"), Steuerart::Liste, Liste::Auflagen2, 5160, 10200, 3615, LISTE_HOEHE},
+        // Wider than drawn, so that the longest entries show whole.
+        {9, QStringLiteral("comboVermitt"), Steuerart::Liste, Liste::Vermitt, 5160, 8280, 6015, LISTE_HOEHE},
+        {10, QStringLiteral("comboAuflagen1"), Steuerart::Liste, Liste::Auflagen1, 5160, 9360, 4095, LISTE_HOEHE},
+        {11, QStringLiteral("comboAuflagen2"), Steuerart::Liste, Liste::Auflagen2, 5160, 10200, 4095, LISTE_HOEHE},
     };
     for (int i = 1; i <= ANZ_KOSTEN; ++i)
         t.append({11 + i, QStringLiteral("jovJaNeinKosten(%1)").arg(i), Steuerart::JaNein, Liste::Keine,
@@ -286,7 +287,7 @@ void frmBetreuungA::zeigeUnterseite(const QString &name)
 
 void frmBetreuungA::cmdBetrE_Click()
 {
-    if (aktBis.compare(QStringLiteral("offen"), Qt::CaseInsensitive) == 0) {
+    if (istEndeOffen(aktBis)) {
         zeigeMeldung(QStringLiteral("Das Betreuungsende ist offen, bitte erst einen Zeitpunkt fürs "
                                     "Betreuungsende eintragen"),
                      Knoepfe::OK, Symbol::Information);

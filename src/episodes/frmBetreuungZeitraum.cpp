@@ -11,6 +11,7 @@
 #include "core/Zeilendatei.h"
 #include "core/moExtras.h"
 #include "core/moMain.h"
+#include "Eingabetaste.h"
 #include "frmBetreuungA.h"
 
 namespace {
@@ -105,7 +106,7 @@ void frmBetreuungZeitraum::initialisiereZeitraum()
         // A stored date that cannot be read is named in the header; the picker offers the
         // proposal, and only OK puts what the picker shows in its place.
         const auto von = leseGespeichertesDatum(datVon);
-        const auto bis = datBis == ENDE_OFFEN ? von : leseGespeichertesDatum(datBis);
+        const auto bis = istEndeOffen(datBis) ? von : leseGespeichertesDatum(datBis);
         if (!von || !bis)
             header += QStringLiteral(" (gespeichert: %1 bis %2)").arg(datVon, datBis);
         DTPickerVon->setzeDatum(von.value_or(vorschlag));
@@ -124,15 +125,28 @@ void frmBetreuungZeitraum::zeigeSchritt()
     cmdVonVerbessern->setVisible(ende);
     lblBis->setVisible(ende);
     DTPickerBis->setVisible(ende);
-    cmdIsOffen->setVisible(ende && datBis == ENDE_OFFEN);
-    cmdOffenEintragen->setVisible(ende && datBis != ENDE_OFFEN);
-    cmdIsOffen->raise();
+    zeigeOffen(ende && istEndeOffen(datBis));
+    cmdOffenEintragen->setVisible(ende && !istEndeOffen(datBis));
     if (!ende)
         DTPickerVon->setFocus();
     else if (!cmdIsOffen->isHidden())
         cmdIsOffen->setFocus();
     else
         DTPickerBis->setFocus();
+}
+
+void frmBetreuungZeitraum::zeigeOffen(bool offen)
+{
+    cmdIsOffen->setVisible(offen);
+    cmdIsOffen->raise();
+    // Under the cover the end picker takes no focus: what is typed there could not be seen.
+    DTPickerBis->setEnabled(!offen);
+}
+
+void frmBetreuungZeitraum::keyPressEvent(QKeyEvent *e)
+{
+    if (!drueckeOKMitEnter(e, cmdOK))
+        Form::keyPressEvent(e);
 }
 
 void frmBetreuungZeitraum::cmdOK_Click()
@@ -167,7 +181,8 @@ void frmBetreuungZeitraum::cmdOK_Click()
         zeigeMeldung(ZEITRAUM_ABGELEHNT, Knoepfe::OK, Symbol::Ausruf);
         return;
     }
-    datBis = bis ? datumAlsText(*bis) : ENDE_OFFEN;
+    // A stored "offen" of another spelling stays as it is while the end stays open.
+    datBis = bis ? datumAlsText(*bis) : istEndeOffen(altBis) ? altBis : ENDE_OFFEN;
     gibZeitraumZurueck(datVon, datBis);
     schliesse(); // gives the caller back, which then takes the period over
 }
@@ -183,8 +198,7 @@ void frmBetreuungZeitraum::cmdOffenEintragen_Click()
 {
     DTPickerBis->verwirfEingabe();
     datBis = ENDE_OFFEN;
-    cmdIsOffen->show();
-    cmdIsOffen->raise();
+    zeigeOffen(true);
     cmdIsOffen->setFocus();
     cmdOffenEintragen->hide();
 }
@@ -193,7 +207,7 @@ void frmBetreuungZeitraum::cmdIsOffen_Click()
 {
     DTPickerBis->setzeDatum(DTPickerVon->date());
     datBis = DTPickerBis->datumText();
-    cmdIsOffen->hide();
+    zeigeOffen(false);
     cmdOffenEintragen->show();
     DTPickerBis->setFocus();
 }

@@ -28,11 +28,13 @@ public:
 protected:
     void formActivate() override;
     void formUnload() override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void ladeZeitraeume();
     void initialisiereZeitraum();
     void zeigeSchritt();
+    void zeigeOffen(bool offen);
     void cmdOK_Click();
     void cmdExit_Click();
     void cmdOffenEintragen_Click();

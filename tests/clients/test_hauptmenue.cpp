@@ -451,8 +451,8 @@ TEST_F(Hauptmenuetest, SpaltenklickSortiertEinmal)
     EXPECT_EQ(ausgewaehlt(klienten()), 1);
 }
 
-// When the current client no longer exists, the refresh makes the first one current; a
-// client the client form has just added is selected as the last row.
+// A client the client form has just added is selected as the last row; when the current
+// client no longer exists, no row is selected and no episode listed.
 TEST_F(Hauptmenuetest, AktualisierungWaehltDenAktuellenOderDenErstenKlienten)
 {
     starte({kern(1), kern(2)}, {betr(1, 1)});
@@ -462,11 +462,12 @@ TEST_F(Hauptmenuetest, AktualisierungWaehltDenAktuellenOderDenErstenKlienten)
     EXPECT_EQ(ausgewaehlt(klienten()), 2);
     EXPECT_EQ(betreuungen()->topLevelItemCount(), 0);
 
+    schreibeZeilen1252(pfadBetrDat, {betr(1, 1), betr(99, 1)}); // left without its client
     hm->aktKernID = 99;
     hm->aktiviere();
-    EXPECT_EQ(ausgewaehlt(klienten()), 0);
-    EXPECT_EQ(hm->aktKernID, 1);
-    EXPECT_EQ(spalte(betreuungen(), 1), QStringList({"1"}));
+    EXPECT_EQ(ausgewaehlt(klienten()), -1);
+    EXPECT_EQ(hm->aktKernID, 99);
+    EXPECT_EQ(betreuungen()->topLevelItemCount(), 0);
 }
 
 TEST_F(Hauptmenuetest, UnlesbareKlientendateiBietetDenImportNichtAn)

@@ -329,7 +329,7 @@ TEST_F(Hauptmenuetest, BetreuungLoeschenFragtUndSetztDenStatusNeu)
 }
 
 // The rollback returns to the data of the run's start, as often as it is asked for; the
-// current client that it removed gives way to the first one.
+// current client that it removed leaves no row selected and no episode listed.
 TEST_F(Hauptmenuetest, VerwerfenKehrtZumStandBeimStartZurueck)
 {
     const QStringList k = {kern(1), kern(2)};
@@ -365,9 +365,20 @@ TEST_F(Hauptmenuetest, VerwerfenKehrtZumStandBeimStartZurueck)
         EXPECT_EQ(leseZeilen1252(pfadDiagDat), d);
         EXPECT_EQ(leseZeilen1252(pfadKernDatBak), k);
         EXPECT_EQ(spalte(klienten(), 0), QStringList({"0001", "0002"}));
-        EXPECT_EQ(hm->aktKernID, 1);
-        EXPECT_EQ(ausgewaehlt(klienten()), 0);
+        EXPECT_EQ(hm->aktKernID, 3);
+        EXPECT_EQ(ausgewaehlt(klienten()), -1);
+        EXPECT_EQ(betreuungen()->topLevelItemCount(), 0);
+        // Nothing works on the client that is gone.
+        meldungstest::leere();
+        klicke("cmdKlientenBearbeiten");
+        klicke("cmdBetreuungHinzufügen");
+        EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+        EXPECT_TRUE(hm->istSichtbar());
     }
+    // A click makes a client current again.
+    klickeZeile(klienten(), 0);
+    EXPECT_EQ(hm->aktKernID, 1);
+    EXPECT_EQ(spalte(betreuungen(), 1), QStringList({"1"}));
 }
 
 TEST_F(Hauptmenuetest, VerwerfenLaesstAktuellenKlientenStehen)

@@ -89,7 +89,7 @@ protected:
 TEST_F(Codeauswahl, FensterUndListe)
 {
     for (int oeffnung = 0; oeffnung < 2; ++oeffnung)
-        neueDiagnose([this](frmBetrDiagnoseCodeAuswahl *l) {
+        neueDiagnose([this, oeffnung](frmBetrDiagnoseCodeAuswahl *l) {
             pruefeSteuerelemente(l, {
                 {"lblName", twipsRect(240, 240, 6975, 375), "Problembereiche"},
                 {"lvwDiagCodes", twipsRect(240, 720, 6135, 8175)},
@@ -112,7 +112,12 @@ TEST_F(Codeauswahl, FensterUndListe)
                 EXPECT_EQ(lv->topLevelItem(g - 1)->text(0), substanzICD[g]);
                 EXPECT_EQ(lv->topLevelItem(g - 1)->text(1), substanzNamen[g]);
             }
-            EXPECT_TRUE(lv->selectedItems().isEmpty());
+            // Every opening starts at the first row, with the focus in the list.
+            EXPECT_EQ(lv->selectedItems(), QList<QTreeWidgetItem *>{lv->topLevelItem(0)});
+            EXPECT_EQ(lv->currentItem(), lv->topLevelItem(0));
+            EXPECT_EQ(l->fenster()->focusWidget(), lv);
+            if (oeffnung == 0)
+                waehle(l, 9);
             klicke(l, "cmdExit");
         });
 }
@@ -191,13 +196,26 @@ TEST_F(Codeauswahl, DoppelklickWieOK)
     EXPECT_EQ(diagnose()->aktDiaggruppeNr, 12);
 }
 
-TEST_F(Codeauswahl, OKOhneGewaehlteZeileTutNichts)
+// OK and Enter act at once on the row the list opens with, or the one the arrows reach.
+TEST_F(Codeauswahl, OKUndEnterWirkenVonAnfangAn)
 {
-    EXPECT_TRUE(neueDiagnose([](frmBetrDiagnoseCodeAuswahl *l) {
-        klicke(l, "cmdOK");
-        QTest::keyClick(zeilen(l), Qt::Key_Return);
-    }));
-    EXPECT_TRUE(meldungstest::texte().isEmpty());
+    struct Weg { const char *name; std::function<void(QTreeWidget *)> weg; int gruppe; };
+    const Weg wege[] = {
+        {"OK", [](QTreeWidget *lv) { klicke(static_cast<Form *>(lv->parentWidget()), "cmdOK"); }, 1},
+        {"Enter", [](QTreeWidget *lv) { QTest::keyClick(lv, Qt::Key_Return); }, 1},
+        {"Down, keypad Enter", [](QTreeWidget *lv) {
+             QTest::keyClick(lv, Qt::Key_Down);
+             QTest::keyClick(lv, Qt::Key_Enter, Qt::KeypadModifier);
+         }, 2},
+    };
+    for (const Weg &w : wege) {
+        SCOPED_TRACE(w.name);
+        diagnose()->dialogFuer.clear();
+        diagnose()->setzeAktiv(true);
+        EXPECT_FALSE(neueDiagnose([&](frmBetrDiagnoseCodeAuswahl *l) { w.weg(zeilen(l)); }));
+        EXPECT_EQ(diagnose()->dialogFuer, QList<int>{w.gruppe});
+        EXPECT_TRUE(meldungstest::texte().isEmpty());
+    }
 }
 
 TEST_F(Codeauswahl, JedesSchliessenIstExit)

@@ -37,7 +37,7 @@ TEST_F(Diagnoseerstellen, Fenster)
     frmBetrDiagnoseErstellen *d = oeffneDialog(1);
     pruefeSteuerelemente(d, {
         {"lblFrage(0)", twipsRect(480, 480, 840, 255), "Problem:"},
-        {"lblAntwort", twipsRect(1440, 420, 4455, 375), "Alkohol"},
+        {"lblAntwort", twipsRect(1440, 300, 4455, 615), "Alkohol"},
         {"cbHD", twipsRect(6000, 360, 2295, 510), "Hauptdiagnose"},
         {"lblFrage(1)", twipsRect(480, 1320, 6960, 255), "Überwiegende Konsumart in den letzten 30 Tagen vor Betreuungsbeginn:"},
         {"comboAntwort(1)", twipsRect(480, 1680, 7815, 315)},
@@ -69,6 +69,25 @@ TEST_F(Diagnoseerstellen, Fenster)
     for (int n : {1, 4, 6})
         EXPECT_FALSE(antwort(n)->isEditable()) << n;
     EXPECT_FALSE(form()->istAktiv());
+}
+
+// Every group's name shows whole in the header, also when it takes two lines.
+TEST_F(Diagnoseerstellen, GruppennameGanzLesbar)
+{
+    const QFont vorher = QApplication::font();
+    QFont f(QStringLiteral("Liberation Sans")); // as the program sets it
+    f.setPointSizeF(8);
+    QApplication::setFont(f);
+    const QLabel *name = kind<QLabel>(dialog(), "lblAntwort");
+    int zweizeilig = 0;
+    for (int g = 1; g <= ANZ_DIAGGRUPPEN; ++g) {
+        oeffneDialog(g);
+        const int hoehe = name->heightForWidth(name->width());
+        EXPECT_LE(hoehe, name->height()) << substanzNamen[g].toStdString();
+        zweizeilig += hoehe > name->fontMetrics().height() * 3 / 2;
+    }
+    EXPECT_GT(zweizeilig, 0); // the long names do wrap
+    QApplication::setFont(vorher);
 }
 
 TEST_F(Diagnoseerstellen, FragenUndListenJeArtDerGruppe)

@@ -162,24 +162,20 @@ TEST_F(Diagnoseform, GespeicherteWahrFalschUndFremdeTexte)
         QStringList gespeichert;
         QList<int> hdOhneGewaehlt, ivGewaehlt;
         QStringList listen;
-        QStringList nachOK;
     };
     const QStringList lk{"keine Angaben", "keine Angaben", "keine Angaben", "keine Angaben"};
+    // Whatever the buttons make of the stored texts, an untouched page keeps them as they are.
     const Fall faelle[] = {
         {"any capitalization", {"falsch", "WAHR", "falsch", "Falsch", "falsch", "falsch", "keine Angaben", "keine Angaben",
                                 "keine Angaben", "keine Angaben", "FALSCH", "falsch", "falsch", "wahr"},
-         {1}, {3}, lk,
-         {"Falsch", "Wahr", "Falsch", "Falsch", "Falsch", "Falsch", "keine Angaben", "keine Angaben", "keine Angaben",
-          "keine Angaben", "Falsch", "Falsch", "Falsch", "Wahr"}},
+         {1}, {3}, lk},
         {"foreign texts are kept", {"Wahr", "ja", "", "Falsch", "Falsch", "Falsch", "", "nein", "Getestet", "vielleicht",
                                     "1", "2", "3", "4"},
-         {0}, {}, {"", "nein", "Getestet", "vielleicht"},
-         {"Wahr", "ja", "", "Falsch", "Falsch", "Falsch", "", "nein", "Getestet", "vielleicht", "1", "2", "3", "4"}},
-        {"two selected: the later one", {"Wahr", "Falsch", "Wahr", "Falsch", "Falsch", "Falsch", "ja", "Status unbekannt",
-                                         "Getestet, positiv", "Getestet, chronisch", "Falsch", "Falsch", "Falsch", "Falsch"},
-         {2}, {}, {"ja", "Status unbekannt", "Getestet, positiv", "Getestet, chronisch"},
-         {"Falsch", "Falsch", "Wahr", "Falsch", "Falsch", "Falsch", "ja", "Status unbekannt", "Getestet, positiv",
-          "Getestet, chronisch", "Falsch", "Falsch", "Falsch", "Falsch"}},
+         {0}, {}, {"", "nein", "Getestet", "vielleicht"}},
+        {"two selected: the later one shown", {"Wahr", "Falsch", "Wahr", "Falsch", "Falsch", "Falsch", "ja",
+                                               "Status unbekannt", "Getestet, positiv", "Getestet, chronisch", "Falsch",
+                                               "wahr", "Wahr", "Falsch"},
+         {2}, {2}, {"ja", "Status unbekannt", "Getestet, positiv", "Getestet, chronisch"}},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.fall);
@@ -190,9 +186,21 @@ TEST_F(Diagnoseform, GespeicherteWahrFalschUndFremdeTexte)
         EXPECT_EQ((QStringList{liste("comboICDPoly")->currentText(), liste("comboHIVInfekt")->currentText(),
                                liste("comboHepatB")->currentText(), liste("comboHepatC")->currentText()}),
                   f.listen);
+        klicke(form(), "cmdExit");
+        EXPECT_TRUE(meldungstest::texte().isEmpty());
+        EXPECT_FALSE(form()->istSichtbar());
+        zeigeForm();
         klicke(form(), "cmdOK");
-        EXPECT_EQ(betrDiag(), f.nachOK);
+        EXPECT_EQ(betrDiag(), f.gespeichert);
     }
+    // A choice undone by hand is no change either.
+    dsBetrDiag = scheibe(faelle[0].gespeichert);
+    zeigeForm();
+    hdOhne(4)->click();
+    hdOhne(1)->click();
+    klicke(form(), "cmdExit");
+    EXPECT_TRUE(meldungstest::texte().isEmpty());
+    EXPECT_EQ(betrDiag(), faelle[0].gespeichert);
     // Once the user chooses, the group is stored as "Wahr" and "Falsch" again; a foreign list
     // text gives way to the chosen entry.
     dsBetrDiag = scheibe(faelle[1].gespeichert);

@@ -51,6 +51,9 @@ TEST(Diagnoseregeln, GespeicherteAntworten)
     const Fall faelle[] = {
         {1, "keine Angaben", ""},
         {1, "  Injektion ", "Injektion"},
+        {1, "k.A.", "k.A."},                    // stored elsewhere: kept, not another field's "no answer"
+        {6, "keine Angaben", "keine Angaben"},
+        {2, " keine Angaben ", "keine Angaben"},
         {2, "k.A.", ""},
         {2, " 7 ", "7"},
         {2, "0", "0"},

@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QTest>
 
 #include "Testumgebung.h"
@@ -239,4 +240,26 @@ TEST_F(Tabelle, ScrollLeiste)
     tabelle->richteScrollLeisteEin();
     EXPECT_EQ(leiste->value(), 0);
     EXPECT_EQ(vorne->y(), 0);
+}
+
+// The wheel over a row turns the grid as over the scroll bar, both ways.
+TEST_F(Tabelle, MausradUeberDenZeilen)
+{
+    QScrollBar *leiste = tabelle->scrollLeiste();
+    const auto dreheUeber = [](QWidget *w, int grad) {
+        const QPointF innen(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent rad(innen, w->mapToGlobal(innen), QPoint(), QPoint(0, grad * 8), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+        // As the window system delivers it: only such a wheel event travels up from the cell.
+        QSpontaneKeyEvent::setSpontaneous(&rad);
+        qApp->notify(w, &rad);
+    };
+    tabelle->zeigeDiagnosen(diag({}, bits({1, 2, 3})));
+    dreheUeber(tabelle->zelle(1, 0), -15);
+    const int nachUnten = leiste->value();
+    EXPECT_GT(nachUnten, 0);
+    dreheUeber(leiste, -15); // the same step as over the scroll bar
+    EXPECT_EQ(leiste->value(), 2 * nachUnten);
+    dreheUeber(tabelle->zelle(5, 3), 15); // a blank row too
+    EXPECT_EQ(leiste->value(), nachUnten);
 }

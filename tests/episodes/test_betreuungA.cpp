@@ -6,6 +6,8 @@
 #include "clients/Hauptmenuetest.h"
 #include "clients/frmMemo.h"
 #include "core/Dateigrenze.h"
+#include "core/Datensatzspeicher.h"
+#include "core/moBereinigeBetrOA.h"
 #include "core/Twips.h"
 #include "core/moExtras.h"
 #include "core/moFelder.h"
@@ -142,8 +144,8 @@ TEST_F(BetreuungA, SteuerelementeStehenAnIhrenPlaetzen)
         {"lblKosten(9)", twipsRect(360, 11400, 3360, 255), "Sonstiges"},
         {"jovJaNeinKosten(1)", twipsRect(3720, 8520, 600, 240), nullptr},
         {"jovJaNeinKosten(9)", twipsRect(3720, 11400, 600, 240), nullptr},
-        {"comboVermitt", twipsRect(5160, 8280, 5535, 315), nullptr},
-        {"comboAuflagen2", twipsRect(5160, 10200, 3615, 315), nullptr},
+        {"comboVermitt", twipsRect(5160, 8280, 6015, 315), nullptr},
+        {"comboAuflagen2", twipsRect(5160, 10200, 4095, 315), nullptr},
         {"cmdBetrA", twipsRect(11400, 2880, 1215, 735), "Maßnahmen und Interventionen"},
         {"cmdBetrE", twipsRect(11400, 6240, 1215, 735), "Daten zu Betreuungs- ende"},
         {"cmdMemo", twipsRect(11400, 9720, 1215, 615), "&Memo"},
@@ -185,6 +187,8 @@ TEST_F(BetreuungA, NeueBetreuungSchreibtVorlagenUndStatus)
         {"allein, beendet", {}, "31.12.2023", "a"},
         {"offene mit führender Null", {episode("07", 1, "01.01.2019", "offen")}, "31.12.2023", "o"},
         {"offene eines anderen Klienten", {episode("17", 1, "01.01.2019", "offen")}, "31.12.2023", "a"},
+        {"offene in anderer Schreibung", {episode("7", 1, "01.01.2019", "OFFEN")}, "31.12.2023", "o"},
+        {"allein, Offen", {}, "Offen", "o"},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -205,6 +209,35 @@ TEST_F(BetreuungA, NeueBetreuungSchreibtVorlagenUndStatus)
         EXPECT_TRUE(hm->istSichtbar());
         beende();
     }
+}
+
+// Lines left in diagDat.txt with the new episode's ids (an interrupted deletion) give way to
+// its own empty line, which takes the place of the first of them.
+TEST_F(BetreuungA, NeueBetreuungErsetztAlteDiagnosezeilenIhrerIDs)
+{
+    const QString alt = QStringLiteral("7") + TRENNER + "1" + TRENNER + "ALT" + QString(244, TRENNER);
+    const QString fremd = diagnose("8", 1);
+    starte({kern(7), kern(8)}, {episode("8", 1, "01.01.2019", "31.12.2019")}, {alt, fremd, alt});
+    klicke(QStringLiteral("cmdBetreuungHinzufügen"));
+    dialog()->ok("01.01.2024", "31.12.2024");
+    ASSERT_EQ(b()->aktBetreuungID, 1);
+    klickeB(QStringLiteral("cmdOK"));
+    EXPECT_TRUE(meldungstest::texte().isEmpty()) << meldungstest::texte().join("|").toStdString();
+    EXPECT_EQ(leseZeilen1252(pfadDiagDat), QStringList({diagnose("7", 1), fremd}));
+    EXPECT_EQ(leseZeilen1252(pfadBetrDat).size(), 2);
+}
+
+// Status and start-up repair read an end of "offen" in any letter case as open.
+TEST_F(BetreuungA, StatusKenntOffenInJederSchreibung)
+{
+    starte({kern(7, "a"), kern(8, "o")},
+           {episode("7", 1, "01.01.2019", "31.12.2019"), episode("7", 2, "01.01.2020", "Offen"),
+            episode("8", 1, "01.01.2019", "31.12.2019")});
+    EXPECT_EQ(getBetrStatus("7"), std::optional<QString>("o"));
+    EXPECT_EQ(getBetrStatus("8"), std::optional<QString>("a"));
+    schreibeZeilen1252(pfadKernDat, {kern(7, "a"), kern(8, "o")});
+    bereinigeBetrOA();
+    EXPECT_EQ(leseZeilen1252(pfadKernDat), QStringList({kern(7, "o"), kern(8, "a")}));
 }
 
 TEST_F(BetreuungA, VorlageEnthaeltDieWerteDerUnterseiten)

@@ -278,3 +278,87 @@ TEST_F(BetreuungZeitraum, OhneLesbareEpisodendateiWirdNichtsAngenommen)
     EXPECT_EQ(meldungstest::gezeigt().size(), 2);
     EXPECT_TRUE(schritt1());
 }
+
+// While "offen" covers the end picker, neither Tab nor Shift+Tab reaches it: a date typed
+// there could not be seen.
+TEST_F(BetreuungZeitraum, VerdecktesEndeNimmtKeinenFokus)
+{
+    starte({}, QDate(2024, 6, 15));
+    oeffneNeu(7);
+    klicke("cmdOK");
+    QWidget *offen = kind<QWidget>(dialog, "cmdIsOffen");
+    const auto imEnde = [&] {
+        QWidget *f = QApplication::focusWidget();
+        return f && (f == bis() || bis()->isAncestorOf(f));
+    };
+    const auto durchlaufe = [&](Qt::KeyboardModifiers umschalt) {
+        offen->setFocus();
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, umschalt);
+            EXPECT_FALSE(imEnde()) << (umschalt ? "Shift+Tab " : "Tab ") << i;
+        }
+    };
+    ASSERT_TRUE(offen->hasFocus());
+    durchlaufe(Qt::ShiftModifier);
+    durchlaufe(Qt::NoModifier);
+    // Uncovered it takes the focus again; covered once more it does not.
+    klicke("cmdIsOffen");
+    EXPECT_TRUE(bis()->isEnabled());
+    klicke("cmdOffenEintragen");
+    durchlaufe(Qt::ShiftModifier);
+    klicke("cmdOK");
+    EXPECT_EQ(dialog->datBis, "offen");
+}
+
+// Enter in a date field presses OK, in both steps; a text that is no date keeps the field.
+TEST_F(BetreuungZeitraum, EnterImDatumsfeldDruecktOK)
+{
+    starte({}, QDate(2024, 6, 15));
+    oeffneNeu(7);
+    tippe(von(), "1.8.2024");
+    QTest::keyClick(von(), Qt::Key_Return);
+    EXPECT_FALSE(von()->isEnabled()); // step 2
+    klicke("cmdIsOffen");
+    tippe(bis(), "31.02.2024");
+    QTest::keyClick(bis(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(dialog->istSichtbar());
+    tippe(bis(), "20.8.2024");
+    QTest::keyClick(bis(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(dialog->istSichtbar());
+    EXPECT_EQ(dialog->datVon, "01.08.2024");
+    EXPECT_EQ(dialog->datBis, "20.08.2024");
+}
+
+// An end stored as "Offen" or "OFFEN" is open: it counts in the checks, shows as open, and
+// stays as stored while the end stays open.
+TEST_F(BetreuungZeitraum, OffenInJederSchreibung)
+{
+    starte({}, QDate(2024, 6, 15));
+    for (const char *offen : {"Offen", "OFFEN"}) {
+        SCOPED_TRACE(offen);
+        meldungstest::leere();
+        schreibeZeilen1252(pfadBetrDat, {ds({"7", "1", "01.01.2024", offen}), ds({"7", "2", "01.01.2020", "31.12.2020"})});
+        oeffneNeu(7);
+        EXPECT_EQ(von()->date(), QDate(2023, 12, 31)); // before the open episode
+        tippe(von(), "1.3.2024");
+        klicke("cmdOK");
+        EXPECT_EQ(meldungstest::texte(), QStringList{VON_ABGELEHNT});
+        klicke("cmdExit");
+
+        // The other episode may not reach into the open one.
+        oeffne(7, 2, "01.01.2020", "31.12.2020");
+        klicke("cmdOK");
+        tippe(bis(), "1.2.2024");
+        klicke("cmdOK");
+        EXPECT_EQ(meldungstest::texte().last(), ZEITRAUM_ABGELEHNT);
+        klicke("cmdExit");
+
+        oeffne(7, 1, "01.01.2024", offen);
+        EXPECT_EQ(kind<QLabel>(dialog, "lblHeader")->text(), "Bitte Zeitraum für Betreuung eingeben");
+        klicke("cmdOK");
+        EXPECT_TRUE(sichtbar("cmdIsOffen"));
+        klicke("cmdOK");
+        EXPECT_FALSE(dialog->istSichtbar());
+        EXPECT_EQ(dialog->datBis, offen);
+    }
+}

@@ -1,4 +1,5 @@
 #include <QFontMetrics>
+#include <QStyleOptionComboBox>
 
 #include "Itemfenster.h"
 
@@ -77,5 +78,24 @@ TEST_F(DiagnoseKopf, ZeitraumStehtFreiVonDenBeschriftungen)
         const auto *l = element<QLabel>(QStringLiteral("frmBetrDiagnose"), QString::fromLatin1(text));
         EXPECT_FALSE(textFlaeche(l).intersects(element(QStringLiteral("frmBetrDiagnose"), QString::fromLatin1(wert))->geometry()))
             << text;
+    }
+}
+
+// A list shows each of its entries whole when it is chosen.
+TEST_P(ItemformenLayout, ListenZeigenJedenEintragGanz)
+{
+    const QString name = QString::fromLatin1(GetParam());
+    episode()->isFrmNeuAufgerufen = true; // the episode page fills its lists as for a new episode
+    episode()->isNeueBetreuung = true;
+    oeffne(name);
+    for (const QComboBox *c : item(name)->findChildren<QComboBox *>()) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        const int platz =
+            c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+        EXPECT_GT(c->count(), 0) << c->objectName().toStdString();
+        for (int i = 0; i < c->count(); ++i)
+            EXPECT_LE(c->fontMetrics().horizontalAdvance(c->itemText(i)), platz)
+                << c->objectName().toStdString() << ": " << c->itemText(i).toStdString();
     }
 }

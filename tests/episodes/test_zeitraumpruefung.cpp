@@ -155,10 +155,13 @@ TEST_F(Zeitraeumelesen, NurLesbareZeitraeumeDesKlientenNachBeginn)
         ds({"sieben", "6", "01.01.2008", "02.01.2008"}),
         ds({"7", "x", "01.05.2008", "02.05.2008"}),          // same begin, after the first
         "7",                                                  // too short
+        ds({"7", "9", "01.01.2009", "OFFEN", "x"}),         // open in another letter case
     });
     QList<Zeitraum> liste;
     ASSERT_EQ(leseZeitraeume(pfadBetrDat, 7, liste), Dateiergebnis::Ok);
-    ASSERT_EQ(liste.size(), 3);
+    ASSERT_EQ(liste.size(), 4);
+    EXPECT_EQ(liste[3].betrID, 9);
+    EXPECT_FALSE(liste[3].bis.has_value());
     EXPECT_EQ(liste[0].betrID, 3);
     EXPECT_EQ(liste[0].von, QDate(2008, 3, 1));
     EXPECT_FALSE(liste[0].bis.has_value());
