@@ -250,10 +250,10 @@ TEST_F(SammelaenderungTest, JournalWirdGeprueft)
         std::optional<QByteArray> roh = {}; // the whole journal, as it stands
     };
     const auto datei = [&](const char *name, const QByteArray &inhalt) {
-        return [=, this] { schreibeBytes(QDir(pfadDaten).filePath(name), inhalt); };
+        return [=] { schreibeBytes(QDir(pfadDaten).filePath(name), inhalt); };
     };
     const auto verknuepfe = [&](const char *name) {
-        return [=, this] {
+        return [=] {
             schreibeBytes(draussen, KERN_ALT);
             QFile::remove(QDir(pfadDaten).filePath(name));
             ASSERT_TRUE(QFile::link(draussen, QDir(pfadDaten).filePath(name)));

@@ -214,7 +214,7 @@ TEST_F(Start, ZweiterStartAendertNichts)
 // system's, and it ends with the process that held it however that process ended.
 TEST_F(Start, KeineSperreUeberlebtIhrenProzess)
 {
-    for (const QByteArray &rest : {QByteArray(), QByteArray("12"), QByteArray("\0\0\xff"), QByteArray("1\nhost\nPelnodra\n")}) {
+    for (const QByteArray &rest : {QByteArray(), QByteArray("12"), QByteArray("\0\0\xff", 3), QByteArray("1\nhost\nPelnodra\n")}) {
         SCOPED_TRACE(rest.toHex().toStdString());
         schreibeBytes(instanzSperrPfad(), rest);
         EXPECT_TRUE(keineVorherigeInstanz());
@@ -228,6 +228,7 @@ TEST_F(Start, KeineSperreUeberlebtIhrenProzess)
     const pid_t kind = ::fork();
     ASSERT_GE(kind, 0);
     if (kind == 0) {
+        ::alarm(30); // ends by itself should the test stop before it kills it
         const char bereit = halteSperre() >= 0 ? '1' : '0';
         [[maybe_unused]] const auto n = ::write(rohr[1], &bereit, 1);
         ::pause();
@@ -405,14 +406,18 @@ TEST_F(Start, ErsterStartLegtPrivateDateienAn)
 // changes, nothing outside Daten is touched, and no FIFO blocks the start.
 TEST_F(Start, VerknuepfungenUndSonderdateienHaltenDenStartAn)
 {
-    alarm(60); // a FIFO opened for reading would block for good
+    // A FIFO opened for reading would block for good: the test ends instead.
+    struct Wecker {
+        Wecker() { ::alarm(60); }
+        ~Wecker() { ::alarm(0); }
+    } wecker;
     const QString draussen = verzeichnis() + QStringLiteral("/draussen.txt");
     const QByteArray fremd = "\xb7" "9\xb7\xb7" "Fremd\r\n";
     const auto verknuepfe = [&](const char *name) {
-        return [=, this] { ASSERT_TRUE(QFile::link(draussen, QDir(pfadDaten).filePath(QLatin1String(name)))); };
+        return [=] { ASSERT_TRUE(QFile::link(draussen, QDir(pfadDaten).filePath(QLatin1String(name)))); };
     };
     const auto fifo = [&](const char *name) {
-        return [=, this] {
+        return [=] {
             ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(pfadDaten).filePath(QLatin1String(name))).constData(), 0600), 0);
         };
     };
@@ -448,5 +453,4 @@ TEST_F(Start, VerknuepfungenUndSonderdateienHaltenDenStartAn)
         EXPECT_TRUE(m.text.contains(QDir::toNativeSeparators(QDir(pfadDaten).filePath(QLatin1String(f.name))) + "\r"))
             << m.text.toStdString();
     }
-    alarm(0);
 }
