@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Umaske.h"
+#include "Zeitgrenze.h"
 
 #include "core/Meldung.h"
 #include "core/Zeichen.h"
@@ -406,11 +407,7 @@ TEST_F(Start, ErsterStartLegtPrivateDateienAn)
 // changes, nothing outside Daten is touched, and no FIFO blocks the start.
 TEST_F(Start, VerknuepfungenUndSonderdateienHaltenDenStartAn)
 {
-    // A FIFO opened for reading would block for good: the test ends instead.
-    struct Wecker {
-        Wecker() { ::alarm(60); }
-        ~Wecker() { ::alarm(0); }
-    } wecker;
+    const Zeitgrenze grenze(60);
     const QString draussen = verzeichnis() + QStringLiteral("/draussen.txt");
     const QByteArray fremd = "\xb7" "9\xb7\xb7" "Fremd\r\n";
     const auto verknuepfe = [&](const char *name) {
