@@ -230,9 +230,9 @@ static bool erzeugeLeer(const QString &pfad)
 
 static bool erzeugeDaten()
 {
-    const QByteArray name = QFile::encodeName(pfadDaten);
     if (QFileInfo(pfadDaten).isDir())
         return true;
+    const QByteArray name = QFile::encodeName(pfadDaten);
     return QDir().mkpath(programmVerzeichnis) && ::mkdir(name.constData(), 0700) == 0
            && ::chmod(name.constData(), 0700) == 0;
 }
