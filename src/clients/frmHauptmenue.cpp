@@ -526,23 +526,17 @@ void frmHauptmenue::cmdBetreuungLoeschen_Click()
         return;
     }
     const qint32 idBetr = leseSchluessel(betrText).value_or(0);
-    // The rewrite's own pass gives the client's new status and the episode index.
-    BetrStatus status(QString::number(aktKernID));
+    // The episode, its diagnoses and the client's new status go as one change; its own
+    // passes give the episode index and the client list.
     m_betreuungen.clear();
-    if (!loescheBetrUndDiagDSe(aktKernID, {idBetr}, [&](QByteArrayView roh) {
-            const QString ds = dekodiereFelder(roh, 4);
-            status.pruefe(ds);
-            indiziereBetreuung(ds);
-        })) {
+    QStringList kernZeilen;
+    if (!loescheBetreuung(
+            aktKernID, idBetr, [&](QByteArrayView roh) { indiziereBetreuung(dekodiereFelder(roh, 4)); },
+            [&](QByteArrayView roh) { kernZeilen.append(dekodiereFelder(roh, KernFeld::gebdatum)); })) {
         aktualisiereListen();
         return;
     }
-    // The status change's own pass gives the client list.
-    QStringList kernZeilen;
-    const bool kernGelesen = setzeKernStatus(aktKernID, status.ergebnis(), [&](QByteArrayView roh) {
-        kernZeilen.append(dekodiereFelder(roh, KernFeld::gebdatum));
-    });
-    aktualisiereListen(true, kernGelesen ? &kernZeilen : nullptr);
+    aktualisiereListen(true, &kernZeilen);
 }
 
 void frmHauptmenue::cmdRollback_Click()

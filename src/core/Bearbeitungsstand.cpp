@@ -74,6 +74,8 @@ void zerlegeBetrDS()
         scheibenText(s) = felderMitTrenner(betr, b.erstesFeld, b.letztesFeld);
     }
     memoBetr = feld(betr, ANZ_FELDER_BETR);
+    // Fields past the memo come only from elsewhere: they go back as they were.
+    dsBetrRest = betr.size() > ANZ_FELDER_BETR ? TRENNER + betr.mid(ANZ_FELDER_BETR).join(TRENNER) : QString();
     memoKern = feld(aktKernDS.split(TRENNER), ANZ_FELDER_KERN);
     dsDiag = felderMitTrenner(aktDiagDS.split(TRENNER), 3, ANZ_FELDER_DIAG);
 }
@@ -84,7 +86,7 @@ QString fuegeBetrDSZusammen(const QString &kernID, const QString &betrID, const 
     QString ds = kernID + TRENNER + betrID + TRENNER + von + TRENNER + bis + TRENNER;
     for (Scheibe s : betrScheiben)
         ds += scheibenText(s);
-    return ds + memoBetr;
+    return ds + memoBetr + dsBetrRest;
 }
 
 QString fuegeDiagDSZusammen(const QString &kernID, const QString &betrID)

@@ -158,34 +158,53 @@ bool ersetzeKernDS(qint32 idKern, const QString &ds)
     return aendere(pfadKernDat, kernPasst(idKern), ds, nichtErsetzt("ersetzeKernDS"));
 }
 
+namespace {
+// The rewrite of kernDat.txt that sets a client's status: every line of the client takes the
+// first one's content, as ersetzeKernDS(getKernDS()) would give. bleibt sees every line as
+// the change leaves it.
+class KernStatus {
+public:
+    KernStatus(qint32 idKern, const QString &status, const Zeilenblick &bleibt)
+        : m_idKern(idKern), m_status(status), m_bleibt(bleibt)
+    {
+    }
+    std::optional<QStringList> operator()(QByteArrayView z)
+    {
+        if (!kernPasst(m_idKern)(z)) {
+            if (m_bleibt)
+                m_bleibt(z);
+            return std::nullopt;
+        }
+        if (!m_neu) {
+            m_neu = setFeld(win1252::dekodiere(z), KernFeld::betrao, m_status);
+            m_neuRoh = win1252::kodiere(*m_neu).value_or(QByteArray());
+        }
+        if (m_bleibt)
+            m_bleibt(m_neuRoh);
+        return m_neuRoh == z ? std::nullopt : std::optional<QStringList>(QStringList{*m_neu});
+    }
+    // After the pass: tells when the client has no line.
+    void meldeFehlend() const
+    {
+        if (!m_neu)
+            meldeNichtGefunden(nichtGefunden("getKernDS", QString::number(m_idKern)));
+    }
+
+private:
+    qint32 m_idKern;
+    QString m_status;
+    const Zeilenblick &m_bleibt;
+    std::optional<QString> m_neu;
+    QByteArray m_neuRoh;
+};
+} // namespace
+
 bool setzeKernStatus(qint32 idKern, const QString &status, const Zeilenblick &bleibt)
 {
-    // Every line of the client takes the first one's content, as ersetzeKernDS(getKernDS())
-    // would give.
-    std::optional<QString> neu;
-    QByteArray neuRoh;
-    bool geaendert = false;
-    const Dateiergebnis e = schreibeUmRoh(
-        pfadKernDat,
-        [&](QByteArrayView z) -> std::optional<QStringList> {
-            if (!kernPasst(idKern)(z)) {
-                if (bleibt)
-                    bleibt(z);
-                return std::nullopt;
-            }
-            if (!neu) {
-                neu = setFeld(win1252::dekodiere(z), KernFeld::betrao, status);
-                neuRoh = win1252::kodiere(*neu).value_or(QByteArray());
-            }
-            if (bleibt)
-                bleibt(neuRoh);
-            return neuRoh == z ? std::nullopt : std::optional<QStringList>(QStringList{*neu});
-        },
-        &geaendert);
-    if (!meldeDateiFehler(e, pfadKernDat))
+    KernStatus aenderung(idKern, status, bleibt);
+    if (!meldeDateiFehler(schreibeUmRoh(pfadKernDat, std::ref(aenderung)), pfadKernDat))
         return false;
-    if (!neu)
-        meldeNichtGefunden(nichtGefunden("getKernDS", QString::number(idKern)));
+    aenderung.meldeFehlend();
     return true;
 }
 
@@ -364,4 +383,22 @@ bool loescheKlientenUndBetreuungen(qint32 idKern, const QList<qint32> &betrIds)
         && aenderung.fehler() == Dateiergebnis::Ok)
         meldeNichtGefunden(nichtGeloescht(QStringLiteral("löscheKernDS"), QString::number(idKern)));
     return aenderung.uebernimm();
+}
+
+bool loescheBetreuung(qint32 idKern, qint32 idBetr, const Zeilenblick &bleibtBetr, const Zeilenblick &bleibtKern)
+{
+    Sammelaenderung aenderung;
+    BetrStatus status(QString::number(idKern));
+    loescheBetrUndDiagDSe(aenderung, idKern, {idBetr}, [&](QByteArrayView z) {
+        status.pruefe(dekodiereFelder(z, BETR_FELD_BETREND));
+        if (bleibtBetr)
+            bleibtBetr(z);
+    });
+    // Staged after the episode file's pass, which gives the new status.
+    KernStatus kern(idKern, status.ergebnis(), bleibtKern);
+    aenderung.ersetzeRoh(pfadKernDat, std::ref(kern));
+    if (!aenderung.uebernimm())
+        return false;
+    kern.meldeFehlend();
+    return true;
 }

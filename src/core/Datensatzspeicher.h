@@ -68,3 +68,9 @@ private:
 bool loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds, const Zeilenblick &bleibtBetr = {});
 // The same and the client record (löscheKernDS), the three files changed as one.
 bool loescheKlientenUndBetreuungen(qint32 idKern, const QList<qint32> &betrIds);
+// Deletes one episode and its diagnosis records and sets the client's status (betrao) as its
+// remaining episodes give it (setzeKernStatus), the three files changed as one. bleibtBetr
+// sees every episode line that stays, bleibtKern every client line as the change leaves it.
+// False when a file error left all three unchanged.
+bool loescheBetreuung(qint32 idKern, qint32 idBetr, const Zeilenblick &bleibtBetr = {},
+                      const Zeilenblick &bleibtKern = {});

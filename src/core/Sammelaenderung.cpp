@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 #include "Meldung.h"
@@ -51,22 +53,10 @@ bool schritt()
 
 std::optional<qint64> groesseVon(const QString &pfad)
 {
-    const QFileInfo fi(pfad);
-    if (!fi.isFile())
+    struct stat st;
+    if (::lstat(QFile::encodeName(pfad).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    return fi.size();
-}
-
-// Cuts a file back to its old size, flushed.
-bool kuerze(const QString &pfad, qint64 groesse)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && f.resize(groesse) && synchronisiere(f);
-}
-
-bool entferne(const QString &pfad)
-{
-    return QFile::remove(pfad) && synchronisiereVerzeichnis(QFileInfo(pfad).absolutePath());
+    return st.st_size;
 }
 
 QByteArray pruefsumme(QByteArrayView bytes)
@@ -74,13 +64,116 @@ QByteArray pruefsumme(QByteArrayView bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
 }
 
+// Cuts a file back to its old size, flushed.
+bool kuerze(const QString &pfad, qint64 groesse)
+{
+    QFile f;
+    return oeffneDatei(f, pfad, QIODevice::ReadWrite | QIODevice::Unbuffered) && f.resize(groesse)
+           && synchronisiere(f);
+}
+
+bool entferne(const QString &pfad)
+{
+    return QFile::remove(pfad) && synchronisiereVerzeichnis(QFileInfo(pfad).absolutePath());
+}
+
 std::optional<QByteArray> pruefsummeDatei(const QString &pfad)
 {
-    QFile f(pfad);
+    QFile f;
     QCryptographicHash h(QCryptographicHash::Sha1);
-    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+    if (!oeffneDatei(f, pfad, QIODevice::ReadOnly) || !h.addData(&f))
         return std::nullopt;
     return h.result().toHex();
+}
+
+// One change a journal describes.
+struct Eintrag {
+    bool ersetzen;
+    QString ziel;
+    qint64 groesse;
+    QByteArray wert; // checksum of the staged file, or the bytes to append
+};
+
+enum class Journallesung { Ok, Unlesbar, Beschaedigt };
+
+// Reads a journal in blocks, whatever its size: only the bytes to append are kept. A journal
+// is put under its name only once it is complete, so one that does not end with its checked
+// end line is damaged.
+Journallesung leseJournal(const QString &pfad, std::vector<Eintrag> &eintraege)
+{
+    QFile f;
+    if (!oeffneDatei(f, pfad, QIODevice::ReadOnly))
+        return Journallesung::Unlesbar;
+    const QStringList namen = datennamen();
+    QStringList gesehen;
+    QCryptographicHash summe(QCryptographicHash::Sha1);
+    bool kopf = false, ende = false;
+    // z is one line with its LF.
+    const auto nimm = [&](QByteArrayView z) {
+        if (ende)
+            return false;
+        if (z.startsWith("ende ") && kopf) {
+            ende = z.sliced(5).chopped(1) == summe.result().toHex();
+            return ende;
+        }
+        summe.addData(z);
+        if (!kopf)
+            return kopf = z == KOPF;
+        QByteArrayView t[4];
+        QByteArrayView rest = z.chopped(1);
+        for (int i = 0; i < 3; ++i) {
+            const qsizetype leer = rest.indexOf(' ');
+            if (leer < 0)
+                return false;
+            t[i] = rest.first(leer);
+            rest = rest.sliced(leer + 1);
+        }
+        t[3] = rest;
+        if (t[3].contains(' ') || (t[0] != "ersetze" && t[0] != "anhaengen"))
+            return false;
+        const QString name = QString::fromLatin1(t[1]);
+        bool zahl = false;
+        const qint64 groesse = t[2].toByteArray().toLongLong(&zahl);
+        if (!namen.contains(name) || gesehen.contains(name) || !zahl || groesse < 0)
+            return false;
+        gesehen << name;
+        Eintrag e{t[0] == "ersetze", QDir(pfadDaten).filePath(name), groesse, t[3].toByteArray()};
+        if (!e.ersetzen) {
+            auto bytes = QByteArray::fromBase64Encoding(std::move(e.wert), QByteArray::AbortOnBase64DecodingErrors);
+            if (!bytes)
+                return false;
+            e.wert = std::move(*bytes);
+        }
+        eintraege.push_back(std::move(e));
+        return true;
+    };
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    QByteArray zeile; // a line that runs across blocks
+    for (;;) {
+        const qint64 n = f.read(block.data(), block.size());
+        if (n < 0)
+            return Journallesung::Unlesbar;
+        if (n == 0)
+            break;
+        for (qsizetype anfang = 0; anfang < n;) {
+            const char *lf = static_cast<const char *>(memchr(block.constData() + anfang, '\n', size_t(n - anfang)));
+            const qsizetype bis = lf ? lf - block.constData() + 1 : n;
+            const QByteArrayView stueck(block.constData() + anfang, bis - anfang);
+            anfang = bis;
+            if (!lf) {
+                zeile += stueck;
+            } else if (zeile.isEmpty()) {
+                if (!nimm(stueck))
+                    return Journallesung::Beschaedigt;
+            } else {
+                zeile += stueck;
+                if (!nimm(zeile))
+                    return Journallesung::Beschaedigt;
+                zeile.clear();
+            }
+        }
+    }
+    return ende && zeile.isEmpty() ? Journallesung::Ok : Journallesung::Beschaedigt;
 }
 } // namespace
 
@@ -126,9 +219,9 @@ struct Sammelaenderung::Daten {
             return false;
         const bool ok = datendateien().contains(pfad) && !wirdErsetzt(pfad) && !(ersetzen && anhang(pfad));
         Q_ASSERT(ok);
-        // Only a file can be replaced: a rename over anything else would fail midway.
-        const QFileInfo fi(pfad);
-        if (!ok || (fi.exists() && !fi.isFile()))
+        // Only a file can be replaced or appended to: a link would lead out of Daten, and a
+        // rename over anything else would fail midway.
+        if (!ok || dateiart(pfad) == Dateiart::Andere)
             setzeFehler(Dateiergebnis::NichtSchreibbar, pfad);
         return fehler == Dateiergebnis::Ok;
     }
@@ -183,8 +276,8 @@ void Sammelaenderung::kopiere(const QString &quelle, const QString &ziel)
 {
     if (!d->darf(ziel, true))
         return;
-    QFile ein(quelle);
-    if (!ein.open(QIODevice::ReadOnly))
+    QFile ein;
+    if (!oeffneDatei(ein, quelle, QIODevice::ReadOnly))
         return d->setzeFehler(Dateiergebnis::NichtLesbar, quelle);
     auto aus = std::make_unique<Zwischendatei>(ziel);
     if (const Dateiergebnis e = aus->oeffne(); e != Dateiergebnis::Ok)
@@ -238,8 +331,8 @@ bool Sammelaenderung::uebernimm(bool melden)
         return true;
 
     for (Daten::Anhang &a : s.anhaenge) {
-        QFile f(a.pfad);
-        if (!QFileInfo(a.pfad).isFile() || !f.open(QIODevice::ReadOnly))
+        QFile f;
+        if (!oeffneDatei(f, a.pfad, QIODevice::ReadOnly))
             return scheitere(Dateiergebnis::NichtSchreibbar, a.pfad);
         a.alteGroesse = f.size();
         std::optional<char> letztes;
@@ -288,8 +381,8 @@ bool Sammelaenderung::uebernimm(bool melden)
         return ok && entferne(journalPfad());
     };
     const auto haengeAnDatei = [&](const Daten::Anhang &a, bool &absturz) {
-        QFile f(a.pfad);
-        if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !f.seek(a.alteGroesse))
+        QFile f;
+        if (!oeffneDatei(f, a.pfad, QIODevice::ReadWrite | QIODevice::Unbuffered) || !f.seek(a.alteGroesse))
             return false;
         const qsizetype haelfte = a.bytes.size() / 2;
         if (f.write(a.bytes.constData(), haelfte) != haelfte)
@@ -328,7 +421,7 @@ bool Sammelaenderung::uebernimm(bool melden)
         if (!z.ersetzeZiel()) {
             // Before the first rename the appends can be taken back; after it, only the
             // journal can complete the change.
-            if (i == 0 && QFileInfo::exists(z.pfad()) && nimmZurueck(s.anhaenge.size()))
+            if (i == 0 && dateiart(z.pfad()) != Dateiart::Fehlt && nimmZurueck(s.anhaenge.size()))
                 return scheitere(Dateiergebnis::NichtSchreibbar, z.ziel());
             for (auto &rest : s.ersetzungen)
                 rest->behalte();
@@ -348,7 +441,7 @@ bool stelleSammelaenderungWiederHer(bool *gefunden)
     if (gefunden)
         *gefunden = false;
     const QString pfad = journalPfad();
-    if (!QFileInfo::exists(pfad))
+    if (dateiart(pfad) == Dateiart::Fehlt)
         return true;
     if (gefunden)
         *gefunden = true;
@@ -356,57 +449,22 @@ bool stelleSammelaenderungWiederHer(bool *gefunden)
         zeigeMeldung(text + QLatin1Char('\r') + ENDE_DES_STARTS, Knoepfe::OK, Symbol::Kritisch);
         return false;
     };
-    const auto beschaedigt = [&] {
+    const auto keineDatei = [&](const QString &datei) {
+        return halt(QStringLiteral("Die Datei ") + nativ(datei)
+                    + QStringLiteral(" ist eine Verknüpfung oder keine gewöhnliche Datei."));
+    };
+    if (dateiart(pfad) == Dateiart::Andere)
+        return keineDatei(pfad);
+    std::vector<Eintrag> eintraege;
+    switch (leseJournal(pfad, eintraege)) {
+    case Journallesung::Ok:
+        break;
+    case Journallesung::Unlesbar:
+        return halt(dateiFehlerText(Dateiergebnis::NichtLesbar, pfad));
+    case Journallesung::Beschaedigt:
         return halt(QStringLiteral("Die Datei ") + nativ(pfad)
                     + QStringLiteral(" beschreibt eine unterbrochene Änderung der Datendateien, "
                                      "ist aber beschädigt."));
-    };
-    QFile f(pfad);
-    if (!f.open(QIODevice::ReadOnly))
-        return halt(dateiFehlerText(Dateiergebnis::NichtLesbar, pfad));
-    const QByteArray text = f.read(64 << 20);
-    if (!f.atEnd())
-        return beschaedigt();
-    f.close();
-
-    // A journal without its end line was not completely written: nothing had started.
-    const qsizetype endeZeile = text.lastIndexOf("\nende ") + 1;
-    if (endeZeile <= 0 || !text.endsWith('\n')) {
-        if (!entferne(pfad))
-            return halt(QStringLiteral("Die Datei ") + nativ(pfad) + QStringLiteral(" konnte nicht entfernt werden."));
-        return true;
-    }
-    if (!text.startsWith(KOPF) || text.mid(endeZeile + 5).chopped(1) != pruefsumme(QByteArrayView(text).first(endeZeile)))
-        return beschaedigt();
-
-    struct Eintrag {
-        bool ersetzen;
-        QString ziel;
-        qint64 groesse;
-        QByteArray wert; // checksum of the staged file, or the bytes to append
-    };
-    std::vector<Eintrag> eintraege;
-    const QStringList namen = datennamen();
-    QStringList gesehen;
-    const QList<QByteArray> zeilen = text.mid(KOPF.size(), endeZeile - KOPF.size()).split('\n');
-    for (qsizetype i = 0; i + 1 < zeilen.size(); ++i) {
-        const QList<QByteArray> t = zeilen[i].split(' ');
-        if (t.size() != 4 || (t[0] != "ersetze" && t[0] != "anhaengen"))
-            return beschaedigt();
-        const QString name = QString::fromLatin1(t[1]);
-        bool zahl = false;
-        const qint64 groesse = t[2].toLongLong(&zahl);
-        if (!namen.contains(name) || gesehen.contains(name) || !zahl || groesse < 0)
-            return beschaedigt();
-        gesehen << name;
-        Eintrag e{t[0] == "ersetze", QDir(pfadDaten).filePath(name), groesse, t[3]};
-        if (!e.ersetzen) {
-            const auto bytes = QByteArray::fromBase64Encoding(t[3], QByteArray::AbortOnBase64DecodingErrors);
-            if (!bytes)
-                return beschaedigt();
-            e.wert = *bytes;
-        }
-        eintraege.push_back(e);
     }
 
     // Everything is checked before anything changes.
@@ -416,23 +474,32 @@ bool stelleSammelaenderungWiederHer(bool *gefunden)
                     + nativ(pfad) + QStringLiteral(" beschrieben ist."));
     };
     for (const Eintrag &e : eintraege) {
+        if (dateiart(e.ziel) == Dateiart::Andere)
+            return keineDatei(e.ziel);
         const auto groesse = groesseVon(e.ziel);
         if (e.ersetzen) {
             const QString zwischen = zwischenPfad(e.ziel);
-            if (QFileInfo::exists(zwischen)) {
+            switch (dateiart(zwischen)) {
+            case Dateiart::Andere:
+                return keineDatei(zwischen);
+            case Dateiart::Datei:
                 if (groesseVon(zwischen) != e.groesse || pruefsummeDatei(zwischen) != e.wert)
                     return passtNicht(zwischen);
-            } else if (groesse != e.groesse) {
-                return passtNicht(e.ziel);
+                break;
+            case Dateiart::Fehlt:
+                // Renamed already: the file in place must be the one staged.
+                if (groesse != e.groesse || pruefsummeDatei(e.ziel) != e.wert)
+                    return passtNicht(e.ziel);
+                break;
             }
             continue;
         }
         // Only the bytes of this append may follow the old size.
         if (!groesse || *groesse < e.groesse || *groesse > e.groesse + e.wert.size())
             return passtNicht(e.ziel);
-        QFile z(e.ziel);
-        if (!z.open(QIODevice::ReadOnly) || !z.seek(e.groesse)
-            || z.readAll() != e.wert.left(*groesse - e.groesse))
+        QFile z;
+        if (!oeffneDatei(z, e.ziel, QIODevice::ReadOnly) || !z.seek(e.groesse)
+            || z.readAll() != QByteArrayView(e.wert).first(*groesse - e.groesse))
             return passtNicht(e.ziel);
     }
     QStringList dateien;
@@ -440,15 +507,15 @@ bool stelleSammelaenderungWiederHer(bool *gefunden)
         dateien << nativ(e.ziel);
         if (e.ersetzen) {
             const QString zwischen = zwischenPfad(e.ziel);
-            if (QFileInfo::exists(zwischen)
+            if (dateiart(zwischen) == Dateiart::Datei
                 && (::rename(QFile::encodeName(zwischen).constData(), QFile::encodeName(e.ziel).constData()) != 0
                     || !synchronisiereVerzeichnis(pfadDaten)))
                 return halt(dateiFehlerText(Dateiergebnis::NichtSchreibbar, e.ziel));
             continue;
         }
-        QFile z(e.ziel);
-        if (!z.open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !z.resize(e.groesse) || !z.seek(e.groesse)
-            || z.write(e.wert) != e.wert.size() || !synchronisiere(z))
+        QFile z;
+        if (!oeffneDatei(z, e.ziel, QIODevice::ReadWrite | QIODevice::Unbuffered) || !z.resize(e.groesse)
+            || !z.seek(e.groesse) || z.write(e.wert) != e.wert.size() || !synchronisiere(z))
             return halt(dateiFehlerText(Dateiergebnis::NichtSchreibbar, e.ziel));
     }
     if (!entferne(pfad))

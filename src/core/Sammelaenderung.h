@@ -65,7 +65,9 @@ private:
 
 // Start-up, in this order, before anything else reads or writes the data files. Each returns
 // false after a critical message naming the file when the start must stop.
-// Redoes a complete journal (with a message saying so) and discards an incomplete one.
+// Redoes the journal (with a message saying so). A journal is put under its name only once it
+// is complete, so one that cannot be read completely, or that names a link or special file,
+// stops the start and stays.
 // *gefunden tells whether there was a journal.
 bool stelleSammelaenderungWiederHer(bool *gefunden = nullptr);
 // Removes staged files of this program left in Daten by an interrupted change; nothing else.

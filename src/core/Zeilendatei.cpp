@@ -3,15 +3,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Meldung.h"
 #include "Win1252.h"
+#include "moMain.h"
 
 namespace {
 constexpr qsizetype BLOCK = 1 << 20;
+
+bool liegtInDaten(const QString &pfad)
+{
+    return !pfadDaten.isEmpty()
+           && QFileInfo(pfad).absolutePath() == QDir::cleanPath(QFileInfo(pfadDaten).absoluteFilePath());
+}
 
 // Lines end with CR LF or a bare LF; a CR as the file's last byte is a line end torn
 // before its LF. The file is read in blocks, so memory stays small for any file size.
@@ -19,8 +28,8 @@ constexpr qsizetype BLOCK = 1 << 20;
 Dateiergebnis jedeZeile(const QString &pfad,
                         const std::function<bool(QByteArrayView, qint64)> &zeile)
 {
-    QFile f(pfad);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!oeffneDatei(f, pfad, QIODevice::ReadOnly))
         return Dateiergebnis::NichtLesbar;
     QByteArray puffer(BLOCK, Qt::Uninitialized);
     qsizetype anfang = 0, ende = 0;
@@ -95,6 +104,36 @@ QString dekodiereFelder(QByteArrayView zeile, int anzahl)
     return win1252::dekodiere(zeile.first(ende));
 }
 
+Dateiart dateiart(const QString &pfad)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(pfad).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Dateiart::Fehlt : Dateiart::Andere;
+    return S_ISREG(st.st_mode) ? Dateiart::Datei : Dateiart::Andere;
+}
+
+bool oeffneDatei(QFile &datei, const QString &pfad, QIODevice::OpenMode modus)
+{
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    if (modus.testFlag(QIODevice::WriteOnly))
+        flags |= modus.testFlag(QIODevice::ReadOnly) ? O_RDWR : O_WRONLY;
+    if (liegtInDaten(pfad))
+        flags |= O_NOFOLLOW;
+    const int fd = ::open(QFile::encodeName(pfad).constData(), flags);
+    if (fd < 0)
+        return false;
+    // Non-blocking only for the opening: a FIFO must not hang the program.
+    struct stat st;
+    const int status = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0
+        || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0
+        || !datei.open(fd, modus, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 QString zwischenPfad(const QString &pfad)
 {
     return pfad + ZWISCHEN_ENDUNG;
@@ -102,7 +141,7 @@ QString zwischenPfad(const QString &pfad)
 
 bool aenderungOffen(const QString &pfad)
 {
-    return QFileInfo::exists(QFileInfo(pfad).absoluteDir().filePath(JOURNAL_NAME));
+    return dateiart(QFileInfo(pfad).absoluteDir().filePath(JOURNAL_NAME)) != Dateiart::Fehlt;
 }
 
 bool synchronisiere(QFile &datei)
@@ -120,7 +159,7 @@ bool synchronisiereVerzeichnis(const QString &verzeichnis)
     return ok;
 }
 
-Zwischendatei::Zwischendatei(const QString &ziel, bool mitPruefsumme) : m_ziel(ziel), m_datei(zwischenPfad(ziel))
+Zwischendatei::Zwischendatei(const QString &ziel, bool mitPruefsumme) : m_ziel(ziel), m_pfad(zwischenPfad(ziel))
 {
     if (mitPruefsumme)
         m_hash.emplace(QCryptographicHash::Sha1);
@@ -132,7 +171,7 @@ Zwischendatei::~Zwischendatei()
     if (m_behalten || !m_geoeffnet)
         return;
     m_datei.close();
-    m_datei.remove();
+    ::unlink(QFile::encodeName(pfad()).constData());
 }
 
 Dateiergebnis Zwischendatei::oeffne()
@@ -140,10 +179,30 @@ Dateiergebnis Zwischendatei::oeffne()
     if (aenderungOffen(m_ziel))
         return Dateiergebnis::AenderungOffen;
     m_geoeffnet = true;
+    // Created afresh, so that nothing left under the name (a link, a FIFO) is written through.
+    const QByteArray name = QFile::encodeName(pfad());
+    if (::unlink(name.constData()) != 0 && errno != ENOENT)
+        return Dateiergebnis::NichtSchreibbar;
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return Dateiergebnis::NichtSchreibbar;
+    mode_t modus = 0600;
+    struct stat alt;
+    if (::lstat(QFile::encodeName(m_ziel).constData(), &alt) == 0 && S_ISREG(alt.st_mode)) {
+        modus = alt.st_mode & 07777;
+        // Giving a file away needs rights the user rarely has: then it stays the user's.
+        [[maybe_unused]] const int eigentuemer = ::fchown(fd, alt.st_uid, alt.st_gid);
+    }
+    struct stat neu;
     // Unbuffered: every failed write shows at once, none is retried at close.
-    return m_datei.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
-               ? Dateiergebnis::Ok
-               : Dateiergebnis::NichtSchreibbar;
+    if (::fchmod(fd, modus) != 0 || ::fstat(fd, &neu) != 0
+        || !m_datei.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Dateiergebnis::NichtSchreibbar;
+    }
+    m_geraet = neu.st_dev;
+    m_inode = neu.st_ino;
+    return Dateiergebnis::Ok;
 }
 
 bool Zwischendatei::schreibe(QByteArrayView bytes)
@@ -165,6 +224,10 @@ bool Zwischendatei::schliesse()
 
 bool Zwischendatei::ersetzeZiel()
 {
+    struct stat st;
+    if (::lstat(QFile::encodeName(pfad()).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+        || st.st_dev != m_geraet || st.st_ino != m_inode)
+        return false;
     if (::rename(QFile::encodeName(pfad()).constData(), QFile::encodeName(m_ziel).constData()) != 0)
         return false;
     m_behalten = true; // it is the target now
@@ -244,10 +307,10 @@ Dateiergebnis Umschreibung::kopiereRoh(const RohAenderung &aendere)
     bool nurCRLF = true;
     const auto beginneKopie = [&] {
         m_datei = std::make_unique<Zwischendatei>(m_pfad, m_mitPruefsumme);
-        QFile alt(m_pfad);
+        QFile alt;
         if ((fehler = m_datei->oeffne()) != Dateiergebnis::Ok)
             return;
-        if (!alt.open(QIODevice::ReadOnly)) {
+        if (!oeffneDatei(alt, m_pfad, QIODevice::ReadOnly)) {
             fehler = Dateiergebnis::NichtSchreibbar;
             return;
         }
@@ -347,8 +410,8 @@ Dateiergebnis haengeZeileAn(const QString &pfad, const QString &zeile)
         return e;
     // Unbuffered: a buffered QFile keeps the bytes of a failed write and writes them on
     // close, after the file has been cut back.
-    QFile f(pfad);
-    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    QFile f;
+    if (!oeffneDatei(f, pfad, QIODevice::ReadWrite | QIODevice::Unbuffered))
         return Dateiergebnis::NichtSchreibbar;
     const qint64 alteGroesse = f.size();
     if (alteGroesse > 0) {

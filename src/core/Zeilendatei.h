@@ -27,6 +27,13 @@ Dateiergebnis leseZeilenRoh(const QString &pfad, const std::function<bool(QByteA
 // The first anzahl fields of a raw line (split at the separator), decoded: enough to read
 // keys and dates without decoding a whole record.
 QString dekodiereFelder(QByteArrayView zeile, int anzahl);
+// What a path names, without following a link.
+enum class Dateiart { Fehlt, Datei, Andere };
+Dateiart dateiart(const QString &pfad);
+// Opens pfad as datei (which then has no file name) without blocking on a FIFO or device,
+// and only when it is a regular file; a file in Daten is never opened through a link. Every
+// line file and data file is opened this way.
+bool oeffneDatei(QFile &datei, const QString &pfad, QIODevice::OpenMode modus);
 // A new content of a file, written beside it under a name of this program's own (the
 // file's name followed by ZWISCHEN_ENDUNG, so that start-up knows its leftovers exactly) and
 // flushed to disk before it takes the file's name in one rename. Until then, and when the
@@ -43,27 +50,33 @@ public:
     Zwischendatei &operator=(const Zwischendatei &) = delete;
     // Refuses (AenderungOffen) while a journal is beside the target: staging is where every
     // commit of a file begins, so no change can overtake a pending one nor touch its staged
-    // files.
+    // files. The new file gets the mode (and, where allowed, the owner) of the file it
+    // replaces, 0600 when there is none.
     Dateiergebnis oeffne();
     bool schreibe(QByteArrayView bytes);
     // Flushes the content to disk and closes the file.
     bool schliesse();
-    // Renames the closed file to its target and flushes the directory.
+    // Renames the closed file to its target and flushes the directory; refuses when the
+    // staged name no longer names the file written (replaced by a link or another file).
     bool ersetzeZiel();
     // Keeps the closed file when the object goes (a journal names it).
     void behalte() { m_behalten = true; }
-    QString pfad() const { return m_datei.fileName(); }
+    QString pfad() const { return m_pfad; }
     QString ziel() const { return m_ziel; }
     qint64 groesse() const { return m_groesse; }
     QByteArray pruefsumme() const; // hex SHA-1 of the content written
 
 private:
     QString m_ziel;
+    QString m_pfad;
     QFile m_datei;
     std::optional<QCryptographicHash> m_hash;
     qint64 m_groesse = 0;
     bool m_behalten = false;
     bool m_geoeffnet = false;
+    // The file written, to know it again at the rename.
+    quint64 m_geraet = 0;
+    quint64 m_inode = 0;
 };
 // The journal of a change spanning several files, in the directory of the files it changes
 // (see Sammelaenderung). While it is there, the change waits for the next start to complete

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStandardPaths>
+#include <cerrno>
 #include <dirent.h>
-#include <memory>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Bearbeitungsstand.h"
@@ -15,6 +17,7 @@
 #include "Rahmen.h"
 #include "Sammelaenderung.h"
 #include "Zeichen.h"
+#include "Zeilendatei.h"
 #include "moBereinigeBetrOA.h"
 #include "moBereinigeDatum.h"
 
@@ -52,6 +55,7 @@ QString dsBetrE;
 QString dsDiag;
 QString memoKern;
 QString memoBetr;
+QString dsBetrRest;
 
 QString programmVersion()
 {
@@ -94,7 +98,7 @@ void initialisiereVariablen(const QString &verzeichnis)
     anzFelderBetr = 192;
 
     for (QString *s : {&aktKernDS, &aktBetrDS, &aktDiagDS, &dsBetrKopf, &dsBetrA, &dsBetrB,
-                       &dsBetrC, &dsBetrDiag, &dsBetrE, &dsDiag, &memoKern, &memoBetr})
+                       &dsBetrC, &dsBetrDiag, &dsBetrE, &dsDiag, &memoKern, &memoBetr, &dsBetrRest})
         s->clear();
 }
 
@@ -138,7 +142,9 @@ void erstelleSubstanzListen()
     }
 }
 
-static std::unique_ptr<QLockFile> instanzSperre;
+// The lock is the kernel's flock on this descriptor: the system drops it when the process
+// ends however it ends, so no leftover file can keep a later start out.
+static int instanzSperre = -1;
 
 QString instanzSperrPfad()
 {
@@ -158,24 +164,29 @@ static bool sperreGescheitert = false;
 bool keineVorherigeInstanz()
 {
     sperreGescheitert = false;
-    if (instanzSperre)
+    if (instanzSperre >= 0)
         return true;
     const QString pfad = instanzSperrPfad();
-    auto sperre = std::make_unique<QLockFile>(pfad);
-    sperre->setStaleLockTime(0);
-    if (sperre->tryLock(0)) {
-        instanzSperre = std::move(sperre);
-        return true;
+    const int fd = ::open(QFile::encodeName(pfad).constData(),
+                          O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    int fehler = errno;
+    if (fd >= 0) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            instanzSperre = fd;
+            return true;
+        }
+        fehler = errno;
+        ::close(fd);
+        if (fehler == EWOULDBLOCK)
+            return false;
     }
-    if (sperre->error() == QLockFile::LockFailedError)
-        return false;
     // Without the lock a second instance could not be kept out: end, but say why.
     sperreGescheitert = true;
     const QFileInfo ordner(QFileInfo(pfad).absolutePath());
     QString grund;
     if (!ordner.isDir())
         grund = QStringLiteral("Der Ordner %1 ist nicht vorhanden.");
-    else if (sperre->error() == QLockFile::PermissionError)
+    else if (fehler == EACCES || fehler == EPERM || fehler == EROFS)
         grund = QStringLiteral("Im Ordner %1 fehlt die Schreibberechtigung.");
     else
         grund = QStringLiteral("Im Ordner %1 kann keine Datei angelegt werden.");
@@ -195,7 +206,9 @@ bool instanzSperreGescheitert()
 
 void freigebenInstanz()
 {
-    instanzSperre.reset();
+    if (instanzSperre >= 0)
+        ::close(instanzSperre);
+    instanzSperre = -1;
 }
 
 static bool istLeer(const QString &pfad)
@@ -203,12 +216,25 @@ static bool istLeer(const QString &pfad)
     return QFileInfo(pfad).size() == 0;
 }
 
+// Health data: private whatever the umask.
 static bool erzeugeLeer(const QString &pfad)
 {
-    if (QFileInfo::exists(pfad))
+    if (dateiart(pfad) != Dateiart::Fehlt)
         return true;
-    QFile f(pfad);
-    return f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    const int fd = ::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+static bool erzeugeDaten()
+{
+    if (QFileInfo(pfadDaten).isDir())
+        return true;
+    const QByteArray name = QFile::encodeName(pfadDaten);
+    return QDir().mkpath(programmVerzeichnis) && ::mkdir(name.constData(), 0700) == 0
+           && ::chmod(name.constData(), 0700) == 0;
 }
 
 namespace {
@@ -254,6 +280,25 @@ bool pruefeDatenSchreibbar()
         return halt(QStringLiteral("Diese Dateien können nicht geschrieben werden:\r")
                     + gesperrt.join(QLatin1Char('\r')));
     return true;
+}
+
+bool pruefeDateiarten()
+{
+    QStringList namen;
+    for (const QString &p : datenUndSicherungen())
+        namen << p << zwischenPfad(p);
+    const QString journal = QDir(pfadDaten).filePath(JOURNAL_NAME);
+    namen << journal << zwischenPfad(journal);
+    QStringList andere;
+    for (const QString &p : namen)
+        if (dateiart(p) == Dateiart::Andere)
+            andere << QDir::toNativeSeparators(p);
+    if (andere.isEmpty())
+        return true;
+    return halt(QStringLiteral("Diese Dateien sind Verknüpfungen oder keine gewöhnlichen Dateien:\r")
+                + andere.join(QLatin1Char('\r'))
+                + QStringLiteral("\rDas Programm liest und schreibt hier nur gewöhnliche Dateien. Bitte "
+                                 "ersetzen Sie sie durch die Dateien selbst."));
 }
 
 bool pruefeGrossKleinschreibung()
@@ -308,8 +353,8 @@ bool pruefeDateien(bool neuinstallationMoeglich)
             fehlend << QDir::toNativeSeparators(p);
             continue;
         }
-        QFile f(p);
-        if (!f.open(QIODevice::ReadOnly))
+        QFile f;
+        if (!oeffneDatei(f, p, QIODevice::ReadOnly))
             unlesbar << QDir::toNativeSeparators(p);
         alleLeer = alleLeer && istLeer(p);
     }
@@ -329,7 +374,7 @@ bool pruefeDateien(bool neuinstallationMoeglich)
             return halt(QStringLiteral("Die Datendateien fehlen oder sind leer, ihre Sicherungskopien "
                                        "enthalten aber Daten:\r")
                         + volleBaks.join(QLatin1Char('\r')));
-        bool ok = QDir().mkpath(pfadDaten);
+        bool ok = erzeugeDaten();
         for (const QString &p : daten + baks)
             ok = erzeugeLeer(p) && ok;
         if (!ok) {
@@ -359,7 +404,7 @@ bool Main(const QString &verzeichnis)
     }
     initialisiereVariablen(verzeichnis);
     bool journal = false, reste = false;
-    if (!pruefeDatenSchreibbar() || !stelleSammelaenderungWiederHer(&journal)
+    if (!pruefeDatenSchreibbar() || !pruefeDateiarten() || !stelleSammelaenderungWiederHer(&journal)
         || !entferneZwischendateien(&reste) || !pruefeGrossKleinschreibung() || !pruefeAltlasten()
         || !pruefeDateien(!journal && !reste))
         return false;

@@ -38,6 +38,8 @@ extern QString dsBetrE;
 extern QString dsDiag;
 extern QString memoKern;
 extern QString memoBetr;
+// Fields past 192 of the open episode line, each after a separator: kept unchanged.
+extern QString dsBetrRest;
 
 // The program directory is a parameter so that tests can use a temporary one.
 void initialisiereVariablen(const QString &verzeichnis);
@@ -55,6 +57,9 @@ QString instanzSperrPfad();
 // message when the program must end without changing anything.
 // Daten and its files can be listed and written.
 bool pruefeDatenSchreibbar();
+// The data, backup, staged and journal files in Daten are regular files where they exist:
+// no link, no FIFO or device.
+bool pruefeDateiarten();
 // No file in Daten differs from a data or backup file's name only in letter case.
 bool pruefeGrossKleinschreibung();
 // No scratch file of an interrupted rewrite by the Windows version is in the program folder.

@@ -220,7 +220,7 @@ Dateiergebnis Lauf::indiziereDiagnosen()
             if (b.datumsfehler.isEmpty() && b.betrID)
                 gesucht.insert(schluessel(it.key(), *b.betrID));
     if (gesucht.isEmpty()) // nothing to look up, but a missing file is still an error
-        return QFile(m_a.pfadDiagDat).open(QIODevice::ReadOnly) ? Dateiergebnis::Ok : Dateiergebnis::NichtLesbar;
+        return leseZeilenRoh(m_a.pfadDiagDat, [](QByteArrayView) { return false; });
     return leseZeilenRoh(m_a.pfadDiagDat, [&](QByteArrayView roh) {
         const auto f = rohFelder<2>(roh);
         const auto kern = leseSchluessel(f[0]);

@@ -36,8 +36,8 @@ QByteArrayView feld(const std::vector<QByteArrayView> &felder, int nr)
 
 Dateiergebnis leseDatei(const QString &pfad, QByteArray &daten)
 {
-    QFile f(pfad);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!oeffneDatei(f, pfad, QIODevice::ReadOnly))
         return Dateiergebnis::NichtLesbar;
     daten = f.readAll();
     return f.error() == QFileDevice::NoError ? Dateiergebnis::Ok : Dateiergebnis::NichtLesbar;

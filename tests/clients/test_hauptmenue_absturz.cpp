@@ -1,4 +1,5 @@
-// Main menu: the backup, the rollback and the client deletion change the files as one.
+// Main menu: the backup, the rollback and the client and episode deletions change the files
+// as one.
 #include <QDir>
 #include <QFile>
 
@@ -36,8 +37,9 @@ protected:
     }
 };
 
-// The rollback and the client deletion, stopped after each step of their commit as by a
-// crash: the next start gives exactly the state before or after the command.
+// The rollback and the deletions, stopped after each step of their commit as by a crash: the
+// next start gives exactly the state before or after the command (an episode deleted with the
+// client's status as its other episodes give it).
 TEST_F(Absturztest, AbsturzMittenImBefehlGibtAltenOderNeuenStand)
 {
     const QStringList k = {kern(1), kern(2)};
@@ -49,7 +51,8 @@ TEST_F(Absturztest, AbsturzMittenImBefehlGibtAltenOderNeuenStand)
         Antwort antwort;
     };
     for (const Fall &f : {Fall{"Verwerfen", "cmdRollback", Antwort::Ja},
-                          Fall{"Klient löschen", "cmdKlientenLöschen", Antwort::OK}}) {
+                          Fall{"Klient löschen", "cmdKlientenLöschen", Antwort::OK},
+                          Fall{"Betreuung löschen", "cmdBetreuungLöschen", Antwort::OK}}) {
         Dateien vorher, nachher;
         for (int schritt = 0;; ++schritt) {
             SCOPED_TRACE(std::string(f.name) + ", Schritt " + std::to_string(schritt));
@@ -68,6 +71,9 @@ TEST_F(Absturztest, AbsturzMittenImBefehlGibtAltenOderNeuenStand)
             if (schritt == 0) {
                 nachher = datendateien();
                 ASSERT_NE(nachher, vorher);
+                // The deleted episode was not the client's only open one: its status changes.
+                if (f.antwort == Antwort::OK)
+                    ASSERT_NE(nachher.kern, vorher.kern);
                 continue;
             }
             ASSERT_TRUE(stelleSammelaenderungWiederHer() && entferneZwischendateien());

@@ -142,3 +142,28 @@ TEST_F(Bearbeitungsstand, KurzerDatensatzGibtVollstaendigeScheiben)
     EXPECT_EQ(zeile, kurz + QString(187, TRENNER));
     EXPECT_EQ(dsDiag, QString(245, TRENNER));
 }
+
+// A line with fields past the memo (written elsewhere) keeps them as they were, also when the
+// memo changes; a line of 192 fields gets none.
+TEST_F(Bearbeitungsstand, FelderNachDemMemoBleiben)
+{
+    const QString zeile = fremdeBetrZeile();
+    for (const QString &rest : {QString(TRENNER), TRENNER + QStringLiteral("x") + TRENNER + TRENNER + QStringLiteral("z")}) {
+        SCOPED_TRACE(rest.toStdString());
+        aktBetrDS = zeile + rest;
+        zerlegeBetrDS();
+        EXPECT_EQ(memoBetr, getFeld(zeile, 192));
+        EXPECT_EQ(fuegeBetrDSZusammen(QStringLiteral("07"), QStringLiteral("3"), QStringLiteral("1.8.2024"),
+                                      QStringLiteral("OFFEN")),
+                  zeile + rest);
+        memoBetr = QStringLiteral("neu");
+        EXPECT_EQ(fuegeBetrDSZusammen(QStringLiteral("07"), QStringLiteral("3"), QStringLiteral("1.8.2024"),
+                                      QStringLiteral("OFFEN")),
+                  zeile.section(TRENNER, 0, 190) + TRENNER + QStringLiteral("neu") + rest);
+    }
+    aktBetrDS = zeile;
+    zerlegeBetrDS();
+    EXPECT_EQ(fuegeBetrDSZusammen(QStringLiteral("07"), QStringLiteral("3"), QStringLiteral("1.8.2024"),
+                                  QStringLiteral("OFFEN")),
+              zeile);
+}

@@ -1,10 +1,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
+#include <sys/stat.h>
 
 #include "Dateigrenze.h"
 #include "Testumgebung.h"
+#include "Umaske.h"
 #include "core/Datensatzspeicher.h"
 #include "core/Meldung.h"
 #include "core/Sammelaenderung.h"
@@ -38,7 +41,7 @@ protected:
     void lege(const Stand &s)
     {
         QDir daten(pfadDaten);
-        for (const QString &n : daten.entryList(QDir::Files | QDir::Hidden))
+        for (const QString &n : daten.entryList(QDir::Files | QDir::Hidden | QDir::System))
             daten.remove(n);
         for (auto it = s.cbegin(); it != s.cend(); ++it)
             schreibeBytes(daten.filePath(it.key()), it.value());
@@ -229,43 +232,88 @@ TEST_F(SammelaenderungTest, FehlgeschlageneAenderungLaesstAlleDateienStehen)
     EXPECT_EQ(meldungstest::texte(), QStringList{dateiFehlerText(Dateiergebnis::Zeilenumbruch, pfadBetrDat)});
 }
 
-// The journal is input: it changes nothing unless everything it names fits.
+// The journal is input: it changes nothing unless everything it names fits. Only a complete
+// journal is ever put under its name, so one that cannot be read completely is damage too.
 TEST_F(SammelaenderungTest, JournalWirdGeprueft)
 {
     const Stand alt{{"kernDat.txt", KERN_ALT}, {"betrDat.txt", BETR_ALT}, {"diagDat.txt", DIAG_ALT}};
     const QByteArray anhang = "anhaengen betrDat.txt " + QByteArray::number(BETR_ALT.size()) + " "
                               + QByteArray("\r\nneu\r\n").toBase64() + "\n";
+    const auto summe = [](const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha1).toHex(); };
+    const QByteArray kopf = "Pelnodra-Journal 1\n";
+    const QString draussen = verzeichnis() + "/draussen.txt";
     struct Fall {
         const char *name;
         QByteArray eintraege;
-        Stand zusaetzlich;  // files beside the journal
-        QString inDerMeldung; // empty: accepted
+        std::function<void()> bereite; // files beside the journal
+        QString inDerMeldung;          // empty: accepted
+        std::optional<QByteArray> roh = {}; // the whole journal, as it stands
+    };
+    const auto datei = [&](const char *name, const QByteArray &inhalt) {
+        return [=] { schreibeBytes(QDir(pfadDaten).filePath(name), inhalt); };
+    };
+    const auto verknuepfe = [&](const char *name) {
+        return [=] {
+            schreibeBytes(draussen, KERN_ALT);
+            QFile::remove(QDir(pfadDaten).filePath(name));
+            ASSERT_TRUE(QFile::link(draussen, QDir(pfadDaten).filePath(name)));
+        };
     };
     const Fall faelle[] = {
         {"Pfad", "anhaengen ../kernDat.txt 0 eA==\n", {}, "journal.pelnodra"},
         {"fremde Datei", "anhaengen Pelnodra.ini 0 eA==\n", {}, "journal.pelnodra"},
         {"Zwischendatei eines Pfads", "ersetze ../../x 1 00\n", {}, "journal.pelnodra"},
         {"Datei zweimal", anhang + anhang, {}, "journal.pelnodra"},
+        {"ohne Endzeile", {}, {}, "journal.pelnodra", kopf + anhang},
+        {"Endzeile abgeschnitten", {}, {}, "journal.pelnodra", kopf + anhang + "ende " + summe(kopf + anhang)},
+        {"leer", {}, {}, "journal.pelnodra", QByteArray()},
+        {"falsche Prüfsumme", {}, {}, "journal.pelnodra", kopf + anhang + "ende " + summe(kopf) + "\n"},
+        {"Zeile nach dem Ende", {}, {}, "journal.pelnodra", kopf + anhang + "ende " + summe(kopf + anhang) + "\n" + anhang},
         {"fremdes Ende",
          "anhaengen betrDat.txt " + QByteArray::number(BETR_ALT.size() - 3) + " " + QByteArray("xyz").toBase64() + "\n",
          {}, "betrDat.txt"},
         {"Datei kürzer als vorher",
          "anhaengen betrDat.txt " + QByteArray::number(BETR_ALT.size() + 1) + " eA==\n", {}, "betrDat.txt"},
-        {"Zwischendatei mit anderem Inhalt", "ersetze kernDat.txt 3 " + QCryptographicHash::hash("abc", QCryptographicHash::Sha1).toHex() + "\n",
-         {{"kernDat.txt.pelnodra-neu", "abd"}}, "kernDat.txt.pelnodra-neu"},
+        {"Zwischendatei mit anderem Inhalt", "ersetze kernDat.txt 3 " + summe("abc") + "\n",
+         datei("kernDat.txt.pelnodra-neu", "abd"), "kernDat.txt.pelnodra-neu"},
+        // The staged file is gone: the file in place must be the staged one, not one of its size.
+        {"umbenannte Datei mit anderem Inhalt",
+         "ersetze kernDat.txt " + QByteArray::number(KERN_ALT.size()) + " " + summe(KERN_NEU) + "\n", {}, "kernDat.txt"},
+        {"Zwischendatei ist eine Verknüpfung",
+         "ersetze kernDat.txt " + QByteArray::number(KERN_ALT.size()) + " " + summe(KERN_ALT) + "\n",
+         verknuepfe("kernDat.txt.pelnodra-neu"), "kernDat.txt.pelnodra-neu"},
+        {"Ziel ist eine Verknüpfung",
+         "ersetze kernDat.txt " + QByteArray::number(KERN_ALT.size()) + " " + summe(KERN_ALT) + "\n",
+         verknuepfe("kernDat.txt"), "kernDat.txt"},
+        {"Ziel eines Anhangs ist eine Verknüpfung", anhang, verknuepfe("betrDat.txt"), "betrDat.txt"},
+        {"Ziel ist eine FIFO", anhang + "ersetze kernDat.txt 3 " + summe("abc") + "\n",
+         [&] {
+             QFile::remove(pfadKernDat);
+             ASSERT_EQ(::mkfifo(QFile::encodeName(pfadKernDat).constData(), 0600), 0);
+             schreibeBytes(pfadKernDat + ".pelnodra-neu", "abc");
+         },
+         "kernDat.txt"},
         {"passend", anhang, {}, {}},
+        {"umbenannte Datei passt",
+         "ersetze kernDat.txt " + QByteArray::number(KERN_ALT.size()) + " " + summe(KERN_ALT) + "\n" + anhang, {}, {}},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
         lege(alt);
-        for (auto it = f.zusaetzlich.cbegin(); it != f.zusaetzlich.cend(); ++it)
-            schreibeBytes(QDir(pfadDaten).filePath(it.key()), it.value());
-        schreibeJournal(f.eintraege);
+        QFile::remove(draussen);
+        if (f.bereite)
+            f.bereite();
+        if (f.roh)
+            schreibeBytes(QDir(pfadDaten).filePath("journal.pelnodra"), *f.roh);
+        else
+            schreibeJournal(f.eintraege);
         const Stand vorher = stand();
         meldungstest::leere();
 
-        const bool ok = stelleSammelaenderungWiederHer();
+        bool gefunden = false;
+        const bool ok = stelleSammelaenderungWiederHer(&gefunden);
 
+        EXPECT_TRUE(gefunden);
         ASSERT_EQ(meldungstest::gezeigt().size(), 1);
         const Meldung &m = meldungstest::gezeigt()[0];
         if (f.inDerMeldung.isEmpty()) {
@@ -277,20 +325,158 @@ TEST_F(SammelaenderungTest, JournalWirdGeprueft)
         }
         EXPECT_FALSE(ok);
         EXPECT_EQ(m.symbol, Symbol::Kritisch);
-        EXPECT_TRUE(m.text.contains(QDir::toNativeSeparators(QDir(pfadDaten).filePath(f.inDerMeldung))))
+        EXPECT_TRUE(m.text.contains(QDir::toNativeSeparators(QDir(pfadDaten).filePath(f.inDerMeldung)) + " "))
             << m.text.toStdString();
         EXPECT_EQ(stand(), vorher);
     }
+}
 
-    // A journal cut off before its end line was never in force: it goes, nothing else changes.
-    lege(alt);
-    schreibeBytes(QDir(pfadDaten).filePath("journal.pelnodra"), "Pelnodra-Journal 1\n" + anhang.left(20));
-    meldungstest::leere();
-    bool gefunden = false;
-    EXPECT_TRUE(stelleSammelaenderungWiederHer(&gefunden));
-    EXPECT_TRUE(gefunden);
-    EXPECT_EQ(stand(), alt);
-    EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+// A journal larger than any buffer (a long memo appended when the program was killed) is
+// completed like any other.
+TEST_F(SammelaenderungTest, GrossesJournalWirdAbgeschlossen)
+{
+    const QByteArray zeile = "2\xb7" "2\xb7" "03.04.2024\xb7offen\xb7" + QByteArray(49 << 20, 'm') + "\r\n";
+    lege({{"kernDat.txt", KERN_ALT}, {"betrDat.txt", BETR_ALT + ("\r\n" + zeile).left(1000)}, {"diagDat.txt", DIAG_ALT}});
+    schreibeJournal("anhaengen betrDat.txt " + QByteArray::number(BETR_ALT.size()) + " " + ("\r\n" + zeile).toBase64()
+                    + "\n");
+    ASSERT_GT(QFileInfo(QDir(pfadDaten).filePath("journal.pelnodra")).size(), 64 << 20);
+
+    EXPECT_TRUE(starte());
+
+    EXPECT_TRUE(leseBytes(pfadBetrDat) == BETR_ALT + "\r\n" + zeile);
+    EXPECT_FALSE(QFile::exists(QDir(pfadDaten).filePath("journal.pelnodra")));
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    EXPECT_EQ(meldungstest::gezeigt()[0].symbol, Symbol::Information);
+}
+
+// A staged file, the data file it replaces, the file appended to and the source of a copy are
+// never used through a link: nothing outside Daten is read or written, and no link is
+// renamed into place.
+TEST_F(SammelaenderungTest, VerknuepfungenWerdenNichtBenutzt)
+{
+    const Stand alt{{"kernDat.txt", KERN_ALT}, {"betrDat.txt", BETR_ALT}, {"diagDat.txt", DIAG_ALT}};
+    const QString draussen = verzeichnis() + "/draussen.txt";
+    const QByteArray fremd = "fremd\r\n";
+    const QString zwischen = pfadKernDat + ".pelnodra-neu";
+    const auto ersetzeKern = [](Sammelaenderung &s) {
+        s.ersetze(pfadKernDat, [](const QString &) { return std::optional<QStringList>(QStringList{"neu"}); });
+    };
+    const auto haengeAn = [](Sammelaenderung &s) { s.haengeAn(pfadBetrDat, QStringLiteral("2·2")); };
+    struct Fall {
+        const char *name;
+        const QString &link;
+        bool waehrendDerAenderung; // replaced between staging and commit
+        std::function<void(Sammelaenderung &)> aendere;
+    };
+    const Fall faelle[] = {
+        {"Zwischendatei", zwischen, true, ersetzeKern},
+        {"Zwischendatei nach einem Anhang", zwischen, true,
+         [&](Sammelaenderung &s) {
+             haengeAn(s);
+             ersetzeKern(s);
+         }},
+        {"Datei eines Anhangs", pfadBetrDat, false, haengeAn},
+        {"ersetzte Datei", pfadKernDat, false, ersetzeKern},
+        {"Quelle einer Kopie", pfadBetrDat, false, [](Sammelaenderung &s) { s.kopiere(pfadBetrDat, pfadBetrDatBak); }},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        lege(alt);
+        schreibeBytes(draussen, fremd);
+        const auto verknuepfe = [&] {
+            QFile::remove(f.link);
+            ASSERT_TRUE(QFile::link(draussen, f.link));
+        };
+        if (!f.waehrendDerAenderung)
+            verknuepfe();
+        const Stand vorher = stand();
+        meldungstest::leere();
+        {
+            Sammelaenderung s;
+            f.aendere(s);
+            if (f.waehrendDerAenderung)
+                verknuepfe();
+            EXPECT_FALSE(s.uebernimm());
+        }
+        EXPECT_EQ(stand(), vorher);
+        EXPECT_EQ(leseBytes(draussen), fremd);
+        EXPECT_EQ(QFileInfo(pfadKernDat).isSymLink(), &f.link == &pfadKernDat);
+        EXPECT_EQ(meldungstest::gezeigt().size(), 1);
+        EXPECT_FALSE(QFile::exists(QDir(pfadDaten).filePath("journal.pelnodra")));
+    }
+}
+
+// Every way a file is replaced gives the new file the mode and, where the program may, the
+// owner of the one it replaces; a file that did not exist gets 0600, whatever the umask.
+TEST_F(SammelaenderungTest, ErsetzteDateiBehaeltRechteUndEigentuemer)
+{
+    struct Art {
+        mode_t modus;
+        uid_t eigentuemer;
+        gid_t gruppe;
+        bool operator==(const Art &) const = default;
+    };
+    const auto art = [](const QString &pfad) -> std::optional<Art> {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(pfad).constData(), &st) != 0)
+            return std::nullopt;
+        return Art{st.st_mode & 07777, st.st_uid, st.st_gid};
+    };
+    const auto kopiere = [](QList<std::pair<const QString *, const QString *>> paare) {
+        Sammelaenderung s;
+        for (const auto &[quelle, ziel] : paare)
+            s.kopiere(*quelle, *ziel);
+        return s.uebernimm();
+    };
+    struct Fall {
+        const char *name;
+        std::function<bool()> aendere;
+    };
+    const Fall faelle[] = {
+        {"Umschreibung einer Datei", [] { return ersetzeKernDS(2, QStringLiteral("·2·o·Schmidt")); }},
+        {"Sicherung",
+         [&] { return kopiere({{&pfadKernDat, &pfadKernDatBak}, {&pfadBetrDat, &pfadBetrDatBak}, {&pfadDiagDat, &pfadDiagDatBak}}); }},
+        {"Verwerfen", [&] { return kopiere({{&pfadKernDatBak, &pfadKernDat}, {&pfadBetrDatBak, &pfadBetrDat}}); }},
+        {"Änderung mehrerer Dateien",
+         [] {
+             Sammelaenderung s;
+             s.haengeAn(pfadBetrDat, QStringLiteral("2·2"));
+             s.ersetze(pfadKernDat, [](const QString &) { return std::optional<QStringList>(QStringList{"neu"}); });
+             s.ersetze(pfadDiagDat, [](const QString &) { return std::optional<QStringList>(QStringList{}); });
+             return s.uebernimm();
+         }},
+    };
+    const Umaske maske(0);
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        lege({{"kernDat.txt", KERN_ALT}, {"betrDat.txt", BETR_ALT}, {"diagDat.txt", DIAG_ALT},
+              {"kernDat.bak", "k\r\n"}, {"betrDat.bak", "b\r\n"}});
+        ::chmod(QFile::encodeName(pfadKernDat).constData(), 0640);
+        ::chmod(QFile::encodeName(pfadBetrDat).constData(), 0600);
+        ::chmod(QFile::encodeName(pfadDiagDat).constData(), 0644);
+        ::chmod(QFile::encodeName(pfadKernDatBak).constData(), 0600);
+        ::chmod(QFile::encodeName(pfadBetrDatBak).constData(), 0660);
+        // Only root may give a file away; for anyone else the owner part has nothing to show.
+        if (::geteuid() == 0)
+            ASSERT_EQ(::chown(QFile::encodeName(pfadKernDat).constData(), 65534, 65534), 0);
+        QMap<QString, std::optional<Art>> vorher;
+        for (const QString *p : {&pfadKernDat, &pfadBetrDat, &pfadDiagDat, &pfadKernDatBak, &pfadBetrDatBak, &pfadDiagDatBak})
+            vorher.insert(*p, art(*p));
+        const Stand inhaltVorher = stand();
+
+        ASSERT_TRUE(f.aendere());
+
+        EXPECT_NE(stand(), inhaltVorher);
+        for (auto it = vorher.cbegin(); it != vorher.cend(); ++it) {
+            const std::optional<Art> jetzt = art(it.key());
+            if (!jetzt)
+                continue;
+            const Art erwartet = it.value().value_or(Art{0600, ::geteuid(), ::getegid()});
+            EXPECT_EQ(jetzt->modus, erwartet.modus) << it.key().toStdString();
+            EXPECT_EQ(jetzt->eigentuemer, erwartet.eigentuemer) << it.key().toStdString();
+            EXPECT_EQ(jetzt->gruppe, erwartet.gruppe) << it.key().toStdString();
+        }
+    }
 }
 
 TEST_F(SammelaenderungTest, NurEigeneZwischendateienWerdenEntfernt)

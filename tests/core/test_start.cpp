@@ -4,10 +4,16 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QLockFile>
 #include <QMap>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "Umaske.h"
+#include "Zeitgrenze.h"
 
 #include "core/Meldung.h"
 #include "core/Zeichen.h"
@@ -40,6 +46,22 @@ protected:
             else
                 schreibeBytes(pfad, it.value());
         }
+    }
+    // Holds the instance lock as another running instance does; -1 when it could not.
+    static int halteSperre()
+    {
+        const int fd = ::open(QFile::encodeName(instanzSperrPfad()).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    static mode_t modus(const QString &pfad)
+    {
+        struct stat st {};
+        ::lstat(QFile::encodeName(pfad).constData(), &st);
+        return st.st_mode & 07777;
     }
 };
 
@@ -168,8 +190,8 @@ TEST_F(Start, ErsterStartUndStartMitAltdaten)
 TEST_F(Start, ZweiterStartAendertNichts)
 {
     legeDatenAn({QStringLiteral("·1·o·Name·····keine Angaben·3.4.05·")});
-    QLockFile laufendesProgramm(instanzSperrPfad());
-    ASSERT_TRUE(laufendesProgramm.tryLock(0));
+    const int laufendesProgramm = halteSperre();
+    ASSERT_GE(laufendesProgramm, 0);
     const auto vorher = bestand();
 
     EXPECT_FALSE(keineVorherigeInstanz());
@@ -184,10 +206,45 @@ TEST_F(Start, ZweiterStartAendertNichts)
     EXPECT_EQ(m.titel, QStringLiteral("Pelnodra v1.0.22"));
 
     // Once the other instance has ended, this one starts and holds the lock itself.
-    laufendesProgramm.unlock();
+    ::close(laufendesProgramm);
     EXPECT_TRUE(keineVorherigeInstanz());
-    QLockFile dritter(instanzSperrPfad());
-    EXPECT_FALSE(dritter.tryLock(0));
+    EXPECT_EQ(halteSperre(), -1);
+}
+
+// Whatever a killed start left in the lock file, it keeps no later start out: the lock is the
+// system's, and it ends with the process that held it however that process ended.
+TEST_F(Start, KeineSperreUeberlebtIhrenProzess)
+{
+    for (const QByteArray &rest : {QByteArray(), QByteArray("12"), QByteArray("\0\0\xff", 3), QByteArray("1\nhost\nPelnodra\n")}) {
+        SCOPED_TRACE(rest.toHex().toStdString());
+        schreibeBytes(instanzSperrPfad(), rest);
+        EXPECT_TRUE(keineVorherigeInstanz());
+        EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+        freigebenInstanz();
+    }
+
+    // Another process takes the lock and is killed while it holds it.
+    int rohr[2];
+    ASSERT_EQ(::pipe(rohr), 0);
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        ::alarm(30); // ends by itself should the test stop before it kills it
+        const char bereit = halteSperre() >= 0 ? '1' : '0';
+        [[maybe_unused]] const auto n = ::write(rohr[1], &bereit, 1);
+        ::pause();
+        _exit(0);
+    }
+    char bereit = 0;
+    ASSERT_EQ(::read(rohr[0], &bereit, 1), 1);
+    ::close(rohr[0]);
+    ::close(rohr[1]);
+    EXPECT_EQ(bereit, '1');
+    EXPECT_FALSE(keineVorherigeInstanz());
+    EXPECT_FALSE(instanzSperreGescheitert());
+    ::kill(kind, SIGKILL);
+    ::waitpid(kind, nullptr, 0);
+    EXPECT_TRUE(keineVorherigeInstanz());
 }
 
 TEST_F(Start, JedesProgrammverzeichnisHatSeineSperre)
@@ -323,4 +380,74 @@ TEST_F(Start, NichtBeschreibbareDatenHaltenDenStartAn)
     }
     meldungstest::leere();
     EXPECT_TRUE(pruefeDatenSchreibbar());
+}
+
+// Health data are private: a first start creates Daten and every file 0700/0600, whatever
+// the umask.
+TEST_F(Start, ErsterStartLegtPrivateDateienAn)
+{
+    for (const mode_t maske : {mode_t(022), mode_t(0), mode_t(0277)}) {
+        SCOPED_TRACE(maske);
+        QDir(verzeichnis()).removeRecursively();
+        QDir().mkpath(verzeichnis());
+        {
+            const Umaske u(maske);
+            ASSERT_TRUE(Main(verzeichnis()));
+        }
+        freigebenInstanz();
+        EXPECT_EQ(modus(pfadDaten), 0700u);
+        for (const QString *p : {&pfadKernDat, &pfadBetrDat, &pfadDiagDat, &pfadKernDatBak, &pfadBetrDatBak,
+                                 &pfadDiagDatBak, &pfadIni})
+            EXPECT_EQ(modus(*p), 0600u) << p->toStdString();
+    }
+}
+
+// A link or a special file (a FIFO) under the name of a data, backup, staged or journal file
+// stops the start before anything reads through it, with a message naming it; nothing
+// changes, nothing outside Daten is touched, and no FIFO blocks the start.
+TEST_F(Start, VerknuepfungenUndSonderdateienHaltenDenStartAn)
+{
+    const Zeitgrenze grenze(60);
+    const QString draussen = verzeichnis() + QStringLiteral("/draussen.txt");
+    const QByteArray fremd = "\xb7" "9\xb7\xb7" "Fremd\r\n";
+    const auto verknuepfe = [&](const char *name) {
+        return [=] { ASSERT_TRUE(QFile::link(draussen, QDir(pfadDaten).filePath(QLatin1String(name)))); };
+    };
+    const auto fifo = [&](const char *name) {
+        return [=] {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(pfadDaten).filePath(QLatin1String(name))).constData(), 0600), 0);
+        };
+    };
+    const struct {
+        const char *name;
+        std::function<void()> lege;
+    } faelle[] = {
+        {"kernDat.txt", verknuepfe("kernDat.txt")},
+        {"betrDat.txt", fifo("betrDat.txt")},
+        {"journal.pelnodra", fifo("journal.pelnodra")},
+        {"journal.pelnodra", verknuepfe("journal.pelnodra")},
+        {"diagDat.bak", verknuepfe("diagDat.bak")},
+        {"kernDat.txt.pelnodra-neu", verknuepfe("kernDat.txt.pelnodra-neu")},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        QDir(verzeichnis()).removeRecursively();
+        legeDatenAn({QStringLiteral("·1··Name·····keine Angaben·03.04.05·")});
+        QFile::remove(QDir(pfadDaten).filePath(QLatin1String(f.name)));
+        schreibeBytes(draussen, fremd);
+        f.lege();
+        const auto vorher = bestand();
+        meldungstest::leere();
+
+        EXPECT_FALSE(Main(verzeichnis()));
+        freigebenInstanz();
+
+        EXPECT_EQ(bestand(), vorher);
+        EXPECT_EQ(leseBytes(draussen), fremd);
+        ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+        const Meldung &m = meldungstest::gezeigt()[0];
+        EXPECT_EQ(m.symbol, Symbol::Kritisch);
+        EXPECT_TRUE(m.text.contains(QDir::toNativeSeparators(QDir(pfadDaten).filePath(QLatin1String(f.name))) + "\r"))
+            << m.text.toStdString();
+    }
 }

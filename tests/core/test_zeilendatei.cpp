@@ -1,9 +1,12 @@
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 
 #include "Dateigrenze.h"
 #include "Testumgebung.h"
+#include "Zeitgrenze.h"
 #include "core/Zeilendatei.h"
+#include "core/moMain.h"
 
 class Zeilendatei : public Testumgebung {
 protected:
@@ -215,4 +218,33 @@ TEST_F(Zeilendatei, UmschreibenMitUngueltigemErsatzLaesstDieDateiStehen)
     EXPECT_FALSE(geaendert);
     EXPECT_EQ(leseBytes(pfad()), bytes);
     EXPECT_EQ(dateienImVerzeichnis(), QStringList{"d.txt"});
+}
+
+// Nothing blocks on a FIFO, and a file in Daten is read only as itself, never through a link;
+// elsewhere (the files an import reads) a link is followed.
+TEST_F(Zeilendatei, FifoUndVerknuepfungInDaten)
+{
+    const Zeitgrenze grenze(60);
+    QDir().mkpath(pfadDaten);
+    const QString ziel = verzeichnis() + QStringLiteral("/ziel.txt");
+    schreibeBytes(ziel, "a\r\n");
+    const QString fifo = verzeichnis() + QStringLiteral("/fifo.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(ziel, pfadKernDat));
+    ASSERT_TRUE(QFile::link(ziel, verzeichnis() + QStringLiteral("/link.txt")));
+    const struct {
+        QString pfad;
+        Dateiergebnis ergebnis;
+    } faelle[] = {
+        {fifo, Dateiergebnis::NichtLesbar},
+        {pfadKernDat, Dateiergebnis::NichtLesbar},
+        {verzeichnis() + QStringLiteral("/link.txt"), Dateiergebnis::Ok},
+    };
+    for (const auto &f : faelle) {
+        QStringList zeilen;
+        EXPECT_EQ(leseZeilen(f.pfad, zeilen), f.ergebnis) << f.pfad.toStdString();
+        EXPECT_EQ(zeilen, f.ergebnis == Dateiergebnis::Ok ? QStringList{"a"} : QStringList{});
+    }
+    EXPECT_EQ(haengeZeileAn(pfadKernDat, QStringLiteral("b")), Dateiergebnis::NichtSchreibbar);
+    EXPECT_EQ(leseBytes(ziel), QByteArray("a\r\n"));
 }
