@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include "core/Zeichen.h"
+
 std::optional<QDate> leseDeutschesDatum(const QString &text)
 {
     static const QRegularExpression muster(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4}|\\d{2})$"));
@@ -16,6 +18,15 @@ std::optional<QDate> leseDeutschesDatum(const QString &text)
     if (!d.isValid())
         return std::nullopt;
     return d;
+}
+
+QString mitVierstelligemJahr(const QString &text)
+{
+    const auto d = leseDeutschesDatum(text);
+    const QString t = text.trimmed();
+    if (!d || t.size() - t.lastIndexOf(QLatin1Char('.')) - 1 != 2)
+        return text;
+    return d->toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 double leseZahlAmAnfang(const QString &text)
@@ -52,4 +63,19 @@ QString zeilenFehler(const QString &pfad, qint64 zeile, const QString &was)
 {
     return QStringLiteral("Datei ") + QDir::toNativeSeparators(pfad) + QStringLiteral(", Zeile ")
            + QString::number(zeile) + QStringLiteral(": ") + was;
+}
+
+QString zeilenFehler(const Zeilenherkunft *herkunft, const QString &pfad, qint64 k, const QString &was)
+{
+    if (herkunft && k >= 1 && k <= herkunft->zeilen.size())
+        return zeilenFehler(herkunft->pfad, herkunft->zeilen[k - 1], was);
+    return zeilenFehler(pfad, k, was);
+}
+
+QString wertFehler(const QString &wert, const QString &was)
+{
+    QString sichtbar = wert;
+    sichtbar.replace(QLatin1String("\r\n"), QString(MEMO_UMBRUCH));
+    sichtbar.replace(QLatin1Char('\r'), MEMO_UMBRUCH).replace(QLatin1Char('\n'), MEMO_UMBRUCH);
+    return QStringLiteral("Der Wert \"") + sichtbar + QStringLiteral("\" ") + was;
 }

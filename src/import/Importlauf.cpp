@@ -176,13 +176,21 @@ Importergebnis starteImport(const QString &pfadKernDatAlt, const QString &pfadBe
         if (erg.fehler.isEmpty())
             zeige(bereit, -1);
     };
+    // Messages about a value name the user's file and line, not the scratch file.
+    Zeilenherkunft kernHerkunft, betrHerkunft;
     schritt(SCHRITT1_NAME, 1, [&] {
-        return varnelZuExport(pfadKernDatAlt, pfadBetrDatAlt, d.kernExp, d.betrExp, d.extraExp);
+        return varnelZuExport(pfadKernDatAlt, pfadBetrDatAlt, d.kernExp, d.betrExp, d.extraExp, &kernHerkunft,
+                              &betrHerkunft);
     });
-    schritt(SCHRITT2_NAME, 2, [&] { return exportZuAltKDS(d.kernExp, d.betrExp, d.aKDSKern, d.aKDSDiagnose); });
-    schritt(SCHRITT3_NAME, 3, [&] { return altKDSzuKDS(d.aKDSKern, d.aKDSDiagnose, d.kdsKern, d.kdsDiagnose); });
+    schritt(SCHRITT2_NAME, 2, [&] {
+        return exportZuAltKDS(d.kernExp, d.betrExp, d.aKDSKern, d.aKDSDiagnose, &betrHerkunft);
+    });
+    schritt(SCHRITT3_NAME, 3, [&] {
+        return altKDSzuKDS(d.aKDSKern, d.aKDSDiagnose, d.kdsKern, d.kdsDiagnose, &betrHerkunft);
+    });
     schritt(SCHRITT4_NAME, 4, [&] {
-        return kdsZuNordax(d.kdsKern, d.kdsDiagnose, d.kernDat, d.betrDat, d.diagDat, d.extraExp);
+        return kdsZuNordax(d.kdsKern, d.kdsDiagnose, d.kernDat, d.betrDat, d.diagDat, d.extraExp, &kernHerkunft,
+                           &betrHerkunft);
     });
     if (erg.fehler.isEmpty())
         zeige(bereit, 5);

@@ -115,6 +115,7 @@ public:
                   QStringList &hinweise)
     {
         ++m_zaehler;
+        m_kommaWert.reset();
         m_exportZeile = &exportZeile;
         m_felder = &felder;
         m_hinweise = &hinweise;
@@ -130,7 +131,17 @@ public:
         return aus;
     }
 
+    // The first value of the last line that holds a comma: written into the line, it would
+    // shift every later column.
+    const std::optional<QString> &kommaWert() const { return m_kommaWert; }
+
 private:
+    const QString &geprueft(const QString &wert) const
+    {
+        if (!m_kommaWert && wert.contains(QLatin1Char(',')))
+            m_kommaWert = wert;
+        return wert;
+    }
     QString feld(int nr) const { return nr >= 1 && nr <= m_felder->size() ? m_felder->at(nr - 1) : QString(); }
     static bool istLeerOderBlank(const QString &s) { return s.isEmpty() || s == QLatin1String(" "); }
 
@@ -145,7 +156,7 @@ private:
             const QString jahr = k ? k->jahr : QString();
             if (istLeerOderBlank(jahr) || istUnbekannt(jahr))
                 return QString();
-            return istDatumFrueherGleich(QStringLiteral("01.07.") + jahr, feld(3)) ? feld(152) : QString();
+            return istDatumFrueherGleich(QStringLiteral("01.07.") + jahr, feld(3)) ? geprueft(feld(152)) : QString();
         }
         case 9: {
             const QString n = k ? k->nation : QString();
@@ -183,7 +194,7 @@ private:
             return schreibe({});
         const QString wert = feld(a.argNr);
         if (a.typ == QLatin1String("wert"))
-            return schreibe(wert);
+            return schreibe(geprueft(wert));
         if (a.typ == QLatin1String("option")) {
             const QString w = wert == QLatin1String(" ") ? QString() : wert;
             for (int p = 0; p < 13; ++p)
@@ -197,10 +208,11 @@ private:
             return schreibe({});
         }
         if (a.typ == QLatin1String("betend"))
-            return schreibe(wert == QLatin1String("OFFEN") ? QString() : wert);
+            return schreibe(wert == QLatin1String("OFFEN") ? QString() : geprueft(wert));
         if (a.typ == QLatin1String("icdpsy")) {
             if (wert == QLatin1String("."))
                 return schreibe({});
+            geprueft(wert);
             if (m_diagnose && spalte >= 204 && spalte <= 207)
                 return schreibe(QLatin1Char('F') + wert);
             if (m_diagnose && spalte >= 208 && spalte <= 211)
@@ -272,7 +284,7 @@ private:
         }
         if (n == 11) {
             const QString f = feld(91);
-            return QStringLiteral("50") + (f.trimmed().isEmpty() ? QString() : f);
+            return QStringLiteral("50") + (f.trimmed().isEmpty() ? QString() : geprueft(f));
         }
         static constexpr std::array<const char *, 8> weitere{"550", "551", "552", "554", "555", "556", "558", "630"};
         if (n >= 12 && n <= 19)
@@ -288,13 +300,14 @@ private:
     const QString *m_exportZeile = nullptr;
     const QStringList *m_felder = nullptr;
     QStringList *m_hinweise = nullptr;
+    mutable std::optional<QString> m_kommaWert;
 };
 } // namespace
 
 namespace {
 QString konvertiere(const QString &pfadKernExp, const QString &pfadBetrExp, const QString &pfadAKDSKern,
                     const QString &pfadAKDSDiagnose, const QString &pfadKernAnweisung,
-                    const QString &pfadDiagAnweisung)
+                    const QString &pfadDiagAnweisung, const Zeilenherkunft *herkunft)
 {
     QString fehler;
     QList<Anweisungssatz> kernSaetze, diagSaetze;
@@ -326,19 +339,23 @@ QString konvertiere(const QString &pfadKernExp, const QString &pfadBetrExp, cons
         ++nr;
         const QStringList felder = zeile.split(trenner);
         if (felder.size() > MAX_EXPORTFELDER) {
-            fehler = zeilenFehler(pfadBetrExp, nr, QStringLiteral("Die Zeile hat mehr als ")
+            fehler = zeilenFehler(herkunft, pfadBetrExp, nr, QStringLiteral("Die Zeile hat mehr als ")
                                                        + QString::number(MAX_EXPORTFELDER) + QStringLiteral(" Felder."));
             return false;
         }
         const auto id = leseSchluessel(felder[0]);
         if (!id) {
-            fehler = zeilenFehler(pfadBetrExp, nr, QStringLiteral("Die Klientennummer \"") + felder[0]
+            fehler = zeilenFehler(herkunft, pfadBetrExp, nr, QStringLiteral("Die Klientennummer \"") + felder[0]
                                                        + QStringLiteral("\" ist keine Zahl."));
             return false;
         }
         const auto k = klienten.constFind(double(*id));
         kern.schreibe(kernLauf.zeile(zeile, felder, k == klienten.cend() ? nullptr : &*k, kernHinweise));
         diag.schreibe(diagLauf.zeile(zeile, felder, nullptr, diagHinweise));
+        if (const auto &w = kernLauf.kommaWert() ? kernLauf.kommaWert() : diagLauf.kommaWert()) {
+            fehler = zeilenFehler(herkunft, pfadBetrExp, nr, wertFehler(*w, QStringLiteral("enthält ein Komma.")));
+            return false;
+        }
         for (const QString &h : std::as_const(kernHinweise))
             zeigeMeldungOhneTitel(h);
         kernHinweise.clear();
@@ -359,18 +376,19 @@ QString konvertiere(const QString &pfadKernExp, const QString &pfadBetrExp, cons
 
 QString schreibeAltKDSDateien(const QString &pfadKernExp, const QString &pfadBetrExp,
                               const QString &pfadAKDSKern, const QString &pfadAKDSDiagnose,
-                              const QString &pfadKernAnweisung, const QString &pfadDiagAnweisung)
+                              const QString &pfadKernAnweisung, const QString &pfadDiagAnweisung,
+                              const Zeilenherkunft *herkunft)
 {
     const QString fehler = konvertiere(pfadKernExp, pfadBetrExp, pfadAKDSKern, pfadAKDSDiagnose,
-                                       pfadKernAnweisung, pfadDiagAnweisung);
+                                       pfadKernAnweisung, pfadDiagAnweisung, herkunft);
     return fehler.isEmpty() ? fehler : schrittFehlerText(SCHRITT2_NAME, fehler);
 }
 
 QString exportZuAltKDS(const QString &pfadKernExp, const QString &pfadBetrExp, const QString &pfadAKDSKern,
-                       const QString &pfadAKDSDiagnose)
+                       const QString &pfadAKDSDiagnose, const Zeilenherkunft *herkunft)
 {
     const QDir programm(programmVerzeichnis);
     return schreibeAltKDSDateien(pfadKernExp, pfadBetrExp, pfadAKDSKern, pfadAKDSDiagnose,
                                  programm.filePath(QStringLiteral("eKernAnweisung.txt")),
-                                 programm.filePath(QStringLiteral("eDiagAnweisung.txt")));
+                                 programm.filePath(QStringLiteral("eDiagAnweisung.txt")), herkunft);
 }

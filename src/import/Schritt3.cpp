@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "Importdateien.h"
 #include "Zeilenausgabe.h"
 #include "export/KDSZeilen.h"
 
@@ -45,9 +46,16 @@ const Umkodierung WOHNUNG{{"0", "0"}, {"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", 
 // Builds a line of n columns; unset columns stay empty.
 class NeueZeile {
 public:
-    explicit NeueZeile(int spalten) : m_werte(spalten) {}
+    // semikolon receives the first copied value that holds a ";" (it would shift every later
+    // column of the line).
+    NeueZeile(int spalten, std::optional<QString> *semikolon) : m_werte(spalten), m_semikolon(semikolon) {}
     void setze(int spalte, const QString &wert) { m_werte[spalte - 1] = wert; }
-    void setze(int spalte, QStringView wert) { m_werte[spalte - 1] = wert.toString(); }
+    void setze(int spalte, QStringView wert)
+    {
+        if (m_semikolon && !*m_semikolon && wert.contains(u';'))
+            *m_semikolon = wert.toString();
+        m_werte[spalte - 1] = wert.toString();
+    }
     void setze(int von, int bis, const QString &wert)
     {
         for (int s = von; s <= bis; ++s)
@@ -69,16 +77,17 @@ public:
 
 private:
     QList<QString> m_werte;
+    std::optional<QString> *m_semikolon;
 };
 
 bool istZwei(QStringView w) { return w == u"2"; }
 
 } // namespace
 
-QString konvertiereKernZeile(const QString &altZeile)
+QString konvertiereKernZeile(const QString &altZeile, std::optional<QString> *semikolon)
 {
     const AlteZeile alt(altZeile);
-    NeueZeile k(KDS_KERN_SPALTEN);
+    NeueZeile k(KDS_KERN_SPALTEN, semikolon);
     for (int s = 1; s <= 5; ++s)
         k.setze(s, alt[s]);
     k.setze(6, alt[163]);
@@ -153,13 +162,13 @@ QString konvertiereKernZeile(const QString &altZeile)
     return k.text();
 }
 
-QString konvertiereDiagnoseZeile(const QString &altZeile)
+QString konvertiereDiagnoseZeile(const QString &altZeile, std::optional<QString> *semikolon)
 {
     static constexpr std::array<int, 20> gruppenSpalte{19,  25,  32,  39,  46,  53,  59,
                                                        65,  71,  77,  83,  89,  95,  101,
                                                        107, 113, 119, 125, 131, 137};
     const AlteZeile alt(altZeile);
-    NeueZeile d(KDS_DIAG_SPALTEN);
+    NeueZeile d(KDS_DIAG_SPALTEN, semikolon);
     for (int s = 1; s <= 3; ++s)
         d.setze(s, alt[s]);
     for (int g = 1; g <= 20; ++g) {
@@ -192,17 +201,25 @@ QString konvertiereDiagnoseZeile(const QString &altZeile)
 
 namespace {
 QString konvertiereDatei(const QString &quelle, const QString &ziel,
-                         QString (*konvertiere)(const QString &))
+                         QString (*konvertiere)(const QString &, std::optional<QString> *),
+                         const Zeilenherkunft *herkunft)
 {
     Zeilenausgabe aus(ziel);
     if (aus.fehler() != Dateiergebnis::Ok)
         return schrittFehlerText(SCHRITT3_NAME, aus.fehler(), ziel);
+    qint64 nr = 0;
+    std::optional<QString> semikolon;
     const Dateiergebnis gelesen = leseZeilen(quelle, [&](const QString &zeile) {
-        if (!zeile.isEmpty())
-            aus.schreibe(konvertiere(zeile));
-        return aus.fehler() == Dateiergebnis::Ok;
+        if (zeile.isEmpty())
+            return true;
+        ++nr;
+        aus.schreibe(konvertiere(zeile, &semikolon));
+        return !semikolon && aus.fehler() == Dateiergebnis::Ok;
     });
     const Dateiergebnis geschrieben = aus.schliesse();
+    if (semikolon)
+        return schrittFehlerText(SCHRITT3_NAME, zeilenFehler(herkunft, quelle, nr,
+                                                             wertFehler(*semikolon, QStringLiteral("enthält ein Semikolon."))));
     if (gelesen != Dateiergebnis::Ok)
         return schrittFehlerText(SCHRITT3_NAME, gelesen, quelle);
     if (geschrieben != Dateiergebnis::Ok)
@@ -212,10 +229,10 @@ QString konvertiereDatei(const QString &quelle, const QString &ziel,
 } // namespace
 
 QString altKDSzuKDS(const QString &pfadAKDSKern, const QString &pfadAKDSDiagnose,
-                    const QString &pfadKDSKern, const QString &pfadKDSDiagnose)
+                    const QString &pfadKDSKern, const QString &pfadKDSDiagnose, const Zeilenherkunft *herkunft)
 {
-    QString fehler = konvertiereDatei(pfadAKDSKern, pfadKDSKern, konvertiereKernZeile);
+    QString fehler = konvertiereDatei(pfadAKDSKern, pfadKDSKern, konvertiereKernZeile, herkunft);
     if (fehler.isEmpty())
-        fehler = konvertiereDatei(pfadAKDSDiagnose, pfadKDSDiagnose, konvertiereDiagnoseZeile);
+        fehler = konvertiereDatei(pfadAKDSDiagnose, pfadKDSDiagnose, konvertiereDiagnoseZeile, herkunft);
     return fehler;
 }

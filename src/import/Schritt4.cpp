@@ -7,6 +7,7 @@
 #include <climits>
 #include <optional>
 
+#include "Importdateien.h"
 #include "Itemmaps.h"
 #include "Zeilenausgabe.h"
 #include "core/DiagDatFelder.h"
@@ -70,13 +71,11 @@ Dateiergebnis leseNichtLeere(const QString &pfad, QList<Eingabezeile> &zeilen)
     });
 }
 
-QString keineZahl(const QString &pfad, int zeilenNr, const QString &was, const QString &wert)
+QString keineZahl(const Zeilenherkunft *herkunft, const QString &pfad, int zeilenNr, const QString &was,
+                  const QString &wert)
 {
-    return schrittFehlerText(
-        SCHRITT4_NAME, QStringLiteral("In der Datei ") + QDir::toNativeSeparators(pfad)
-                           + QStringLiteral(", Zeile ") + QString::number(zeilenNr) + QStringLiteral(", ist ")
-                           + was + QStringLiteral(" \"") + wert
-                           + QStringLiteral("\" keine Zahl."));
+    return schrittFehlerText(SCHRITT4_NAME, zeilenFehler(herkunft, pfad, zeilenNr,
+                                                         was + QStringLiteral(" \"") + wert + QStringLiteral("\" ist keine Zahl.")));
 }
 
 // The identity lines of extraExp.txt by client id: the first line of each id, and where the
@@ -84,9 +83,10 @@ QString keineZahl(const QString &pfad, int zeilenNr, const QString &was, const Q
 // the file's start would).
 class Identitaeten {
 public:
-    Dateiergebnis lese(const QString &pfad)
+    Dateiergebnis lese(const QString &pfad, const Zeilenherkunft *herkunft)
     {
         m_pfad = pfad;
+        m_herkunft = herkunft;
         QList<Eingabezeile> zeilen;
         const Dateiergebnis e = leseNichtLeere(pfad, zeilen);
         for (const Eingabezeile &z : zeilen) {
@@ -107,7 +107,7 @@ public:
         const auto it = m_zeilen.constFind(id);
         const int bis = it == m_zeilen.cend() ? INT_MAX : it->zeilenNr;
         if (m_ersteOhneZahl && m_ersteOhneZahl->zeilenNr < bis)
-            return keineZahl(m_pfad, m_ersteOhneZahl->zeilenNr, QStringLiteral("die Klienten-ID"),
+            return keineZahl(m_herkunft, m_pfad, m_ersteOhneZahl->zeilenNr, QStringLiteral("Die Klienten-ID"),
                              m_ersteOhneZahl->wert);
         felder = it == m_zeilen.cend() ? QStringList() : it->felder;
         return std::nullopt;
@@ -123,6 +123,7 @@ private:
         QString wert;
     };
     QString m_pfad;
+    const Zeilenherkunft *m_herkunft = nullptr;
     QHash<qint32, Zeile> m_zeilen;
     std::optional<Fehlzeile> m_ersteOhneZahl;
 };
@@ -284,7 +285,8 @@ QString erstelleKernDS(const QString &kdsKernZeile, const QStringList &extraFeld
 
 QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
                     const QString &pfadKernDat, const QString &pfadBetrDat,
-                    const QString &pfadDiagDat, const QString &pfadExtraExp)
+                    const QString &pfadDiagDat, const QString &pfadExtraExp,
+                    const Zeilenherkunft *kernHerkunft, const Zeilenherkunft *betrHerkunft)
 {
     if (!maps().vollstaendig)
         return schrittFehlerText(SCHRITT4_NAME,
@@ -298,7 +300,7 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
     if (e != Dateiergebnis::Ok)
         return schrittFehlerText(SCHRITT4_NAME, e, pfadKDSDiagnose);
     Identitaeten identitaeten;
-    e = identitaeten.lese(pfadExtraExp);
+    e = identitaeten.lese(pfadExtraExp, kernHerkunft);
     if (e != Dateiergebnis::Ok)
         return schrittFehlerText(SCHRITT4_NAME, e, pfadExtraExp);
 
@@ -324,11 +326,11 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
         const QByteArrayView z = kern[i].bytes;
         const auto fallNr = leseSchluessel(win1252::dekodiere(rohSpalte(z, 2)));
         if (!fallNr)
-            return keineZahl(pfadKDSKern, kern[i].zeilenNr, QStringLiteral("die Klienten-ID"),
+            return keineZahl(betrHerkunft, pfadKDSKern, kern[i].zeilenNr, QStringLiteral("Die Klienten-ID"),
                              win1252::dekodiere(rohSpalte(z, 2)));
         const auto betrNr = leseSchluessel(win1252::dekodiere(rohSpalte(z, 3)));
         if (!betrNr)
-            return keineZahl(pfadKDSKern, kern[i].zeilenNr, QStringLiteral("die Betreuungsnummer"),
+            return keineZahl(betrHerkunft, pfadKDSKern, kern[i].zeilenNr, QStringLiteral("Die Betreuungsnummer"),
                              win1252::dekodiere(rohSpalte(z, 3)));
         kernSchluessel.append({*fallNr, *betrNr});
         if (!identitaetVon.contains(*fallNr)) {
