@@ -3,50 +3,125 @@
 #include <QDir>
 #include <QRegularExpression>
 
-#include "core/Zeichen.h"
+#include <cstring>
 
-std::optional<QDate> leseDeutschesDatum(const QString &text)
+#include "core/Win1252.h"
+#include "core/Zeichen.h"
+#include "core/moFelder.h"
+
+namespace {
+// Blanks as QString::trimmed() drops them, for the bytes a Windows-1252 file can hold.
+bool istLeerzeichen(char c)
 {
-    static const QRegularExpression muster(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4}|\\d{2})$"));
-    const QRegularExpressionMatch m = muster.match(text.trimmed());
-    if (!m.hasMatch())
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == char(0xA0);
+}
+
+QByteArrayView getrimmt(QByteArrayView t)
+{
+    qsizetype a = 0, e = t.size();
+    while (a < e && istLeerzeichen(t[a]))
+        ++a;
+    while (e > a && istLeerzeichen(t[e - 1]))
+        --e;
+    return t.sliced(a, e - a);
+}
+
+bool istZiffer(char c) { return c >= '0' && c <= '9'; }
+
+// Day, month and year of a text of the form d.m.yy or d.m.yyyy (one or two digits for day
+// and month), blanks around it dropped; jahrStellen tells 2 or 4.
+struct Datumsteile {
+    int tag = 0, monat = 0, jahr = 0, jahrStellen = 0;
+};
+std::optional<Datumsteile> zerlegeDatum(QByteArrayView text)
+{
+    const QByteArrayView t = getrimmt(text);
+    int teil[3] = {0, 0, 0}, stellen[3] = {0, 0, 0};
+    int n = 0;
+    for (char c : t) {
+        if (istZiffer(c)) {
+            teil[n] = teil[n] * 10 + (c - '0');
+            if (++stellen[n] > 4)
+                return std::nullopt;
+        } else if (c == '.' && n < 2) {
+            ++n;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (n != 2 || stellen[0] < 1 || stellen[0] > 2 || stellen[1] < 1 || stellen[1] > 2
+        || (stellen[2] != 2 && stellen[2] != 4))
         return std::nullopt;
-    int jahr = m.captured(3).toInt();
-    if (m.capturedLength(3) == 2)
-        jahr += jahr < 30 ? 2000 : 1900;
-    const QDate d(jahr, m.captured(2).toInt(), m.captured(1).toInt());
+    return Datumsteile{teil[0], teil[1], teil[2], stellen[2]};
+}
+
+std::optional<QDate> alsDatum(const Datumsteile &t)
+{
+    const int jahr = t.jahrStellen == 2 ? t.jahr + (t.jahr < 30 ? 2000 : 1900) : t.jahr;
+    const QDate d(jahr, t.monat, t.tag);
     if (!d.isValid())
         return std::nullopt;
     return d;
 }
+} // namespace
+
+std::optional<QDate> leseDeutschesDatum(QByteArrayView text)
+{
+    const auto t = zerlegeDatum(text);
+    return t ? alsDatum(*t) : std::nullopt;
+}
+
+std::optional<QDate> leseDeutschesDatum(const QString &text)
+{
+    const auto bytes = win1252::kodiere(text);
+    return bytes ? leseDeutschesDatum(QByteArrayView(*bytes)) : std::nullopt;
+}
+
+std::optional<QByteArray> mitVierstelligemJahr(QByteArrayView text)
+{
+    const auto t = zerlegeDatum(text);
+    if (!t || t->jahrStellen != 2)
+        return std::nullopt;
+    const auto d = alsDatum(*t);
+    if (!d)
+        return std::nullopt;
+    return d->toString(QStringLiteral("dd.MM.yyyy")).toLatin1();
+}
 
 QString mitVierstelligemJahr(const QString &text)
 {
-    const auto d = leseDeutschesDatum(text);
-    const QString t = text.trimmed();
-    if (!d || t.size() - t.lastIndexOf(QLatin1Char('.')) - 1 != 2)
-        return text;
-    return d->toString(QStringLiteral("dd.MM.yyyy"));
+    const auto bytes = win1252::kodiere(text);
+    const auto neu = bytes ? mitVierstelligemJahr(QByteArrayView(*bytes)) : std::nullopt;
+    return neu ? QString::fromLatin1(*neu) : text;
+}
+
+double leseZahlAmAnfang(QByteArrayView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    const qsizetype anfang = i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    while (i < text.size() && istZiffer(text[i]))
+        ++i;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && istZiffer(text[i]))
+            ++i;
+    }
+    bool ok = false;
+    const double wert = text.sliced(anfang, i - anfang).toByteArray().toDouble(&ok);
+    return ok ? wert : 0.0;
 }
 
 double leseZahlAmAnfang(const QString &text)
 {
+    // A number ends at the first character that is not ASCII.
     qsizetype i = 0;
-    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+    while (i < text.size() && text[i].unicode() < 128)
         ++i;
-    const qsizetype anfang = i;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        ++i;
-    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
-        ++i;
-    if (i < text.size() && text[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
-            ++i;
-    }
-    bool ok = false;
-    const double wert = QStringView(text).mid(anfang, i - anfang).toDouble(&ok);
-    return ok ? wert : 0.0;
+    return leseZahlAmAnfang(QByteArrayView(text.left(i).toLatin1()));
 }
 
 bool istUnbekannt(const QString &text)
@@ -54,9 +129,53 @@ bool istUnbekannt(const QString &text)
     return text.compare(QLatin1String("unbekannt"), Qt::CaseInsensitive) == 0;
 }
 
+bool istUnbekannt(QByteArrayView text)
+{
+    // No Windows-1252 letter folds to an ASCII one.
+    return text.compare(QByteArrayView("unbekannt"), Qt::CaseInsensitive) == 0;
+}
+
 bool istLeerzeile(const QString &zeile)
 {
     return zeile.trimmed().isEmpty();
+}
+
+bool istLeerzeile(QByteArrayView zeile)
+{
+    return getrimmt(zeile).isEmpty();
+}
+
+void zerlegeRoh(QByteArrayView zeile, char trenn, Rohfelder &felder)
+{
+    felder.clear();
+    const char *p = zeile.data();
+    const char *ende = p + zeile.size();
+    for (;;) {
+        const char *t = static_cast<const char *>(std::memchr(p, trenn, size_t(ende - p)));
+        if (!t) {
+            felder.append(QByteArrayView(p, ende - p));
+            return;
+        }
+        felder.append(QByteArrayView(p, t - p));
+        p = t + 1;
+    }
+}
+
+QByteArray kodiert(const QString &text)
+{
+    const auto bytes = win1252::kodiere(text);
+    Q_ASSERT(bytes);
+    return bytes.value_or(text.toLatin1());
+}
+
+std::optional<qint32> leseSchluessel(QByteArrayView feld)
+{
+    return ::leseSchluessel(win1252::dekodiere(feld));
+}
+
+bool hatZeilenumbruch(QByteArrayView text)
+{
+    return text.contains('\r') || text.contains('\n');
 }
 
 QString zeilenFehler(const QString &pfad, qint64 zeile, const QString &was)

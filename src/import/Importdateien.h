@@ -1,7 +1,10 @@
 #pragma once
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <optional>
 
 
@@ -10,21 +13,45 @@
 // A date in the day.month.year form of the German locale ("15.03.1970", "5.3.70"; a two-digit
 // year is 1930 to 2029); nullopt for anything else.
 std::optional<QDate> leseDeutschesDatum(const QString &text);
+std::optional<QDate> leseDeutschesDatum(QByteArrayView text);
 
 // A date with a two-digit year in the 02.08.2007 form, read as leseDeutschesDatum reads it
 // (stored as it stood, the start-up repair would put it in another century); any other text
 // as it stands.
 QString mitVierstelligemJahr(const QString &text);
+// The same on the bytes of a field: std::nullopt when it stays as it stands.
+std::optional<QByteArray> mitVierstelligemJahr(QByteArrayView text);
 
 // The numeric value of the start of a text, up to the first character that is no part of a
 // number (leading blanks skipped; 0 when there is none), as the legacy Val() read it.
 double leseZahlAmAnfang(const QString &text);
+double leseZahlAmAnfang(QByteArrayView text);
 
 // "unbekannt" in any letter case.
 bool istUnbekannt(const QString &text);
+bool istUnbekannt(QByteArrayView text);
 
 // A line that holds nothing but blanks: the earlier files' blank lines are skipped.
 bool istLeerzeile(const QString &zeile);
+bool istLeerzeile(QByteArrayView zeile);
+
+// The steps keep lines as the bytes of their files (Windows-1252): the separator, the comma
+// and the semicolon are single bytes, so a line is split and joined without decoding it, and
+// only the fields a step reads as text are decoded.
+inline constexpr char TRENN_BYTE = char(0xB7);
+using Rohfelder = QVarLengthArray<QByteArrayView, 256>;
+// Every field of a line (an empty line has one empty field).
+void zerlegeRoh(QByteArrayView zeile, char trenn, Rohfelder &felder);
+// Field nr (from 1); empty beyond the last.
+inline QByteArrayView feldNr(const Rohfelder &felder, int nr)
+{
+    return nr >= 1 && nr <= felder.size() ? felder[nr - 1] : QByteArrayView();
+}
+// A text of the program's own in Windows-1252 (every such text has its bytes).
+QByteArray kodiert(const QString &text);
+// A key as the record files read it (leseSchluessel) from the field's bytes.
+std::optional<qint32> leseSchluessel(QByteArrayView feld);
+bool hatZeilenumbruch(QByteArrayView text);
 
 // The import's file failure text: which file, which line, what is wrong with it.
 QString zeilenFehler(const QString &pfad, qint64 zeile, const QString &was);

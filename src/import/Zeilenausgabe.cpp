@@ -26,6 +26,20 @@ void Zeilenausgabe::schreibe(const QString &zeile)
         leere();
 }
 
+void Zeilenausgabe::schreibeRoh(QByteArrayView zeile)
+{
+    if (m_fehler != Dateiergebnis::Ok)
+        return;
+    if (zeile.contains('\r') || zeile.contains('\n')) {
+        m_fehler = Dateiergebnis::Zeilenumbruch;
+        return;
+    }
+    m_puffer.append(zeile.data(), zeile.size());
+    m_puffer.append("\r\n", 2);
+    if (m_puffer.size() >= PUFFER)
+        leere();
+}
+
 void Zeilenausgabe::leere()
 {
     if (!m_puffer.isEmpty() && m_datei.write(m_puffer) != m_puffer.size())
