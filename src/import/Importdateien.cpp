@@ -65,9 +65,11 @@ std::optional<QDate> alsDatum(const Datumsteile &t)
 }
 } // namespace
 
-std::optional<QDate> leseDeutschesDatum(QByteArrayView text)
+std::optional<QDate> leseDeutschesDatum(QByteArrayView text, int *jahrWieGeschrieben)
 {
     const auto t = zerlegeDatum(text);
+    if (t && jahrWieGeschrieben)
+        *jahrWieGeschrieben = t->jahr;
     return t ? alsDatum(*t) : std::nullopt;
 }
 

@@ -13,7 +13,8 @@
 // A date in the day.month.year form of the German locale ("15.03.1970", "5.3.70"; a two-digit
 // year is 1930 to 2029); nullopt for anything else.
 std::optional<QDate> leseDeutschesDatum(const QString &text);
-std::optional<QDate> leseDeutschesDatum(QByteArrayView text);
+// jahrWieGeschrieben: the year's number as it stands in the text.
+std::optional<QDate> leseDeutschesDatum(QByteArrayView text, int *jahrWieGeschrieben = nullptr);
 
 // A date with a two-digit year in the 02.08.2007 form, read as leseDeutschesDatum reads it
 // (stored as it stood, the start-up repair would put it in another century); any other text

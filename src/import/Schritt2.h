@@ -34,7 +34,7 @@ bool leseAnweisungen(const QString &pfad, int anzahl, QList<Anweisungssatz> &sae
 QStringList zerlegeAnweisungszeile(const QString &zeile);
 
 // True when both texts are dates and the first lies on or before the second.
-bool istDatumFrueherGleich(const QString &datum1, const QString &datum2);
+bool istDatumFrueherGleich(QByteArrayView datum1, QByteArrayView datum2);
 
 inline const QString SCHRITT2_NAME = QStringLiteral("aus Varnel-Export altKDS schreiben");
 
