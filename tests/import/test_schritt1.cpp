@@ -107,6 +107,7 @@ TEST_F(Schritt1, FehlerBeendenDenLauf)
     };
     const Fall faelle[] = {
         {{kern, "", klient("8", "A", "B", "31.02.1980")}, {}, "Zeile 3: Das Geburtsdatum \"31.02.1980\" ist kein Datum."},
+        {{QStringList{"8", "Kurz"}.join(TRENNER)}, {}, "Zeile 1: Das Geburtsdatum \"\" ist kein Datum."},
         {{kern}, {betreuung("7", "1", "01.01.2000", ""), betreuung("7", "2", "2000-01-01", "")},
          "Zeile 2: Das Beginndatum \"2000-01-01\" ist kein Datum."},
         // A begin is needed whatever the birth date says, also without a client line.
