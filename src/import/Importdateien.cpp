@@ -150,17 +150,24 @@ bool istLeerzeile(QByteArrayView zeile)
 void zerlegeRoh(QByteArrayView zeile, char trenn, Rohfelder &felder)
 {
     felder.clear();
+    // Fields are short: a plain loop beats a library search per field.
     const char *p = zeile.data();
+    const char *anfang = p;
     const char *ende = p + zeile.size();
-    for (;;) {
-        const char *t = static_cast<const char *>(std::memchr(p, trenn, size_t(ende - p)));
-        if (!t) {
-            felder.append(QByteArrayView(p, ende - p));
-            return;
+    for (; p != ende; ++p)
+        if (*p == trenn) {
+            felder.append(QByteArrayView(anfang, p - anfang));
+            anfang = p + 1;
         }
-        felder.append(QByteArrayView(p, t - p));
-        p = t + 1;
-    }
+    felder.append(QByteArrayView(anfang, ende - anfang));
+}
+
+void Zeilenpuffer::ersetze(qsizetype von, qsizetype laenge, QByteArrayView neu)
+{
+    const QByteArray rest(m_daten.data() + von + laenge, m_laenge - von - laenge);
+    m_laenge = von;
+    *this += neu;
+    *this += rest;
 }
 
 QByteArray kodiert(const QString &text)

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVarLengthArray>
+#include <algorithm>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 
 // Shared pieces of the import's conversion steps.
@@ -41,6 +44,39 @@ bool istLeerzeile(QByteArrayView zeile);
 // only the fields a step reads as text are decoded.
 inline constexpr char TRENN_BYTE = char(0xB7);
 using Rohfelder = QVarLengthArray<QByteArrayView, 256>;
+// A line under construction. Lines are built a few bytes at a time, so appending is kept to a
+// capacity check and a copy.
+class Zeilenpuffer {
+public:
+    Zeilenpuffer &operator+=(QByteArrayView v)
+    {
+        const qsizetype n = v.size();
+        if (m_laenge + n > qsizetype(m_daten.size()))
+            wachse(n);
+        if (n > 0)
+            std::memcpy(m_daten.data() + m_laenge, v.data(), size_t(n));
+        m_laenge += n;
+        return *this;
+    }
+    Zeilenpuffer &operator+=(char c)
+    {
+        if (m_laenge + 1 > qsizetype(m_daten.size()))
+            wachse(1);
+        m_daten[size_t(m_laenge++)] = c;
+        return *this;
+    }
+    void leere() { m_laenge = 0; }
+    qsizetype size() const { return m_laenge; }
+    QByteArrayView ansicht() const { return QByteArrayView(m_daten.data(), m_laenge); }
+    // Bytes from von on, laenge of them, replaced by neu.
+    void ersetze(qsizetype von, qsizetype laenge, QByteArrayView neu);
+
+private:
+    void wachse(qsizetype n) { m_daten.resize(size_t(std::max<qsizetype>(2 * qsizetype(m_daten.size()), m_laenge + n + 4096))); }
+    std::vector<char> m_daten;
+    qsizetype m_laenge = 0;
+};
+
 // Every field of a line (an empty line has one empty field).
 void zerlegeRoh(QByteArrayView zeile, char trenn, Rohfelder &felder);
 // Field nr (from 1); empty beyond the last.

@@ -150,14 +150,14 @@ public:
     // The line of the export line zeile, split into felder (index 0 = field 1), into aus.
     // hinweise receives the notices.
     void zeile(QByteArrayView exportZeile, const Rohfelder &felder, const Klientendaten *klient,
-               QStringList &hinweise, QByteArray &aus)
+               QStringList &hinweise, Zeilenpuffer &aus)
     {
         ++m_zaehler;
         m_kommaWert.reset();
         m_exportZeile = exportZeile;
         m_felder = &felder;
         m_hinweise = &hinweise;
-        aus.resize(0);
+        aus.leere();
         aus += "2,";
         for (int spalte = 2; spalte <= m_saetze.size(); ++spalte) {
             if (m_diagnose ? festeDiagSpalte(spalte, aus) : festeKernSpalte(spalte, klient, aus))
@@ -181,7 +181,7 @@ private:
     QByteArrayView feld(int nr) const { return feldNr(*m_felder, nr); }
 
     // Appends the value of a column with a fixed rule; false for the other columns.
-    bool festeKernSpalte(int spalte, const Klientendaten *k, QByteArray &aus)
+    bool festeKernSpalte(int spalte, const Klientendaten *k, Zeilenpuffer &aus)
     {
         static const QByteArray maennlich = kodiert(QStringLiteral("Männlich"));
         static const QByteArray eu = kodiert(QStringLiteral("Bürger eines EU-Landes"));
@@ -207,7 +207,7 @@ private:
         return false;
     }
 
-    bool festeDiagSpalte(int spalte, QByteArray &aus) const
+    bool festeDiagSpalte(int spalte, Zeilenpuffer &aus) const
     {
         if (spalte >= 5 && spalte <= 14) {
             const QByteArrayView f = feld(51 + 4 * (spalte - 5));
@@ -229,7 +229,7 @@ private:
         return false;
     }
 
-    void nachAnweisung(int spalte, QByteArray &aus)
+    void nachAnweisung(int spalte, Zeilenpuffer &aus)
     {
         const RohAnweisung &a = m_saetze[spalte - 1];
         const auto schreibe = [&](QByteArrayView wert) {
@@ -289,7 +289,7 @@ private:
         }
     }
 
-    void lebSit(QByteArrayView wert, QByteArray &aus)
+    void lebSit(QByteArrayView wert, Zeilenpuffer &aus)
     {
         std::array<char, 6> flag;
         flag.fill(istLeerOderBlank(wert) ? '0' : '1');
@@ -315,7 +315,7 @@ private:
         }
     }
 
-    void icd0000(QByteArrayView wert, QByteArray &aus)
+    void icd0000(QByteArrayView wert, Zeilenpuffer &aus)
     {
         const int n = int(std::nearbyint(leseZahlAmAnfang(wert)));
         if (n == 0) {
@@ -384,7 +384,7 @@ QString konvertiere(const QString &pfadKernExp, const QString &pfadBetrExp, cons
     QStringList kernHinweise, diagHinweise;
     qint64 nr = 0;
     Rohfelder felder;
-    QByteArray kernZeile, diagZeile;
+    Zeilenpuffer kernZeile, diagZeile;
     e = leseZeilenRoh(pfadBetrExp, [&](QByteArrayView zeile) {
         ++nr;
         zerlegeRoh(zeile, TRENN_BYTE, felder);
@@ -403,8 +403,8 @@ QString konvertiere(const QString &pfadKernExp, const QString &pfadBetrExp, cons
         const auto k = klienten.constFind(double(*id));
         kernLauf.zeile(zeile, felder, k == klienten.cend() ? nullptr : &*k, kernHinweise, kernZeile);
         diagLauf.zeile(zeile, felder, nullptr, diagHinweise, diagZeile);
-        kern.schreibeRoh(kernZeile);
-        diag.schreibeRoh(diagZeile);
+        kern.schreibeRoh(kernZeile.ansicht());
+        diag.schreibeRoh(diagZeile.ansicht());
         if (const auto &w = kernLauf.kommaWert() ? kernLauf.kommaWert() : diagLauf.kommaWert()) {
             fehler = zeilenFehler(herkunft, pfadBetrExp, nr, wertFehler(*w, QStringLiteral("enthält ein Komma.")));
             return false;

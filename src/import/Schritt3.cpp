@@ -61,9 +61,9 @@ public:
         for (int s = von; s <= bis; ++s)
             m_werte[s - 1] = wert;
     }
-    void text(QByteArray &z) const
+    void text(Zeilenpuffer &z) const
     {
-        z.resize(0);
+        z.leere();
         for (QByteArrayView w : m_werte) {
             z += w;
             z += ';';
@@ -77,7 +77,7 @@ private:
 
 bool istZwei(QByteArrayView w) { return w == "2"; }
 
-void konvertiereKern(QByteArrayView altZeile, QByteArray &aus, std::optional<QString> *semikolon)
+void konvertiereKern(QByteArrayView altZeile, Zeilenpuffer &aus, std::optional<QString> *semikolon)
 {
     const AlteZeile alt(altZeile);
     NeueZeile k(KDS_KERN_SPALTEN, semikolon);
@@ -155,7 +155,7 @@ void konvertiereKern(QByteArrayView altZeile, QByteArray &aus, std::optional<QSt
     k.text(aus);
 }
 
-void konvertiereDiagnose(QByteArrayView altZeile, QByteArray &aus, std::optional<QString> *semikolon)
+void konvertiereDiagnose(QByteArrayView altZeile, Zeilenpuffer &aus, std::optional<QString> *semikolon)
 {
     static constexpr std::array<int, 20> gruppenSpalte{19,  25,  32,  39,  46,  53,  59,
                                                        65,  71,  77,  83,  89,  95,  101,
@@ -194,12 +194,12 @@ void konvertiereDiagnose(QByteArrayView altZeile, QByteArray &aus, std::optional
 
 // The line as bytes: a text without them gives its lossy Latin-1 form, as nothing of it
 // could be written anyway.
-QString alsText(void (*konvertiere)(QByteArrayView, QByteArray &, std::optional<QString> *),
+QString alsText(void (*konvertiere)(QByteArrayView, Zeilenpuffer &, std::optional<QString> *),
                 const QString &altZeile, std::optional<QString> *semikolon)
 {
-    QByteArray aus;
+    Zeilenpuffer aus;
     konvertiere(win1252::kodiere(altZeile).value_or(altZeile.toLatin1()), aus, semikolon);
-    return win1252::dekodiere(aus);
+    return win1252::dekodiere(aus.ansicht());
 }
 
 } // namespace
@@ -216,7 +216,7 @@ QString konvertiereDiagnoseZeile(const QString &altZeile, std::optional<QString>
 
 namespace {
 QString konvertiereDatei(const QString &quelle, const QString &ziel,
-                         void (*konvertiere)(QByteArrayView, QByteArray &, std::optional<QString> *),
+                         void (*konvertiere)(QByteArrayView, Zeilenpuffer &, std::optional<QString> *),
                          const Zeilenherkunft *herkunft)
 {
     Zeilenausgabe aus(ziel);
@@ -224,13 +224,13 @@ QString konvertiereDatei(const QString &quelle, const QString &ziel,
         return schrittFehlerText(SCHRITT3_NAME, aus.fehler(), ziel);
     qint64 nr = 0;
     std::optional<QString> semikolon;
-    QByteArray neu;
+    Zeilenpuffer neu;
     const Dateiergebnis gelesen = leseZeilenRoh(quelle, [&](QByteArrayView zeile) {
         if (zeile.isEmpty())
             return true;
         ++nr;
         konvertiere(zeile, neu, &semikolon);
-        aus.schreibeRoh(neu);
+        aus.schreibeRoh(neu.ansicht());
         return !semikolon && aus.fehler() == Dateiergebnis::Ok;
     });
     const Dateiergebnis geschrieben = aus.schliesse();

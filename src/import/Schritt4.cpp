@@ -183,7 +183,7 @@ const Maps &maps()
     return m;
 }
 
-void haengeOptionAn(QByteArray &satz, const RohEintrag &e, QByteArrayView wert)
+void haengeOptionAn(Zeilenpuffer &satz, const RohEintrag &e, QByteArrayView wert)
 {
     for (const RohEintrag::Paar &p : e.paare)
         if (p.sonst || p.code == wert) {
@@ -198,7 +198,7 @@ void haengeOptionAn(QByteArray &satz, const RohEintrag &e, QByteArrayView wert)
     satz += "' nicht gefunden";
 }
 
-void haengeNationAn(QByteArray &satz, QByteArrayView code)
+void haengeNationAn(Zeilenpuffer &satz, QByteArrayView code)
 {
     static const QByteArray keineAngaben = kodiert(optionsliste(Liste::Nation).eintraege.first().text);
     static const QHash<QByteArray, QByteArray> namen = [] {
@@ -230,7 +230,7 @@ struct Schluessel {
 };
 
 // One record of a map, each field followed by the separator, appended to satz.
-void baueSatz(QByteArray &satz, const Map &map, bool istDiag, const Rohfelder &kern, const Rohfelder &diag,
+void baueSatz(Zeilenpuffer &satz, const Map &map, bool istDiag, const Rohfelder &kern, const Rohfelder &diag,
               QByteArrayView fallNr, QByteArrayView betrNr)
 {
     static const QByteArray kA = kodiert(optionsliste(Liste::Zuvor).eintraege.first().text);
@@ -269,15 +269,13 @@ void baueSatz(QByteArray &satz, const Map &map, bool istDiag, const Rohfelder &k
         case Itemtyp::Leer: break;
         case Itemtyp::Icd0000: {
             // The main-diagnosis group takes the age at first use into its field 7.
-            QByteArray label;
-            haengeOptionAn(label, e, wert);
-            if (label == "1" && anfang > satzAnfang) {
+            haengeOptionAn(satz, e, wert);
+            if (satz.ansicht().sliced(anfang) == "1" && anfang > satzAnfang) {
                 const QByteArrayView alter = feldNr(diag, 160);
                 const qsizetype bisher = anfang - 1 - letztesFeld;
-                satz.replace(letztesFeld, bisher, alter.data(), alter.size());
+                satz.ersetze(letztesFeld, bisher, alter);
                 anfang += alter.size() - bisher;
             }
-            satz += label;
             break;
         }
         case Itemtyp::HdOhne: satz += zahlwert(wert) == hdOhne++ ? "Wahr" : "Falsch"; break;
@@ -303,7 +301,7 @@ QByteArray geschlecht(QByteArrayView code)
 }
 
 // identitaet: the fields of the client's extraExp.txt line, empty when it has none.
-void baueKernSatz(QByteArray &satz, QByteArrayView fallNr, const Rohfelder &identitaet, QByteArrayView k8)
+void baueKernSatz(Zeilenpuffer &satz, QByteArrayView fallNr, const Rohfelder &identitaet, QByteArrayView k8)
 {
     satz += TRENN_BYTE;
     satz += fallNr;
@@ -345,9 +343,9 @@ QString erstelleBetrDS(const QString &kdsKernZeile, const QString &kdsDiagZeile)
     Rohfelder k, d;
     zerlegeRoh(kb, ';', k);
     zerlegeRoh(db, ';', d);
-    QByteArray satz;
+    Zeilenpuffer satz;
     baueSatz(satz, maps().betr, false, k, d, kanonisch(feldNr(k, 2)), kanonisch(feldNr(k, 3)));
-    return win1252::dekodiere(satz);
+    return win1252::dekodiere(satz.ansicht());
 }
 
 QString erstelleDiagDS(const QString &kdsKernZeile, const QString &kdsDiagZeile)
@@ -356,9 +354,9 @@ QString erstelleDiagDS(const QString &kdsKernZeile, const QString &kdsDiagZeile)
     Rohfelder k, d;
     zerlegeRoh(kb, ';', k);
     zerlegeRoh(db, ';', d);
-    QByteArray satz;
+    Zeilenpuffer satz;
     baueSatz(satz, maps().diag, true, k, d, kanonisch(feldNr(k, 2)), kanonisch(feldNr(k, 3)));
-    return win1252::dekodiere(satz);
+    return win1252::dekodiere(satz.ansicht());
 }
 
 QString erstelleKernDS(const QString &kdsKernZeile, const QStringList &extraFelder)
@@ -369,9 +367,9 @@ QString erstelleKernDS(const QString &kdsKernZeile, const QStringList &extraFeld
     zerlegeRoh(kb, ';', k);
     if (!extraFelder.isEmpty())
         zerlegeRoh(extra, TRENN_BYTE, identitaet);
-    QByteArray satz;
+    Zeilenpuffer satz;
     baueKernSatz(satz, kanonisch(feldNr(k, 2)), identitaet, feldNr(k, 8));
-    return win1252::dekodiere(satz);
+    return win1252::dekodiere(satz.ansicht());
 }
 
 QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
@@ -460,7 +458,7 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
 
     QSet<qint32> geschrieben;
     Rohfelder kernSpalten, diagSpalten, identitaet;
-    QByteArray satz;
+    Zeilenpuffer satz;
     for (qsizetype i = 0; i < kern.size(); ++i) {
         const auto paare = diagNachSchluessel.constFind(textSchluessel(kern[i].bytes));
         if (paare == diagNachSchluessel.cend())
@@ -475,17 +473,17 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
                 identitaet.clear();
                 if (extra)
                     zerlegeRoh(*extra, TRENN_BYTE, identitaet);
-                satz.resize(0);
+                satz.leere();
                 baueKernSatz(satz, fallNr, identitaet, feldNr(kernSpalten, 8));
-                kernAus.schreibeRoh(satz);
+                kernAus.schreibeRoh(satz.ansicht());
             }
             zerlegeRoh(diag[p].bytes, ';', diagSpalten);
-            satz.resize(0);
+            satz.leere();
             baueSatz(satz, maps().betr, false, kernSpalten, diagSpalten, fallNr, betrNr);
-            betrAus.schreibeRoh(satz);
-            satz.resize(0);
+            betrAus.schreibeRoh(satz.ansicht());
+            satz.leere();
             baueSatz(satz, maps().diag, true, kernSpalten, diagSpalten, fallNr, betrNr);
-            diagAus.schreibeRoh(satz);
+            diagAus.schreibeRoh(satz.ansicht());
         }
     }
     for (Zeilenausgabe *aus : {&kernAus, &betrAus, &diagAus})
