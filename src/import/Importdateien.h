@@ -84,6 +84,13 @@ inline QByteArrayView feldNr(const Rohfelder &felder, int nr)
 {
     return nr >= 1 && nr <= felder.size() ? felder[nr - 1] : QByteArrayView();
 }
+// Exact comparison for the short codes that the steps look up by the thousand: the size and
+// the first byte decide most comparisons without a library call.
+inline bool gleich(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (a.isEmpty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0));
+}
+
 // A text of the program's own in Windows-1252 (every such text has its bytes).
 QByteArray kodiert(const QString &text);
 // A key as the record files read it (leseSchluessel) from the field's bytes.

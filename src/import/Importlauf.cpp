@@ -47,14 +47,14 @@ const QString NAME_ABSCHLUSS = QStringLiteral("übernehme die Daten");
 // Rewrites a scratch file through pfadDummy: neu gets each line as read and writes the line
 // to keep into its second argument, or returns false to drop it. "" or the error message.
 QString schreibeUm(const QString &schritt, const QString &pfad, const QString &pfadDummy,
-                   const std::function<bool(QByteArrayView, QByteArray &)> &neu)
+                   const std::function<bool(QByteArrayView, Zeilenpuffer &)> &neu)
 {
     Zeilenausgabe aus(pfadDummy);
-    QByteArray zeile;
+    Zeilenpuffer zeile;
     const Dateiergebnis gelesen = leseZeilenRoh(pfad, [&](QByteArrayView alt) {
-        zeile.resize(0);
+        zeile.leere();
         if (neu(alt, zeile))
-            aus.schreibeRoh(zeile);
+            aus.schreibeRoh(zeile.ansicht());
         return aus.fehler() == Dateiergebnis::Ok;
     });
     const Dateiergebnis geschrieben = aus.schliesse();
@@ -88,14 +88,14 @@ QString entferneDoppelteZeilen(const QString &pfad, const QString &pfadDummy)
     if (e != Dateiergebnis::Ok)
         return schrittFehlerText(NAME_DOPPELTE, e, pfad);
     QSet<QByteArray> gesehen;
-    return schreibeUm(NAME_DOPPELTE, pfad, pfadDummy, [&](QByteArrayView zeile, QByteArray &neu) {
+    return schreibeUm(NAME_DOPPELTE, pfad, pfadDummy, [&](QByteArrayView zeile, Zeilenpuffer &neu) {
         if (anzahl.value(qHash(zeile)) > 1) {
             const QByteArray z = zeile.toByteArray();
             if (gesehen.contains(z))
                 return false;
             gesehen.insert(z);
         }
-        neu = zeile.toByteArray();
+        neu += zeile;
         return true;
     });
 }
@@ -116,7 +116,7 @@ QString markiereImportierteDatensaetze(const QString &pfadBetrDat, const QString
     const int anzahl = anzFelderBetr;
     static const QByteArray problematik = kodiert(QStringLiteral("Eigene Problematik"));
     Rohfelder f;
-    return schreibeUm(NAME_MARKIERE, pfadBetrDat, pfadDummy, [&](QByteArrayView zeile, QByteArray &neu) {
+    return schreibeUm(NAME_MARKIERE, pfadBetrDat, pfadDummy, [&](QByteArrayView zeile, Zeilenpuffer &neu) {
         zerlegeRoh(zeile, TRENN_BYTE, f);
         while (f.size() < anzahl - 1)
             f.append(QByteArrayView());
@@ -144,12 +144,12 @@ QString setzeKlientenStatus(const QString &pfadKernDat, const QString &pfadBetrD
     });
     if (e != Dateiergebnis::Ok)
         return schrittFehlerText(NAME_STATUS, e, pfadBetrDat);
-    return schreibeUm(NAME_STATUS, pfadKernDat, pfadDummy, [&](QByteArrayView zeile, QByteArray &neu) {
+    return schreibeUm(NAME_STATUS, pfadKernDat, pfadDummy, [&](QByteArrayView zeile, Zeilenpuffer &neu) {
         const auto o = offen.constFind(rohFeld(zeile, KernFeld::kernID).value_or(QByteArrayView()).toByteArray());
         const QByteArrayView status = o == offen.cend() ? "" : *o ? "o" : "a";
-        neu = zeile.toByteArray();
+        neu += zeile;
         if (const auto feld = rohFeld(zeile, KernFeld::betrao))
-            neu.replace(feld->data() - zeile.data(), feld->size(), status);
+            neu.ersetze(feld->data() - zeile.data(), feld->size(), status);
         return true;
     });
 }

@@ -34,7 +34,7 @@ std::optional<QString> umbruchFehler(const Rohfelder &felder, int anzahl)
     return std::nullopt;
 }
 
-void haengeAn(QByteArray &zeile, const Rohfelder &felder)
+void haengeAn(Zeilenpuffer &zeile, const Rohfelder &felder)
 {
     for (qsizetype i = 0; i < felder.size(); ++i) {
         if (i > 0)
@@ -72,7 +72,7 @@ QString konvertiere(const QString &pfadKernDatAlt, const QString &pfadBetrDatAlt
     // first match.
     QHash<QByteArray, Geburt> geburten;
     Rohfelder f;
-    QByteArray aus;
+    Zeilenpuffer aus;
     const bool kernOk = lies(pfadKernDatAlt, kernHerkunft, [&](qint64 nr, QByteArrayView zeile) {
         zerlegeRoh(zeile, TRENN_BYTE, f);
         // Further fields are dropped, missing ones read as empty.
@@ -105,18 +105,19 @@ QString konvertiere(const QString &pfadKernDatAlt, const QString &pfadBetrDatAlt
         const QByteArray id = f[0].toByteArray();
         if (!geburten.contains(id))
             geburten.insert(id, g);
-        aus = id;
+        aus.leere();
+        aus += id;
         aus += QByteArrayView("\xB7\xB7\xB7\xB7\xB7\xB7");
         aus += jahr;
         aus += TRENN_BYTE;
         aus += f[7];
         aus += TRENN_BYTE;
         aus += f[8];
-        kernExp.schreibeRoh(aus);
-        aus.resize(0);
+        kernExp.schreibeRoh(aus.ansicht());
+        aus.leere();
         haengeAn(aus, f);
         aus += TRENN_BYTE;
-        extraExp.schreibeRoh(aus);
+        extraExp.schreibeRoh(aus.ansicht());
         return true;
     });
     if (!kernOk)
@@ -146,15 +147,16 @@ QString konvertiere(const QString &pfadKernDatAlt, const QString &pfadBetrDatAlt
                 f[2] = *neuerBeginn;
             if (neuesEnde)
                 f[3] = *neuesEnde;
-            aus.resize(0);
+            aus.leere();
             haengeAn(aus, f);
         } else {
-            aus = zeile.toByteArray();
+            aus.leere();
+            aus += zeile;
         }
         aus += TRENN_BYTE;
         if (g != geburten.cend())
             aus += g->unbekannt ? QByteArray("unbekannt") : kodiert(varnelAlter(g->datum, *b));
-        betrExp.schreibeRoh(aus);
+        betrExp.schreibeRoh(aus.ansicht());
         return true;
     });
     if (!betrOk)

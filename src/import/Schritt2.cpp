@@ -244,7 +244,7 @@ private:
         case Typ::Option: {
             const QByteArrayView w = wert == " " ? QByteArrayView() : wert;
             for (int p = 0; p < 13; ++p)
-                if (a.von[p] == w)
+                if (gleich(a.von[p], w))
                     return schreibe(a.nach[p]);
             m_hinweise->append(QStringLiteral("Fehler in Optionsparsing ! \r") + win1252::dekodiere(m_exportZeile)
                                + QStringLiteral("\r\rakt.parseSatz: ") + QString::number(m_zaehler)

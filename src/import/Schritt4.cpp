@@ -186,7 +186,7 @@ const Maps &maps()
 void haengeOptionAn(Zeilenpuffer &satz, const RohEintrag &e, QByteArrayView wert)
 {
     for (const RohEintrag::Paar &p : e.paare)
-        if (p.sonst || p.code == wert) {
+        if (p.sonst || gleich(p.code, wert)) {
             if (p.alsText)
                 satz += wert;
             else
