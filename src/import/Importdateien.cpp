@@ -1,7 +1,6 @@
 #include "Importdateien.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 #include <cstring>
 
@@ -73,12 +72,6 @@ std::optional<QDate> leseDeutschesDatum(QByteArrayView text, int *jahrWieGeschri
     return t ? alsDatum(*t) : std::nullopt;
 }
 
-std::optional<QDate> leseDeutschesDatum(const QString &text)
-{
-    const auto bytes = win1252::kodiere(text);
-    return bytes ? leseDeutschesDatum(QByteArrayView(*bytes)) : std::nullopt;
-}
-
 std::optional<QByteArray> mitVierstelligemJahr(QByteArrayView text)
 {
     const auto t = zerlegeDatum(text);
@@ -88,13 +81,6 @@ std::optional<QByteArray> mitVierstelligemJahr(QByteArrayView text)
     if (!d)
         return std::nullopt;
     return d->toString(QStringLiteral("dd.MM.yyyy")).toLatin1();
-}
-
-QString mitVierstelligemJahr(const QString &text)
-{
-    const auto bytes = win1252::kodiere(text);
-    const auto neu = bytes ? mitVierstelligemJahr(QByteArrayView(*bytes)) : std::nullopt;
-    return neu ? QString::fromLatin1(*neu) : text;
 }
 
 double leseZahlAmAnfang(QByteArrayView text)
@@ -117,29 +103,10 @@ double leseZahlAmAnfang(QByteArrayView text)
     return ok ? wert : 0.0;
 }
 
-double leseZahlAmAnfang(const QString &text)
-{
-    // A number ends at the first character that is not ASCII.
-    qsizetype i = 0;
-    while (i < text.size() && text[i].unicode() < 128)
-        ++i;
-    return leseZahlAmAnfang(QByteArrayView(text.left(i).toLatin1()));
-}
-
-bool istUnbekannt(const QString &text)
-{
-    return text.compare(QLatin1String("unbekannt"), Qt::CaseInsensitive) == 0;
-}
-
 bool istUnbekannt(QByteArrayView text)
 {
     // No Windows-1252 letter folds to an ASCII one.
     return text.compare(QByteArrayView("unbekannt"), Qt::CaseInsensitive) == 0;
-}
-
-bool istLeerzeile(const QString &zeile)
-{
-    return zeile.trimmed().isEmpty();
 }
 
 bool istLeerzeile(QByteArrayView zeile)

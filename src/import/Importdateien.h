@@ -10,38 +10,31 @@
 #include <optional>
 #include <vector>
 
-
-// Shared pieces of the import's conversion steps.
+// Shared pieces of the import's conversion steps. The steps keep lines as the bytes of their
+// files (Windows-1252): the separator, the comma and the semicolon are single bytes, so a
+// line is split and joined without decoding it, and only the fields a step must show as text
+// are decoded.
 
 // A date in the day.month.year form of the German locale ("15.03.1970", "5.3.70"; a two-digit
-// year is 1930 to 2029); nullopt for anything else.
-std::optional<QDate> leseDeutschesDatum(const QString &text);
-// jahrWieGeschrieben: the year's number as it stands in the text.
+// year is 1930 to 2029); nullopt for anything else. jahrWieGeschrieben: the year's number as
+// it stands in the text.
 std::optional<QDate> leseDeutschesDatum(QByteArrayView text, int *jahrWieGeschrieben = nullptr);
 
 // A date with a two-digit year in the 02.08.2007 form, read as leseDeutschesDatum reads it
-// (stored as it stood, the start-up repair would put it in another century); any other text
-// as it stands.
-QString mitVierstelligemJahr(const QString &text);
-// The same on the bytes of a field: std::nullopt when it stays as it stands.
+// (stored as it stood, the start-up repair would put it in another century); std::nullopt
+// for any other text, which stays as it stands.
 std::optional<QByteArray> mitVierstelligemJahr(QByteArrayView text);
 
 // The numeric value of the start of a text, up to the first character that is no part of a
 // number (leading blanks skipped; 0 when there is none), as the legacy Val() read it.
-double leseZahlAmAnfang(const QString &text);
 double leseZahlAmAnfang(QByteArrayView text);
 
 // "unbekannt" in any letter case.
-bool istUnbekannt(const QString &text);
 bool istUnbekannt(QByteArrayView text);
 
 // A line that holds nothing but blanks: the earlier files' blank lines are skipped.
-bool istLeerzeile(const QString &zeile);
 bool istLeerzeile(QByteArrayView zeile);
 
-// The steps keep lines as the bytes of their files (Windows-1252): the separator, the comma
-// and the semicolon are single bytes, so a line is split and joined without decoding it, and
-// only the fields a step reads as text are decoded.
 inline constexpr char TRENN_BYTE = char(0xB7);
 using Rohfelder = QVarLengthArray<QByteArrayView, 256>;
 // A line under construction. Lines are built a few bytes at a time, so appending is kept to a

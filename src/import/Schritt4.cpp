@@ -1,6 +1,5 @@
 #include "Schritt4.h"
 
-#include <QDir>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -12,8 +11,8 @@
 #include "Zeilenausgabe.h"
 #include "core/DiagDatFelder.h"
 #include "core/Optionslisten.h"
-#include "core/Stringtabelle.h"
 #include "core/Rohfeld.h"
+#include "core/Stringtabelle.h"
 #include "core/Win1252.h"
 #include "core/Zeichen.h"
 #include "core/moFelder.h"
