@@ -252,3 +252,14 @@ TEST_F(Importlauf, ZweistelligeJahreUeberstehenDenNeustart)
         schluessel << z.section(';', 1, 2);
     EXPECT_TRUE(schluessel.contains("7;1")) << schluessel.join(' ').toStdString();
 }
+
+// Names pass through every step byte for byte, also a character outside Latin-1 and a byte
+// that Windows-1252 leaves undefined.
+TEST_F(Importlauf, NamenBleibenByteGenau)
+{
+    const QString name = u("€uro") + QChar(0x81);
+    ersetzeZeile(kernAlt, 1, altdaten::klient("7", name, u("Jürgen"), "15.03.1970", u("Männlich")));
+    ASSERT_EQ(lauf().fehler, "");
+    EXPECT_TRUE(leseBytes(pfadKernDat).contains("\xB7\x80uro\x81\xB7J\xFCrgen\xB7"));
+    EXPECT_TRUE(leseBytes(pfadImportDatenListe).contains("7\t1\t\x80uro\x81\tJ\xFCrgen\r\n"));
+}
