@@ -334,28 +334,28 @@ QByteArray alsBytes(const QString &text)
     return win1252::kodiere(text).value_or(text.toLatin1());
 }
 
+// A record of a map from a pair of lines given as text.
+QString erstelleDS(const Map &map, bool istDiag, const QString &kdsKernZeile, const QString &kdsDiagZeile)
+{
+    const QByteArray kb = alsBytes(kdsKernZeile), db = alsBytes(kdsDiagZeile);
+    Rohfelder k, d;
+    zerlegeRoh(kb, ';', k);
+    zerlegeRoh(db, ';', d);
+    Zeilenpuffer satz;
+    baueSatz(satz, map, istDiag, k, d, kanonisch(feldNr(k, 2)), kanonisch(feldNr(k, 3)));
+    return win1252::dekodiere(satz.ansicht());
+}
+
 } // namespace
 
 QString erstelleBetrDS(const QString &kdsKernZeile, const QString &kdsDiagZeile)
 {
-    const QByteArray kb = alsBytes(kdsKernZeile), db = alsBytes(kdsDiagZeile);
-    Rohfelder k, d;
-    zerlegeRoh(kb, ';', k);
-    zerlegeRoh(db, ';', d);
-    Zeilenpuffer satz;
-    baueSatz(satz, maps().betr, false, k, d, kanonisch(feldNr(k, 2)), kanonisch(feldNr(k, 3)));
-    return win1252::dekodiere(satz.ansicht());
+    return erstelleDS(maps().betr, false, kdsKernZeile, kdsDiagZeile);
 }
 
 QString erstelleDiagDS(const QString &kdsKernZeile, const QString &kdsDiagZeile)
 {
-    const QByteArray kb = alsBytes(kdsKernZeile), db = alsBytes(kdsDiagZeile);
-    Rohfelder k, d;
-    zerlegeRoh(kb, ';', k);
-    zerlegeRoh(db, ';', d);
-    Zeilenpuffer satz;
-    baueSatz(satz, maps().diag, true, k, d, kanonisch(feldNr(k, 2)), kanonisch(feldNr(k, 3)));
-    return win1252::dekodiere(satz.ansicht());
+    return erstelleDS(maps().diag, true, kdsKernZeile, kdsDiagZeile);
 }
 
 QString erstelleKernDS(const QString &kdsKernZeile, const QStringList &extraFelder)
