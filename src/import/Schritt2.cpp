@@ -147,8 +147,8 @@ public:
             m_saetze.append(alsRoh(a));
     }
 
-    // The line of the export line zeile, split into felder (index 0 = field 1), into aus.
-    // hinweise receives the notices.
+    // Builds in aus the old-layout line of the export line zeile, split into felder (index 0
+    // = field 1). hinweise receives the notices.
     void zeile(QByteArrayView exportZeile, const Rohfelder &felder, const Klientendaten *klient,
                QStringList &hinweise, Zeilenpuffer &aus)
     {

@@ -13,19 +13,6 @@ Zeilenausgabe::Zeilenausgabe(const QString &pfad) : m_datei(pfad)
     m_puffer.reserve(PUFFER + 4096);
 }
 
-void Zeilenausgabe::schreibe(const QString &zeile)
-{
-    if (m_fehler != Dateiergebnis::Ok)
-        return;
-    const Dateiergebnis e = kodiereZeile(zeile, m_puffer);
-    if (e != Dateiergebnis::Ok) {
-        m_fehler = e;
-        return;
-    }
-    if (m_puffer.size() >= PUFFER)
-        leere();
-}
-
 void Zeilenausgabe::schreibeRoh(QByteArrayView zeile)
 {
     if (m_fehler != Dateiergebnis::Ok)
