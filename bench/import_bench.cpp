@@ -101,7 +101,8 @@ int main(int argc, char **argv)
     qint64 geschrieben = 0;
     for (const QString &p : ausgaben)
         geschrieben += QFileInfo(p).size();
-    std::printf("Import (%d clients, %d episodes; %lld bytes read, %lld written)  %7.1f ms  (floor %.1f ms, ratio %.1f)\n",
+    std::printf("Import (%d clients, %d episodes; %lld bytes read, %lld written)  %7.1f ms  "
+                "(floor %.1f ms, ratio %.1f)\n",
                 e.anzahlKlienten, e.anzahlBetreuungen, QFileInfo(kern).size() + QFileInfo(betr).size(), geschrieben,
                 zeit, boden, zeit / boden);
     for (const QString &s : std::as_const(schritte))

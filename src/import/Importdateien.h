@@ -65,7 +65,10 @@ public:
     void ersetze(qsizetype von, qsizetype laenge, QByteArrayView neu);
 
 private:
-    void wachse(qsizetype n) { m_daten.resize(size_t(std::max<qsizetype>(2 * qsizetype(m_daten.size()), m_laenge + n + 4096))); }
+    void wachse(qsizetype n)
+    {
+        m_daten.resize(size_t(std::max<qsizetype>(2 * qsizetype(m_daten.size()), m_laenge + n + 4096)));
+    }
     std::vector<char> m_daten;
     qsizetype m_laenge = 0;
 };
@@ -81,7 +84,8 @@ inline QByteArrayView feldNr(const Rohfelder &felder, int nr)
 // the first byte decide most comparisons without a library call.
 inline bool gleich(QByteArrayView a, QByteArrayView b)
 {
-    return a.size() == b.size() && (a.isEmpty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0));
+    return a.size() == b.size()
+           && (a.isEmpty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0));
 }
 
 // A text of the program's own in Windows-1252 (every such text has its bytes).

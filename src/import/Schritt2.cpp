@@ -334,7 +334,8 @@ private:
             if (!istLeerzeile(f))
                 aus += geprueft(f);
         } else if (n >= 12 && n <= 19) {
-            static constexpr std::array<const char *, 8> weitere{"550", "551", "552", "554", "555", "556", "558", "630"};
+            static constexpr std::array<const char *, 8> weitere{"550", "551", "552", "554",
+                                                                 "555", "556", "558", "630"};
             aus += weitere[n - 12];
         } else {
             m_hinweise->append(QStringLiteral("ParseFehler: icd0000"));

@@ -47,7 +47,8 @@ class NeueZeile {
 public:
     // semikolon receives the first copied value that holds a ";" (it would shift every later
     // column of the line).
-    NeueZeile(int spalten, std::optional<QString> *semikolon) : m_werte(spalten, QByteArrayView()), m_semikolon(semikolon) {}
+    NeueZeile(int spalten, std::optional<QString> *semikolon)
+        : m_werte(spalten, QByteArrayView()), m_semikolon(semikolon) {}
     // A value of the old line, copied as it stands.
     void kopiere(int spalte, QByteArrayView wert)
     {
@@ -234,9 +235,10 @@ QString konvertiereDatei(const QString &quelle, const QString &ziel,
         return !semikolon && aus.fehler() == Dateiergebnis::Ok;
     });
     const Dateiergebnis geschrieben = aus.schliesse();
-    if (semikolon)
-        return schrittFehlerText(SCHRITT3_NAME, zeilenFehler(herkunft, quelle, nr,
-                                                             wertFehler(*semikolon, QStringLiteral("enthält ein Semikolon."))));
+    if (semikolon) {
+        const QString was = wertFehler(*semikolon, QStringLiteral("enthält ein Semikolon."));
+        return schrittFehlerText(SCHRITT3_NAME, zeilenFehler(herkunft, quelle, nr, was));
+    }
     if (gelesen != Dateiergebnis::Ok)
         return schrittFehlerText(SCHRITT3_NAME, gelesen, quelle);
     if (geschrieben != Dateiergebnis::Ok)

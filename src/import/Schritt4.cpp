@@ -74,8 +74,8 @@ Dateiergebnis leseNichtLeere(const QString &pfad, QList<Eingabezeile> &zeilen)
 QString keineZahl(const Zeilenherkunft *herkunft, const QString &pfad, int zeilenNr, const QString &was,
                   const QString &wert)
 {
-    return schrittFehlerText(SCHRITT4_NAME, zeilenFehler(herkunft, pfad, zeilenNr,
-                                                         was + QStringLiteral(" \"") + wert + QStringLiteral("\" ist keine Zahl.")));
+    const QString text = was + QStringLiteral(" \"") + wert + QStringLiteral("\" ist keine Zahl.");
+    return schrittFehlerText(SCHRITT4_NAME, zeilenFehler(herkunft, pfad, zeilenNr, text));
 }
 
 // The identity lines of extraExp.txt by client id: the first line of each id, and where the

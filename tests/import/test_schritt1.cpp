@@ -111,10 +111,12 @@ TEST_F(Schritt1, FehlerBeendenDenLauf)
         {{kern}, {betreuung("7", "1", "01.01.2000", ""), betreuung("7", "2", "2000-01-01", "")},
          "Zeile 2: Das Beginndatum \"2000-01-01\" ist kein Datum."},
         // A begin is needed whatever the birth date says, also without a client line.
-        {{klient("8", "A", "B", "unbekannt")}, {"", betreuung("8", "1", "", "")}, "Zeile 2: Das Beginndatum \"\" ist kein Datum."},
+        {{klient("8", "A", "B", "unbekannt")}, {"", betreuung("8", "1", "", "")},
+         "Zeile 2: Das Beginndatum \"\" ist kein Datum."},
         {{kern}, {betreuung("5", "1", "2010-01-01", "")}, "Zeile 1: Das Beginndatum \"2010-01-01\" ist kein Datum."},
         // A line break in a value that a scratch line would carry.
-        {{kern, klient("8", "A\rB", "C", "unbekannt")}, {}, "Zeile 2: Der Wert \"A\u00B6B\" in Feld 2 enthält einen Zeilenumbruch."},
+        {{kern, klient("8", "A\rB", "C", "unbekannt")}, {},
+         "Zeile 2: Der Wert \"A\u00B6B\" in Feld 2 enthält einen Zeilenumbruch."},
         {{kern}, {betreuung("7", "1", "01.01.2000", "", {{40, "x\ry"}})},
          "Zeile 1: Der Wert \"x\u00B6y\" in Feld 40 enthält einen Zeilenumbruch."},
     };
