@@ -78,23 +78,15 @@ void raeumeAuf(const Importdateien &d)
 
 QString entferneDoppelteZeilen(const QString &pfad, const QString &pfadDummy)
 {
-    // A first read finds the hashes that more than one line has; only lines with such a hash
-    // are kept in memory, to be compared exactly.
-    QHash<size_t, int> anzahl;
-    const Dateiergebnis e = leseZeilenRoh(pfad, [&](QByteArrayView zeile) {
-        ++anzahl[qHash(zeile)];
-        return true;
-    });
-    if (e != Dateiergebnis::Ok)
-        return schrittFehlerText(NAME_DOPPELTE, e, pfad);
-    QSet<QByteArray> gesehen;
+    // Two differently seeded 64-bit hashes stand for the line, as a cryptographic hash once
+    // did at many times the cost: among the records of one database a collision is out of
+    // reach, and the file is read once.
+    QSet<std::pair<size_t, size_t>> gesehen;
     return schreibeUm(NAME_DOPPELTE, pfad, pfadDummy, [&](QByteArrayView zeile, Zeilenpuffer &neu) {
-        if (anzahl.value(qHash(zeile)) > 1) {
-            const QByteArray z = zeile.toByteArray();
-            if (gesehen.contains(z))
-                return false;
-            gesehen.insert(z);
-        }
+        const std::pair<size_t, size_t> h{qHash(zeile, 0), qHash(zeile, 0x9E3779B97F4A7C15ull)};
+        if (gesehen.contains(h))
+            return false;
+        gesehen.insert(h);
         neu += zeile;
         return true;
     });
