@@ -1,5 +1,6 @@
 // Times the whole import of a generated earlier-program data set of 10,000 clients and
-// 50,000 episodes against a raw read of its two input files.
+// 50,000 episodes against its floor: a raw read of its two input files and the bytes it
+// writes, flushed to disk.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "Benchdaten.h"
 #include "core/Meldung.h"
 #include "core/moMain.h"
 #include "import/Importlauf.h"
@@ -41,19 +43,6 @@ void erzeugeAltdaten(const QString &kern, const QString &betr, int klienten, int
     }
 }
 
-qint64 leseRoh(const QStringList &pfade)
-{
-    QElapsedTimer t;
-    t.start();
-    QByteArray puffer(1 << 20, Qt::Uninitialized);
-    for (const QString &p : pfade) {
-        QFile f(p);
-        f.open(QIODevice::ReadOnly);
-        while (f.read(puffer.data(), puffer.size()) > 0) {
-        }
-    }
-    return t.elapsed();
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -62,33 +51,61 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     initialisiereVariablen(dir.path());
     meldungstest::ein(); // a notice must not open a box
-    const QDir quellen(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../src/resources")));
+    // __FILE__ may be relative to the build directory, the parent of this program's folder.
+    const QDir build(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    const QDir quellen(QFileInfo(build, QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../src/resources")));
     for (const QString n : {"eKernAnweisung.txt", "eDiagAnweisung.txt"})
-        QFile::copy(quellen.filePath(n), dir.filePath(n));
+        if (!QFile::copy(quellen.filePath(n), dir.filePath(n))) {
+            std::printf("Instruction file missing: %s\n", qPrintable(quellen.filePath(n)));
+            return 1;
+        }
     QDir().mkpath(pfadDaten);
-    for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat})
-        QFile(p).open(QIODevice::WriteOnly);
 
     const QString kern = dir.filePath(QStringLiteral("kernDat.txt"));
     const QString betr = dir.filePath(QStringLiteral("betreuungenDat.txt"));
     erzeugeAltdaten(kern, betr, 10000, 5);
-    const qint64 basis = qMax<qint64>(1, leseRoh({kern, betr}));
-    QElapsedTimer t;
-    t.start();
-    QStringList schritte; // the time at which each step's status appears
-    const Importergebnis e = starteImport(kern, betr, [&](const QString &status, int) {
-        schritte << QString::number(t.elapsed()) + QStringLiteral(" ms ") + status;
-    });
-    const qint64 zeit = t.elapsed();
-    if (!e.fehler.isEmpty() || !meldungstest::gezeigt().isEmpty()) {
-        std::printf("Import failed: %s %s\n", qPrintable(e.fehler), qPrintable(meldungstest::texte().value(0)));
-        return 1;
+    // The best of three runs, each over an empty database; the times at which each step's
+    // status appears are those of the best run.
+    double zeit = 0;
+    Importergebnis e;
+    QStringList schritte;
+    for (int lauf = 0; lauf < 3; ++lauf) {
+        for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat})
+            QFile(p).open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QElapsedTimer t;
+        QStringList s;
+        const double ms = benchdaten::miss([&] {
+            t.start();
+            e = starteImport(kern, betr, [&](const QString &status, int) {
+                s << QString::number(t.elapsed()).rightJustified(6) + QStringLiteral(" ms ") + status;
+            });
+        });
+        if (!e.fehler.isEmpty() || !meldungstest::gezeigt().isEmpty()) {
+            std::printf("Import failed: %s %s\n", qPrintable(e.fehler), qPrintable(meldungstest::texte().value(0)));
+            return 1;
+        }
+        if (lauf == 0 || ms < zeit) {
+            zeit = ms;
+            schritte = s;
+        }
     }
-    std::printf("Import (%d clients, %d episodes, %lld bytes read)  %6lld ms  (raw read: %lld ms, ratio %.1f)\n",
-                e.anzahlKlienten, e.anzahlBetreuungen, QFileInfo(kern).size() + QFileInfo(betr).size(), zeit,
-                basis, double(zeit) / double(basis));
+    // The floor: its two input files read, the bytes it writes (the three data files and the
+    // list) written and flushed.
+    const QStringList ausgaben{pfadKernDat, pfadBetrDat, pfadDiagDat, pfadImportDatenListe};
+    const double boden = benchdaten::besteVonDrei([&] {
+        benchdaten::leseRoh(kern);
+        benchdaten::leseRoh(betr);
+        for (const QString &p : ausgaben)
+            benchdaten::kopiereMitFlush(p);
+    });
+    qint64 geschrieben = 0;
+    for (const QString &p : ausgaben)
+        geschrieben += QFileInfo(p).size();
+    std::printf("Import (%d clients, %d episodes; %lld bytes read, %lld written)  %7.1f ms  "
+                "(floor %.1f ms, ratio %.1f)\n",
+                e.anzahlKlienten, e.anzahlBetreuungen, QFileInfo(kern).size() + QFileInfo(betr).size(), geschrieben,
+                zeit, boden, zeit / boden);
     for (const QString &s : std::as_const(schritte))
-        if (!s.endsWith(QLatin1String("Bereit")))
-            std::printf("  %s\n", qPrintable(s));
+        std::printf("  %s\n", qPrintable(s));
     return 0;
 }

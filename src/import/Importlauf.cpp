@@ -1,6 +1,5 @@
 #include "Importlauf.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QHash>
 #include <QSet>
@@ -10,7 +9,9 @@
 #include "Schritt3.h"
 #include "Schritt4.h"
 #include "Zeilenausgabe.h"
+#include "core/Rohfeld.h"
 #include "core/Sammelaenderung.h"
+#include "core/Win1252.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
 
@@ -43,15 +44,17 @@ const QString NAME_STATUS = QStringLiteral("setze Klientenstatus");
 const QString NAME_LISTE = QStringLiteral("schreibe importDatenListe");
 const QString NAME_ABSCHLUSS = QStringLiteral("übernehme die Daten");
 
-// Rewrites a scratch file through pfadDummy: neu gets each line and returns the line to
-// write, or nullopt to drop it. "" or the error message.
+// Rewrites a scratch file through pfadDummy: neu gets each line as read and writes the line
+// to keep into its second argument, or returns false to drop it. "" or the error message.
 QString schreibeUm(const QString &schritt, const QString &pfad, const QString &pfadDummy,
-                   const std::function<std::optional<QString>(const QString &)> &neu)
+                   const std::function<bool(QByteArrayView, Zeilenpuffer &)> &neu)
 {
     Zeilenausgabe aus(pfadDummy);
-    const Dateiergebnis gelesen = leseZeilen(pfad, [&](const QString &zeile) {
-        if (const auto z = neu(zeile))
-            aus.schreibe(*z);
+    Zeilenpuffer zeile;
+    const Dateiergebnis gelesen = leseZeilenRoh(pfad, [&](QByteArrayView alt) {
+        zeile.leere();
+        if (neu(alt, zeile))
+            aus.schreibeRoh(zeile.ansicht());
         return aus.fehler() == Dateiergebnis::Ok;
     });
     const Dateiergebnis geschrieben = aus.schliesse();
@@ -75,15 +78,17 @@ void raeumeAuf(const Importdateien &d)
 
 QString entferneDoppelteZeilen(const QString &pfad, const QString &pfadDummy)
 {
-    // A line's SHA-1 stands for the line: records are long, and a collision is out of reach.
-    QSet<QByteArray> gesehen;
-    return schreibeUm(NAME_DOPPELTE, pfad, pfadDummy, [&](const QString &zeile) -> std::optional<QString> {
-        const QByteArray h = QCryptographicHash::hash(
-            QByteArrayView(reinterpret_cast<const char *>(zeile.utf16()), zeile.size() * 2), QCryptographicHash::Sha1);
+    // Two differently seeded 64-bit hashes stand for the line, as a cryptographic hash once
+    // did at many times the cost: among the records of one database a collision is out of
+    // reach, and the file is read once.
+    QSet<std::pair<size_t, size_t>> gesehen;
+    return schreibeUm(NAME_DOPPELTE, pfad, pfadDummy, [&](QByteArrayView zeile, Zeilenpuffer &neu) {
+        const std::pair<size_t, size_t> h{qHash(zeile, 0), qHash(zeile, 0x9E3779B97F4A7C15ull)};
         if (gesehen.contains(h))
-            return std::nullopt;
+            return false;
         gesehen.insert(h);
-        return zeile;
+        neu += zeile;
+        return true;
     });
 }
 
@@ -91,40 +96,53 @@ QString markiereImportierteDatensaetze(const QString &pfadBetrDat, const QString
                                        const QString &pfadDummy)
 {
     // Nationality of the first earlier client line of each id.
-    QHash<qint32, QString> nation;
-    const Dateiergebnis e = leseZeilen(pfadKernDatAlt, [&](const QString &zeile) {
-        if (const auto id = leseSchluessel(getFeld(zeile, 1)); id && !nation.contains(*id))
-            nation.insert(*id, getFeld(zeile, 9));
+    QHash<qint32, QByteArray> nation;
+    const Dateiergebnis e = leseZeilenRoh(pfadKernDatAlt, [&](QByteArrayView zeile) {
+        const auto id = leseSchluessel(rohFeld(zeile, 1).value_or(QByteArrayView()));
+        if (id && !nation.contains(*id))
+            nation.insert(*id, rohFeld(zeile, 9).value_or(QByteArrayView()).toByteArray());
         return true;
     });
     if (e != Dateiergebnis::Ok)
         return schrittFehlerText(NAME_MARKIERE, e, pfadKernDatAlt);
     const int anzahl = anzFelderBetr;
-    return schreibeUm(NAME_MARKIERE, pfadBetrDat, pfadDummy, [&](const QString &zeile) -> std::optional<QString> {
-        QStringList f = zeile.split(trenner);
+    static const QByteArray problematik = kodiert(QStringLiteral("Eigene Problematik"));
+    Rohfelder f;
+    return schreibeUm(NAME_MARKIERE, pfadBetrDat, pfadDummy, [&](QByteArrayView zeile, Zeilenpuffer &neu) {
+        zerlegeRoh(zeile, TRENN_BYTE, f);
+        while (f.size() < anzahl - 1)
+            f.append(QByteArrayView());
         f.resize(anzahl - 1);
         const auto id = leseSchluessel(f[0]);
-        if (id && nation.value(*id) == QLatin1String("Deutsche(r)"))
-            f[8] = QStringLiteral("Deutschland");
-        f[5] = QStringLiteral("Eigene Problematik");
-        return f.join(trenner) + trenner + QStringLiteral("Importierter Datensatz");
+        if (id && nation.value(*id) == "Deutsche(r)")
+            f[8] = "Deutschland";
+        f[5] = problematik;
+        for (QByteArrayView feld : f) {
+            neu += feld;
+            neu += TRENN_BYTE;
+        }
+        neu += "Importierter Datensatz";
+        return true;
     });
 }
 
 QString setzeKlientenStatus(const QString &pfadKernDat, const QString &pfadBetrDat, const QString &pfadDummy)
 {
-    QHash<QString, bool> offen; // client id -> has an open episode
-    const Dateiergebnis e = leseZeilen(pfadBetrDat, [&](const QString &zeile) {
-        bool &o = offen[getFeld(zeile, 1)];
-        o = o || getFeld(zeile, 4) == QLatin1String("offen");
+    QHash<QByteArray, bool> offen; // client id -> has an open episode
+    const Dateiergebnis e = leseZeilenRoh(pfadBetrDat, [&](QByteArrayView zeile) {
+        bool &o = offen[rohFeld(zeile, 1).value_or(QByteArrayView()).toByteArray()];
+        o = o || rohFeld(zeile, 4) == QByteArrayView("offen");
         return true;
     });
     if (e != Dateiergebnis::Ok)
         return schrittFehlerText(NAME_STATUS, e, pfadBetrDat);
-    return schreibeUm(NAME_STATUS, pfadKernDat, pfadDummy, [&](const QString &zeile) -> std::optional<QString> {
-        const auto o = offen.constFind(getFeld(zeile, KernFeld::kernID));
-        const QString status = o == offen.cend() ? QString() : *o ? QStringLiteral("o") : QStringLiteral("a");
-        return setFeld(zeile, KernFeld::betrao, status);
+    return schreibeUm(NAME_STATUS, pfadKernDat, pfadDummy, [&](QByteArrayView zeile, Zeilenpuffer &neu) {
+        const auto o = offen.constFind(rohFeld(zeile, KernFeld::kernID).value_or(QByteArrayView()).toByteArray());
+        const QByteArrayView status = o == offen.cend() ? "" : *o ? "o" : "a";
+        neu += zeile;
+        if (const auto feld = rohFeld(zeile, KernFeld::betrao))
+            neu.ersetze(feld->data() - zeile.data(), feld->size(), status);
+        return true;
     });
 }
 
@@ -143,9 +161,10 @@ QString schreibeImportDatenListe(const QString &pfadListe, const QString &pfadKe
     if (e != Dateiergebnis::Ok)
         return schrittFehlerText(NAME_LISTE, e, pfadKernDat);
     QStringList liste{QStringLiteral("kernID\tbetrID\tNachname\tVorname")};
-    e = leseZeilen(pfadBetrDat, [&](const QString &zeile) {
-        const QString id = getFeld(zeile, 1);
-        liste << id + QLatin1Char('\t') + getFeld(zeile, 2) + QLatin1Char('\t') + namen.value(id);
+    e = leseZeilenRoh(pfadBetrDat, [&](QByteArrayView zeile) {
+        const QString id = win1252::dekodiere(rohFeld(zeile, 1).value_or(QByteArrayView()));
+        liste << id + QLatin1Char('\t') + win1252::dekodiere(rohFeld(zeile, 2).value_or(QByteArrayView()))
+                     + QLatin1Char('\t') + namen.value(id);
         ++anzahlBetreuungen;
         return true;
     });
@@ -176,13 +195,21 @@ Importergebnis starteImport(const QString &pfadKernDatAlt, const QString &pfadBe
         if (erg.fehler.isEmpty())
             zeige(bereit, -1);
     };
+    // Messages about a value name the user's file and line, not the scratch file.
+    Zeilenherkunft kernHerkunft, betrHerkunft;
     schritt(SCHRITT1_NAME, 1, [&] {
-        return varnelZuExport(pfadKernDatAlt, pfadBetrDatAlt, d.kernExp, d.betrExp, d.extraExp);
+        return varnelZuExport(pfadKernDatAlt, pfadBetrDatAlt, d.kernExp, d.betrExp, d.extraExp, &kernHerkunft,
+                              &betrHerkunft);
     });
-    schritt(SCHRITT2_NAME, 2, [&] { return exportZuAltKDS(d.kernExp, d.betrExp, d.aKDSKern, d.aKDSDiagnose); });
-    schritt(SCHRITT3_NAME, 3, [&] { return altKDSzuKDS(d.aKDSKern, d.aKDSDiagnose, d.kdsKern, d.kdsDiagnose); });
+    schritt(SCHRITT2_NAME, 2, [&] {
+        return exportZuAltKDS(d.kernExp, d.betrExp, d.aKDSKern, d.aKDSDiagnose, &betrHerkunft);
+    });
+    schritt(SCHRITT3_NAME, 3, [&] {
+        return altKDSzuKDS(d.aKDSKern, d.aKDSDiagnose, d.kdsKern, d.kdsDiagnose, &betrHerkunft);
+    });
     schritt(SCHRITT4_NAME, 4, [&] {
-        return kdsZuNordax(d.kdsKern, d.kdsDiagnose, d.kernDat, d.betrDat, d.diagDat, d.extraExp);
+        return kdsZuNordax(d.kdsKern, d.kdsDiagnose, d.kernDat, d.betrDat, d.diagDat, d.extraExp, &kernHerkunft,
+                           &betrHerkunft);
     });
     if (erg.fehler.isEmpty())
         zeige(bereit, 5);

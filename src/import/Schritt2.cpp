@@ -7,6 +7,8 @@
 #include "Importdateien.h"
 #include "Zeilenausgabe.h"
 #include "core/Meldung.h"
+#include "core/Rohfeld.h"
+#include "core/Win1252.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
 
@@ -82,16 +84,17 @@ bool leseAnweisungen(const QString &pfad, int anzahl, QList<Anweisungssatz> &sae
     return true;
 }
 
-bool istDatumFrueherGleich(const QString &datum1, const QString &datum2)
+bool istDatumFrueherGleich(QByteArrayView datum1, QByteArrayView datum2)
 {
-    const auto zerlege = [](const QString &d) -> std::optional<std::array<int, 3>> {
-        if (!leseDeutschesDatum(d) || d.contains(QLatin1Char('/')) || d.contains(QLatin1Char(',')))
+    // Year as written: a year below 100 is 1966 to 2065 here, unlike the reading of a date.
+    const auto zerlege = [](QByteArrayView d) -> std::optional<std::array<int, 3>> {
+        int jahr = 0;
+        const auto datum = leseDeutschesDatum(d, &jahr);
+        if (!datum || d.contains('/') || d.contains(','))
             return std::nullopt;
-        const QStringList teile = d.trimmed().split(QLatin1Char('.'));
-        int jahr = teile[2].toInt();
         if (jahr < 100)
             jahr += jahr >= 66 ? 1900 : 2000;
-        return std::array<int, 3>{jahr, teile[1].toInt(), teile[0].toInt()};
+        return std::array<int, 3>{jahr, datum->month(), datum->day()};
     };
     const auto a = zerlege(datum1), b = zerlege(datum2);
     return a && b && *a <= *b;
@@ -100,201 +103,258 @@ bool istDatumFrueherGleich(const QString &datum1, const QString &datum2)
 namespace {
 // What step 2 takes of a client's kernExp.txt line.
 struct Klientendaten {
-    QString jahr, geschlecht, nation;
+    QByteArray jahr, geschlecht, nation;
 };
+
+enum class Typ { Wert, Option, Betend, Icdpsy, LebSit, LebSitLeer, Erstkos, Icd0000, BetDau, Unbekannt };
+
+// An instruction with its texts as the bytes they are compared with and written as.
+struct RohAnweisung {
+    int argNr = 0;
+    Typ typ = Typ::Unbekannt;
+    std::array<QByteArray, 13> von, nach;
+};
+
+RohAnweisung alsRoh(const Anweisungssatz &a)
+{
+    static const QHash<QString, Typ> typen{
+        {QStringLiteral("wert"), Typ::Wert},       {QStringLiteral("option"), Typ::Option},
+        {QStringLiteral("betend"), Typ::Betend},   {QStringLiteral("icdpsy"), Typ::Icdpsy},
+        {QStringLiteral("lebSit"), Typ::LebSit},   {QStringLiteral("lebSitLEER"), Typ::LebSitLeer},
+        {QStringLiteral("erstkos"), Typ::Erstkos}, {QStringLiteral("icd0000"), Typ::Icd0000},
+        {QStringLiteral("betDau"), Typ::BetDau},
+    };
+    RohAnweisung r;
+    r.argNr = a.argNr;
+    r.typ = typen.value(a.typ, Typ::Unbekannt);
+    for (int p = 0; p < 13; ++p) {
+        // Read from a Windows-1252 file, every text has its bytes.
+        r.von[p] = kodiert(a.optionVon[p]);
+        r.nach[p] = kodiert(a.optionNach[p]);
+    }
+    return r;
+}
+
+bool istLeerOderBlank(QByteArrayView s) { return s.isEmpty() || s == " "; }
 
 // The columns of one export line for one instruction file.
 class Durchlauf {
 public:
     Durchlauf(const QList<Anweisungssatz> &saetze, const QList<Anweisungssatz> &kernSaetze, bool diagnose)
-        : m_saetze(saetze), m_diagnose(diagnose),
-          m_beginnFeld(kernSaetze[3].argNr), m_endeFeld(kernSaetze[4].argNr) {}
+        : m_diagnose(diagnose), m_beginnFeld(kernSaetze[3].argNr), m_endeFeld(kernSaetze[4].argNr)
+    {
+        for (const Anweisungssatz &a : saetze)
+            m_saetze.append(alsRoh(a));
+    }
 
-    // felder: the export line split, index 0 = field 1. hinweise receives the notices.
-    QString zeile(const QString &exportZeile, const QStringList &felder, const Klientendaten *klient,
-                  QStringList &hinweise)
+    // Builds in aus the old-layout line of the export line zeile, split into felder (index 0
+    // = field 1). hinweise receives the notices.
+    void zeile(QByteArrayView exportZeile, const Rohfelder &felder, const Klientendaten *klient,
+               QStringList &hinweise, Zeilenpuffer &aus)
     {
         ++m_zaehler;
-        m_exportZeile = &exportZeile;
+        m_kommaWert.reset();
+        m_exportZeile = exportZeile;
         m_felder = &felder;
         m_hinweise = &hinweise;
-        QString aus = QStringLiteral("2,");
-        aus.reserve(4 * m_saetze.size());
+        aus.leere();
+        aus += "2,";
         for (int spalte = 2; spalte <= m_saetze.size(); ++spalte) {
-            const std::optional<QString> fest = m_diagnose ? festeDiagSpalte(spalte) : festeKernSpalte(spalte, klient);
-            if (fest)
-                aus += *fest + QLatin1Char(',');
+            if (m_diagnose ? festeDiagSpalte(spalte, aus) : festeKernSpalte(spalte, klient, aus))
+                aus += ',';
             else
                 nachAnweisung(spalte, aus);
         }
-        return aus;
     }
+
+    // The first value of the last line that holds a comma: written into the line, it would
+    // shift every later column.
+    const std::optional<QString> &kommaWert() const { return m_kommaWert; }
 
 private:
-    QString feld(int nr) const { return nr >= 1 && nr <= m_felder->size() ? m_felder->at(nr - 1) : QString(); }
-    static bool istLeerOderBlank(const QString &s) { return s.isEmpty() || s == QLatin1String(" "); }
-
-    std::optional<QString> festeKernSpalte(int spalte, const Klientendaten *k) const
+    QByteArrayView geprueft(QByteArrayView wert)
     {
+        if (!m_kommaWert && wert.contains(','))
+            m_kommaWert = win1252::dekodiere(wert);
+        return wert;
+    }
+    QByteArrayView feld(int nr) const { return feldNr(*m_felder, nr); }
+
+    // Appends the value of a column with a fixed rule; false for the other columns.
+    bool festeKernSpalte(int spalte, const Klientendaten *k, Zeilenpuffer &aus)
+    {
+        static const QByteArray maennlich = kodiert(QStringLiteral("Männlich"));
+        static const QByteArray eu = kodiert(QStringLiteral("Bürger eines EU-Landes"));
         switch (spalte) {
         case 6: {
-            const QString g = k ? k->geschlecht : QString();
-            return QString::fromLatin1(g == QStringLiteral("Männlich") ? "1" : g == QStringLiteral("Weiblich") ? "2" : "0");
+            const QByteArrayView g = k ? QByteArrayView(k->geschlecht) : QByteArrayView();
+            aus += g == maennlich ? '1' : g == "Weiblich" ? '2' : '0';
+            return true;
         }
         case 7: {
-            const QString jahr = k ? k->jahr : QString();
-            if (istLeerOderBlank(jahr) || istUnbekannt(jahr))
-                return QString();
-            return istDatumFrueherGleich(QStringLiteral("01.07.") + jahr, feld(3)) ? feld(152) : QString();
+            const QByteArrayView jahr = k ? QByteArrayView(k->jahr) : QByteArrayView();
+            if (!istLeerOderBlank(jahr) && !istUnbekannt(jahr)
+                && istDatumFrueherGleich(QByteArray("01.07.").append(jahr), feld(3)))
+                aus += geprueft(feld(152));
+            return true;
         }
         case 9: {
-            const QString n = k ? k->nation : QString();
-            return QString::fromLatin1(n == QStringLiteral("Deutsche(r)")              ? "1"
-                                       : n == QStringLiteral("Bürger eines EU-Landes") ? "2"
-                                       : n == QStringLiteral("Sonstige")               ? "3"
-                                                                                        : "0");
+            const QByteArrayView n = k ? QByteArrayView(k->nation) : QByteArrayView();
+            aus += n == "Deutsche(r)" ? '1' : n == eu ? '2' : n == "Sonstige" ? '3' : '0';
+            return true;
         }
         }
-        return std::nullopt;
+        return false;
     }
 
-    std::optional<QString> festeDiagSpalte(int spalte) const
+    bool festeDiagSpalte(int spalte, Zeilenpuffer &aus) const
     {
         if (spalte >= 5 && spalte <= 14) {
-            const QString f = feld(51 + 4 * (spalte - 5));
-            return QString::fromLatin1(istLeerOderBlank(f) ? "0" : f == QLatin1String("10") ? "1" : "2");
+            const QByteArrayView f = feld(51 + 4 * (spalte - 5));
+            aus += istLeerOderBlank(f) ? '0' : f == "10" ? '1' : '2';
+            return true;
         }
-        if (spalte == 15 || spalte == 17)
-            return QString::fromLatin1(istLeerOderBlank(feld(spalte == 15 ? 91 : 123)) ? "0" : "2");
+        if (spalte == 15 || spalte == 17) {
+            aus += istLeerOderBlank(feld(spalte == 15 ? 91 : 123)) ? '0' : '2';
+            return true;
+        }
         if (spalte == 16) {
+            char wert = '0';
             for (int f = 95; f <= 119; f += 4)
                 if (!istLeerOderBlank(feld(f)))
-                    return QStringLiteral("2");
-            return QStringLiteral("0");
+                    wert = '2';
+            aus += wert;
+            return true;
         }
-        return std::nullopt;
+        return false;
     }
 
-    void nachAnweisung(int spalte, QString &aus)
+    void nachAnweisung(int spalte, Zeilenpuffer &aus)
     {
-        const Anweisungssatz &a = m_saetze[spalte - 1];
-        const auto schreibe = [&](const QString &wert) { aus += wert + QLatin1Char(','); };
+        const RohAnweisung &a = m_saetze[spalte - 1];
+        const auto schreibe = [&](QByteArrayView wert) {
+            aus += wert;
+            aus += ',';
+        };
         if (a.argNr == 0)
             return schreibe({});
-        const QString wert = feld(a.argNr);
-        if (a.typ == QLatin1String("wert"))
-            return schreibe(wert);
-        if (a.typ == QLatin1String("option")) {
-            const QString w = wert == QLatin1String(" ") ? QString() : wert;
+        const QByteArrayView wert = feld(a.argNr);
+        switch (a.typ) {
+        case Typ::Wert: return schreibe(geprueft(wert));
+        case Typ::Option: {
+            const QByteArrayView w = wert == " " ? QByteArrayView() : wert;
             for (int p = 0; p < 13; ++p)
-                if (a.optionVon[p] == w)
-                    return schreibe(a.optionNach[p]);
-            m_hinweise->append(QStringLiteral("Fehler in Optionsparsing ! \r") + *m_exportZeile
+                if (gleich(a.von[p], w))
+                    return schreibe(a.nach[p]);
+            m_hinweise->append(QStringLiteral("Fehler in Optionsparsing ! \r") + win1252::dekodiere(m_exportZeile)
                                + QStringLiteral("\r\rakt.parseSatz: ") + QString::number(m_zaehler)
                                + QStringLiteral("\rZelk-Arg#: ") + QString::number(spalte)
                                + QStringLiteral("\rVarnel-Arg#: ") + QString::number(a.argNr)
-                               + QStringLiteral("\rVarnel: '") + w + QStringLiteral("' nicht gefunden"));
+                               + QStringLiteral("\rVarnel: '") + win1252::dekodiere(w)
+                               + QStringLiteral("' nicht gefunden"));
             return schreibe({});
         }
-        if (a.typ == QLatin1String("betend"))
-            return schreibe(wert == QLatin1String("OFFEN") ? QString() : wert);
-        if (a.typ == QLatin1String("icdpsy")) {
-            if (wert == QLatin1String("."))
+        case Typ::Betend: return schreibe(wert == "OFFEN" ? QByteArrayView() : geprueft(wert));
+        case Typ::Icdpsy:
+            if (wert == ".")
                 return schreibe({});
+            geprueft(wert);
             if (m_diagnose && spalte >= 204 && spalte <= 207)
-                return schreibe(QLatin1Char('F') + wert);
-            if (m_diagnose && spalte >= 208 && spalte <= 211)
-                return schreibe(QLatin1Char('G') + wert);
+                aus += 'F';
+            else if (m_diagnose && spalte >= 208 && spalte <= 211)
+                aus += 'G';
             return schreibe(wert);
-        }
-        if (a.typ == QLatin1String("lebSit"))
-            return lebSit(wert, aus);
-        if (a.typ == QLatin1String("lebSitLEER"))
-            return;
-        if (a.typ == QLatin1String("erstkos")) {
+        case Typ::LebSit: return lebSit(wert, aus);
+        case Typ::LebSitLeer: return;
+        case Typ::Erstkos: {
             static constexpr std::array<std::pair<int, const char *>, 6> reihe{
                 {{9, "1"}, {13, "46"}, {10, "47"}, {12, "48"}, {14, "45"}, {11, "2"}}};
             for (const auto &[f, code] : reihe)
-                if (feld(f) == QLatin1String("1"))
-                    return schreibe(QString::fromLatin1(code));
-            return schreibe(QStringLiteral("0"));
+                if (feld(f) == "1")
+                    return schreibe(code);
+            return schreibe("0");
         }
-        if (a.typ == QLatin1String("icd0000"))
-            return schreibe(icd0000(wert));
-        if (a.typ == QLatin1String("betDau")) {
-            const QString beginn = feld(m_beginnFeld), ende = feld(m_endeFeld);
-            const auto b = leseDeutschesDatum(beginn), e = leseDeutschesDatum(ende);
-            if (ende != QLatin1String("OFFEN") && b && e)
-                return schreibe(QString::number(b->daysTo(*e) + 1));
+        case Typ::Icd0000:
+            icd0000(wert, aus);
+            aus += ',';
+            return;
+        case Typ::BetDau: {
+            const QByteArrayView ende = feld(m_endeFeld);
+            const auto b = leseDeutschesDatum(feld(m_beginnFeld)), e = leseDeutschesDatum(ende);
+            if (ende != "OFFEN" && b && e)
+                return schreibe(QByteArray::number(b->daysTo(*e) + 1));
             return schreibe({});
         }
-        schreibe(QStringLiteral("ANWEISUNGSDATENFEHLER!"));
+        case Typ::Unbekannt: return schreibe("ANWEISUNGSDATENFEHLER!");
+        }
     }
 
-    void lebSit(const QString &wert, QString &aus)
+    void lebSit(QByteArrayView wert, Zeilenpuffer &aus)
     {
-        std::array<const char *, 6> flag;
-        flag.fill(istLeerOderBlank(wert) ? "0" : "1");
-        if (wert == QLatin1String("alleinlebend"))
-            flag[0] = "2";
-        else if (wert == QLatin1String("mit PartnerIn"))
-            flag[1] = "2";
-        else if (wert == QLatin1String("mit Kindern"))
-            flag[2] = "2";
-        else if (wert == QLatin1String("mit PartnerIn und Kind(ern)"))
-            flag[1] = flag[2] = "2";
-        else if (wert == QLatin1String("mit Elternteil"))
-            flag[3] = "2";
-        else if (wert == QLatin1String("mit Freunden / Bekannten"))
-            flag[4] = "2";
-        else if (wert == QLatin1String("mit sonstigen Personen"))
-            flag[5] = "2";
+        std::array<char, 6> flag;
+        flag.fill(istLeerOderBlank(wert) ? '0' : '1');
+        if (wert == "alleinlebend")
+            flag[0] = '2';
+        else if (wert == "mit PartnerIn")
+            flag[1] = '2';
+        else if (wert == "mit Kindern")
+            flag[2] = '2';
+        else if (wert == "mit PartnerIn und Kind(ern)")
+            flag[1] = flag[2] = '2';
+        else if (wert == "mit Elternteil")
+            flag[3] = '2';
+        else if (wert == "mit Freunden / Bekannten")
+            flag[4] = '2';
+        else if (wert == "mit sonstigen Personen")
+            flag[5] = '2';
         else if (!istLeerOderBlank(wert))
             m_hinweise->append(QStringLiteral("ParseFehler: lebSit"));
-        for (const char *f : flag)
-            aus += QLatin1String(f) + QStringLiteral(",,");
+        for (char f : flag) {
+            aus += f;
+            aus += ",,";
+        }
     }
 
-    QString icd0000(const QString &wert)
+    void icd0000(QByteArrayView wert, Zeilenpuffer &aus)
     {
         const int n = int(std::nearbyint(leseZahlAmAnfang(wert)));
-        if (n == 0)
-            return QStringLiteral("0");
-        if (n >= 1 && n <= 10) {
-            const QString s = feld(4 * n + 47);
+        if (n == 0) {
+            aus += '0';
+        } else if (n >= 1 && n <= 10) {
+            const QByteArrayView s = feld(4 * n + 47);
             if (s.isEmpty())
-                return QString::number(n + 9);
-            if (s.startsWith(QLatin1Char('1')))
-                return QString::number((n + 9) * 10 + 1);
-            if (s.startsWith(QLatin1Char('2')))
-                return QString::number((n + 9) * 10 + 2);
-            return {};
+                aus += QByteArray::number(n + 9);
+            else if (s.startsWith('1'))
+                aus += QByteArray::number((n + 9) * 10 + 1);
+            else if (s.startsWith('2'))
+                aus += QByteArray::number((n + 9) * 10 + 2);
+        } else if (n == 11) {
+            const QByteArrayView f = feld(91);
+            aus += "50";
+            if (!istLeerzeile(f))
+                aus += geprueft(f);
+        } else if (n >= 12 && n <= 19) {
+            static constexpr std::array<const char *, 8> weitere{"550", "551", "552", "554",
+                                                                 "555", "556", "558", "630"};
+            aus += weitere[n - 12];
+        } else {
+            m_hinweise->append(QStringLiteral("ParseFehler: icd0000"));
         }
-        if (n == 11) {
-            const QString f = feld(91);
-            return QStringLiteral("50") + (f.trimmed().isEmpty() ? QString() : f);
-        }
-        static constexpr std::array<const char *, 8> weitere{"550", "551", "552", "554", "555", "556", "558", "630"};
-        if (n >= 12 && n <= 19)
-            return QString::fromLatin1(weitere[n - 12]);
-        m_hinweise->append(QStringLiteral("ParseFehler: icd0000"));
-        return {};
     }
 
-    const QList<Anweisungssatz> &m_saetze;
+    QList<RohAnweisung> m_saetze;
     bool m_diagnose;
     int m_beginnFeld, m_endeFeld;
     qint64 m_zaehler = 0;
-    const QString *m_exportZeile = nullptr;
-    const QStringList *m_felder = nullptr;
+    QByteArrayView m_exportZeile;
+    const Rohfelder *m_felder = nullptr;
     QStringList *m_hinweise = nullptr;
+    std::optional<QString> m_kommaWert;
 };
-} // namespace
 
-namespace {
 QString konvertiere(const QString &pfadKernExp, const QString &pfadBetrExp, const QString &pfadAKDSKern,
                     const QString &pfadAKDSDiagnose, const QString &pfadKernAnweisung,
-                    const QString &pfadDiagAnweisung)
+                    const QString &pfadDiagAnweisung, const Zeilenherkunft *herkunft)
 {
     QString fehler;
     QList<Anweisungssatz> kernSaetze, diagSaetze;
@@ -304,10 +364,12 @@ QString konvertiere(const QString &pfadKernExp, const QString &pfadBetrExp, cons
 
     // The first kernExp.txt line of each leading number, as a scan from the start finds it.
     QHash<double, Klientendaten> klienten;
-    Dateiergebnis e = leseZeilen(pfadKernExp, [&](const QString &zeile) {
+    Dateiergebnis e = leseZeilenRoh(pfadKernExp, [&](QByteArrayView zeile) {
         const double id = leseZahlAmAnfang(zeile);
-        if (!klienten.contains(id))
-            klienten.insert(id, {getFeld(zeile, 7), getFeld(zeile, 8), getFeld(zeile, 9)});
+        if (!klienten.contains(id)) {
+            const auto f = [&](int nr) { return rohFeld(zeile, nr).value_or(QByteArrayView()).toByteArray(); };
+            klienten.insert(id, {f(7), f(8), f(9)});
+        }
         return true;
     });
     if (e != Dateiergebnis::Ok)
@@ -322,23 +384,32 @@ QString konvertiere(const QString &pfadKernExp, const QString &pfadBetrExp, cons
     // pass's, as two passes would show them.
     QStringList kernHinweise, diagHinweise;
     qint64 nr = 0;
-    e = leseZeilen(pfadBetrExp, [&](const QString &zeile) {
+    Rohfelder felder;
+    Zeilenpuffer kernZeile, diagZeile;
+    e = leseZeilenRoh(pfadBetrExp, [&](QByteArrayView zeile) {
         ++nr;
-        const QStringList felder = zeile.split(trenner);
+        zerlegeRoh(zeile, TRENN_BYTE, felder);
         if (felder.size() > MAX_EXPORTFELDER) {
-            fehler = zeilenFehler(pfadBetrExp, nr, QStringLiteral("Die Zeile hat mehr als ")
+            fehler = zeilenFehler(herkunft, pfadBetrExp, nr, QStringLiteral("Die Zeile hat mehr als ")
                                                        + QString::number(MAX_EXPORTFELDER) + QStringLiteral(" Felder."));
             return false;
         }
         const auto id = leseSchluessel(felder[0]);
         if (!id) {
-            fehler = zeilenFehler(pfadBetrExp, nr, QStringLiteral("Die Klientennummer \"") + felder[0]
+            fehler = zeilenFehler(herkunft, pfadBetrExp, nr, QStringLiteral("Die Klientennummer \"")
+                                                       + win1252::dekodiere(felder[0])
                                                        + QStringLiteral("\" ist keine Zahl."));
             return false;
         }
         const auto k = klienten.constFind(double(*id));
-        kern.schreibe(kernLauf.zeile(zeile, felder, k == klienten.cend() ? nullptr : &*k, kernHinweise));
-        diag.schreibe(diagLauf.zeile(zeile, felder, nullptr, diagHinweise));
+        kernLauf.zeile(zeile, felder, k == klienten.cend() ? nullptr : &*k, kernHinweise, kernZeile);
+        diagLauf.zeile(zeile, felder, nullptr, diagHinweise, diagZeile);
+        kern.schreibeRoh(kernZeile.ansicht());
+        diag.schreibeRoh(diagZeile.ansicht());
+        if (const auto &w = kernLauf.kommaWert() ? kernLauf.kommaWert() : diagLauf.kommaWert()) {
+            fehler = zeilenFehler(herkunft, pfadBetrExp, nr, wertFehler(*w, QStringLiteral("enthält ein Komma.")));
+            return false;
+        }
         for (const QString &h : std::as_const(kernHinweise))
             zeigeMeldungOhneTitel(h);
         kernHinweise.clear();
@@ -359,18 +430,19 @@ QString konvertiere(const QString &pfadKernExp, const QString &pfadBetrExp, cons
 
 QString schreibeAltKDSDateien(const QString &pfadKernExp, const QString &pfadBetrExp,
                               const QString &pfadAKDSKern, const QString &pfadAKDSDiagnose,
-                              const QString &pfadKernAnweisung, const QString &pfadDiagAnweisung)
+                              const QString &pfadKernAnweisung, const QString &pfadDiagAnweisung,
+                              const Zeilenherkunft *herkunft)
 {
     const QString fehler = konvertiere(pfadKernExp, pfadBetrExp, pfadAKDSKern, pfadAKDSDiagnose,
-                                       pfadKernAnweisung, pfadDiagAnweisung);
+                                       pfadKernAnweisung, pfadDiagAnweisung, herkunft);
     return fehler.isEmpty() ? fehler : schrittFehlerText(SCHRITT2_NAME, fehler);
 }
 
 QString exportZuAltKDS(const QString &pfadKernExp, const QString &pfadBetrExp, const QString &pfadAKDSKern,
-                       const QString &pfadAKDSDiagnose)
+                       const QString &pfadAKDSDiagnose, const Zeilenherkunft *herkunft)
 {
     const QDir programm(programmVerzeichnis);
     return schreibeAltKDSDateien(pfadKernExp, pfadBetrExp, pfadAKDSKern, pfadAKDSDiagnose,
                                  programm.filePath(QStringLiteral("eKernAnweisung.txt")),
-                                 programm.filePath(QStringLiteral("eDiagAnweisung.txt")));
+                                 programm.filePath(QStringLiteral("eDiagAnweisung.txt")), herkunft);
 }

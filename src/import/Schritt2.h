@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <array>
 
+#include "Importdateien.h"
+
 // Step 2 of the import: every line of betreuungenExp.txt becomes one episode line
 // (aKDSKern.txt, 163 columns) and one diagnosis line (aKDSDiagnose.txt, 215 columns) of the
 // old comma-separated KDS layout, column by column as the instruction files
@@ -32,16 +34,19 @@ bool leseAnweisungen(const QString &pfad, int anzahl, QList<Anweisungssatz> &sae
 QStringList zerlegeAnweisungszeile(const QString &zeile);
 
 // True when both texts are dates and the first lies on or before the second.
-bool istDatumFrueherGleich(const QString &datum1, const QString &datum2);
+bool istDatumFrueherGleich(QByteArrayView datum1, QByteArrayView datum2);
 
 inline const QString SCHRITT2_NAME = QStringLiteral("aus Varnel-Export altKDS schreiben");
 
-// The step, with the instruction files of the program directory.
+// The step, with the instruction files of the program directory. herkunft: where the lines
+// of betreuungenExp.txt came from, for the messages.
 QString exportZuAltKDS(const QString &pfadKernExp, const QString &pfadBetrExp, const QString &pfadAKDSKern,
-                       const QString &pfadAKDSDiagnose);
+                       const QString &pfadAKDSDiagnose, const Zeilenherkunft *herkunft = nullptr);
 // The same with given instruction files. Notices on values without a code are shown and the
 // step goes on. Returns "" on success, otherwise the text of the error message (names the
-// step and the file, and the line or instruction at fault).
+// step and the file, and the line or instruction at fault). A value copied into the line that
+// holds a comma stops the step: it would shift every later column.
 QString schreibeAltKDSDateien(const QString &pfadKernExp, const QString &pfadBetrExp,
                               const QString &pfadAKDSKern, const QString &pfadAKDSDiagnose,
-                              const QString &pfadKernAnweisung, const QString &pfadDiagAnweisung);
+                              const QString &pfadKernAnweisung, const QString &pfadDiagAnweisung,
+                              const Zeilenherkunft *herkunft = nullptr);

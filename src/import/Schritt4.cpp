@@ -1,16 +1,17 @@
 #include "Schritt4.h"
 
-#include <QDir>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <climits>
 #include <optional>
 
+#include "Importdateien.h"
 #include "Itemmaps.h"
 #include "Zeilenausgabe.h"
 #include "core/DiagDatFelder.h"
 #include "core/Optionslisten.h"
+#include "core/Rohfeld.h"
 #include "core/Stringtabelle.h"
 #include "core/Win1252.h"
 #include "core/Zeichen.h"
@@ -42,14 +43,14 @@ QByteArray textSchluessel(QByteArrayView zeile)
 }
 
 // A number that counts as 0 when it is none (the members' index columns).
-int zahlwert(QStringView text)
+int zahlwert(QByteArrayView text)
 {
     qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ')
+    while (i < text.size() && text[i] == ' ')
         ++i;
     int wert = 0;
-    for (; i < text.size() && text[i].isDigit() && wert < 100000; ++i)
-        wert = wert * 10 + text[i].digitValue();
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && wert < 100000; ++i)
+        wert = wert * 10 + (text[i] - '0');
     return wert;
 }
 
@@ -70,13 +71,11 @@ Dateiergebnis leseNichtLeere(const QString &pfad, QList<Eingabezeile> &zeilen)
     });
 }
 
-QString keineZahl(const QString &pfad, int zeilenNr, const QString &was, const QString &wert)
+QString keineZahl(const Zeilenherkunft *herkunft, const QString &pfad, int zeilenNr, const QString &was,
+                  const QString &wert)
 {
-    return schrittFehlerText(
-        SCHRITT4_NAME, QStringLiteral("In der Datei ") + QDir::toNativeSeparators(pfad)
-                           + QStringLiteral(", Zeile ") + QString::number(zeilenNr) + QStringLiteral(", ist ")
-                           + was + QStringLiteral(" \"") + wert
-                           + QStringLiteral("\" keine Zahl."));
+    const QString text = was + QStringLiteral(" \"") + wert + QStringLiteral("\" ist keine Zahl.");
+    return schrittFehlerText(SCHRITT4_NAME, zeilenFehler(herkunft, pfad, zeilenNr, text));
 }
 
 // The identity lines of extraExp.txt by client id: the first line of each id, and where the
@@ -84,58 +83,85 @@ QString keineZahl(const QString &pfad, int zeilenNr, const QString &was, const Q
 // the file's start would).
 class Identitaeten {
 public:
-    Dateiergebnis lese(const QString &pfad)
+    Dateiergebnis lese(const QString &pfad, const Zeilenherkunft *herkunft)
     {
         m_pfad = pfad;
+        m_herkunft = herkunft;
         QList<Eingabezeile> zeilen;
         const Dateiergebnis e = leseNichtLeere(pfad, zeilen);
         for (const Eingabezeile &z : zeilen) {
-            const QString text = win1252::dekodiere(z.bytes);
-            const std::optional<qint32> id = leseSchluessel(getFeld(text, 1));
+            const QByteArrayView feld1 = rohFeld(z.bytes, 1).value_or(QByteArrayView());
+            const std::optional<qint32> id = leseSchluessel(feld1);
             if (!id) {
                 if (!m_ersteOhneZahl)
-                    m_ersteOhneZahl = Fehlzeile{z.zeilenNr, getFeld(text, 1)};
+                    m_ersteOhneZahl = Fehlzeile{z.zeilenNr, win1252::dekodiere(feld1)};
             } else if (!m_zeilen.contains(*id)) {
-                m_zeilen.insert(*id, {text.split(TRENNER), z.zeilenNr});
+                m_zeilen.insert(*id, z);
             }
         }
         return e;
     }
-    // The fields of the client's line (empty when there is none), or the error text.
-    std::optional<QString> suche(qint32 id, QStringList &felder) const
+    // The client's line (nullopt when there is none) or the error text.
+    std::optional<QString> suche(qint32 id, std::optional<QByteArray> &zeile) const
     {
         const auto it = m_zeilen.constFind(id);
         const int bis = it == m_zeilen.cend() ? INT_MAX : it->zeilenNr;
         if (m_ersteOhneZahl && m_ersteOhneZahl->zeilenNr < bis)
-            return keineZahl(m_pfad, m_ersteOhneZahl->zeilenNr, QStringLiteral("die Klienten-ID"),
+            return keineZahl(m_herkunft, m_pfad, m_ersteOhneZahl->zeilenNr, QStringLiteral("Die Klienten-ID"),
                              m_ersteOhneZahl->wert);
-        felder = it == m_zeilen.cend() ? QStringList() : it->felder;
+        zeile = it == m_zeilen.cend() ? std::nullopt : std::optional<QByteArray>(it->bytes);
         return std::nullopt;
     }
 
 private:
-    struct Zeile {
-        QStringList felder;
-        int zeilenNr;
-    };
     struct Fehlzeile {
         int zeilenNr;
         QString wert;
     };
     QString m_pfad;
-    QHash<qint32, Zeile> m_zeilen;
+    const Zeilenherkunft *m_herkunft = nullptr;
+    QHash<qint32, Eingabezeile> m_zeilen;
     std::optional<Fehlzeile> m_ersteOhneZahl;
 };
 
+// A map entry ready for the bytes of a KDS column: its pairs up to the first "<sonst>",
+// codes and labels in Windows-1252.
+struct RohEintrag {
+    char quelle = 0;
+    int spalte = 0;
+    Itemtyp typ = Itemtyp::Unbekannt;
+    struct Paar {
+        QByteArray code, label;
+        bool sonst = false, alsText = false; // "<sonst>"; its label "<text>"
+    };
+    QList<Paar> paare;
+};
+
 struct Map {
-    QList<Itemeintrag> eintraege;
+    QList<RohEintrag> eintraege;
     bool lade(qint32 kopf, int anzahl)
     {
         const QStringList liste = ladeResListe(kopf);
         if (liste.size() != anzahl)
             return false;
-        for (const QString &e : liste)
-            eintraege.append(leseItemeintrag(e));
+        for (const QString &text : liste) {
+            const Itemeintrag e = leseItemeintrag(text);
+            RohEintrag r{e.quelle, e.spalte, e.typ, {}};
+            // The look-up of getOptionText: code fields 4, 6, ..., 58, the first match counts.
+            for (int code = 3; code < ITEMMAP_FELDER - 1; code += 2) {
+                const QString c = e.felder.value(code);
+                const QString label = e.felder.value(code - 1);
+                RohEintrag::Paar p;
+                p.sonst = c == QLatin1String("<sonst>");
+                p.alsText = p.sonst && label == QLatin1String("<text>");
+                p.code = kodiert(c);
+                p.label = label == QLatin1String("<leer>") ? QByteArray() : kodiert(label);
+                r.paare.append(p);
+                if (p.sonst)
+                    break;
+            }
+            eintraege.append(r);
+        }
         return true;
     }
 };
@@ -156,36 +182,80 @@ const Maps &maps()
     return m;
 }
 
-// One record of a map, each field followed by the separator.
-QString baueSatz(const Map &map, bool istDiag, const QList<QStringView> &kern,
-                 const QList<QStringView> &diag, const QString &fallNr, const QString &betrNr)
+void haengeOptionAn(Zeilenpuffer &satz, const RohEintrag &e, QByteArrayView wert)
 {
-    static const QString kA = optionsliste(Liste::Zuvor).eintraege.first().text;
-    static const QString wahr = QStringLiteral("Wahr"), falsch = QStringLiteral("Falsch");
-    QString satz;
-    satz.reserve(2048);
-    qsizetype letztesFeld = 0; // start of the field written last
+    for (const RohEintrag::Paar &p : e.paare)
+        if (p.sonst || gleich(p.code, wert)) {
+            if (p.alsText)
+                satz += wert;
+            else
+                satz += p.label;
+            return;
+        }
+    satz += '\'';
+    satz += wert;
+    satz += "' nicht gefunden";
+}
+
+void haengeNationAn(Zeilenpuffer &satz, QByteArrayView code)
+{
+    static const QByteArray keineAngaben = kodiert(optionsliste(Liste::Nation).eintraege.first().text);
+    static const QHash<QByteArray, QByteArray> namen = [] {
+        QHash<QByteArray, QByteArray> h;
+        for (const QString &e : ladeResListe(1000)) {
+            const QByteArray code = kodiert(e.left(3));
+            if (!h.contains(code))
+                h.insert(code, kodiert(e.mid(4)));
+        }
+        return h;
+    }();
+    if (code.isEmpty()) {
+        satz += keineAngaben;
+        return;
+    }
+    const auto it = namen.constFind(code.toByteArray());
+    if (it != namen.cend()) {
+        satz += *it;
+        return;
+    }
+    satz += "konnte Nationencode ";
+    satz += code;
+    satz += " nicht zuordnen";
+}
+
+struct Schluessel {
+    qint32 fallNr;
+    qint32 betrNr;
+};
+
+// One record of a map, each field followed by the separator, appended to satz.
+void baueSatz(Zeilenpuffer &satz, const Map &map, bool istDiag, const Rohfelder &kern, const Rohfelder &diag,
+              QByteArrayView fallNr, QByteArrayView betrNr)
+{
+    static const QByteArray kA = kodiert(optionsliste(Liste::Zuvor).eintraege.first().text);
+    const qsizetype satzAnfang = satz.size();
+    qsizetype letztesFeld = satzAnfang; // start of the field written last
     int hdOhne = 0, ivKonsum = 0;
-    for (const Itemeintrag &e : map.eintraege) {
-        const QList<QStringView> &zeile = e.quelle == 'K' ? kern : diag;
-        const QStringView wert = e.quelle && e.spalte <= zeile.size() ? zeile[e.spalte - 1] : QStringView();
+    for (const RohEintrag &e : map.eintraege) {
+        const Rohfelder &zeile = e.quelle == 'K' ? kern : diag;
+        const QByteArrayView wert = e.quelle ? feldNr(zeile, e.spalte) : QByteArrayView();
         qsizetype anfang = satz.size();
         switch (e.typ) {
-        case Itemtyp::Option: satz += getOptionText(e, wert); break;
+        case Itemtyp::Option: haengeOptionAn(satz, e, wert); break;
         case Itemtyp::Zahl:
-            if (!istDiag || wert != u"0")
+            if (!istDiag || wert != "0")
                 satz += wert;
             break;
         case Itemtyp::Text: satz += wert; break;
         case Itemtyp::Datum:
             if (wert.isEmpty())
-                satz += QStringLiteral("offen");
+                satz += "offen";
             else
                 satz += wert;
             break;
         case Itemtyp::IdKern: satz += fallNr; break;
         case Itemtyp::IdBetr: satz += betrNr; break;
-        case Itemtyp::Nation: satz += getNationName(wert.toString()); break;
+        case Itemtyp::Nation: haengeNationAn(satz, wert); break;
         case Itemtyp::Kinder:
         case Itemtyp::Zuvor:
         case Itemtyp::Kontakte:
@@ -198,93 +268,113 @@ QString baueSatz(const Map &map, bool istDiag, const QList<QStringView> &kern,
         case Itemtyp::Leer: break;
         case Itemtyp::Icd0000: {
             // The main-diagnosis group takes the age at first use into its field 7.
-            const QString label = getOptionText(e, wert);
-            if (label == u"1" && anfang > 0) {
-                const QString alter = diag.size() >= 160 ? diag[159].toString() : QString();
+            haengeOptionAn(satz, e, wert);
+            if (satz.ansicht().sliced(anfang) == "1" && anfang > satzAnfang) {
+                const QByteArrayView alter = feldNr(diag, 160);
                 const qsizetype bisher = anfang - 1 - letztesFeld;
-                satz.replace(letztesFeld, bisher, alter);
+                satz.ersetze(letztesFeld, bisher, alter);
                 anfang += alter.size() - bisher;
             }
-            satz += label;
             break;
         }
-        case Itemtyp::HdOhne: satz += zahlwert(wert) == hdOhne++ ? wahr : falsch; break;
-        case Itemtyp::IvKonsum: satz += zahlwert(wert) == ivKonsum++ ? wahr : falsch; break;
+        case Itemtyp::HdOhne: satz += zahlwert(wert) == hdOhne++ ? "Wahr" : "Falsch"; break;
+        case Itemtyp::IvKonsum: satz += zahlwert(wert) == ivKonsum++ ? "Wahr" : "Falsch"; break;
         case Itemtyp::IcdPsy:
-        case Itemtyp::IcdNeu: satz += wert.mid(1); break;
-        case Itemtyp::Unbekannt: satz += u'?'; break;
+        case Itemtyp::IcdNeu:
+            if (!wert.isEmpty())
+                satz += wert.sliced(1);
+            break;
+        case Itemtyp::Unbekannt: satz += '?'; break;
         }
-        satz += TRENNER;
+        satz += TRENN_BYTE;
         letztesFeld = anfang;
     }
-    return satz;
 }
 
-QString geschlecht(QStringView code)
+QByteArray geschlecht(QByteArrayView code)
 {
     for (const Option &o : optionsliste(Liste::Geschlecht).eintraege)
-        if (code == QString::number(o.code))
-            return o.text;
-    return QStringLiteral("Fehler in Geschlecht");
+        if (code == QByteArray::number(o.code))
+            return kodiert(o.text);
+    return "Fehler in Geschlecht";
 }
 
-QString kernSatz(const QString &fallNr, const QStringList &identitaet, QStringView k8)
+// identitaet: the fields of the client's extraExp.txt line, empty when it has none.
+void baueKernSatz(Zeilenpuffer &satz, QByteArrayView fallNr, const Rohfelder &identitaet, QByteArrayView k8)
 {
-    // identitaet: the fields of the client's extraExp.txt line, empty when it has none.
-    QStringList f(11);
-    f[1] = fallNr;
-    for (int i = 2; i <= 6; ++i)
-        f[i + 1] = identitaet.value(i - 1);
-    f[8] = geschlecht(k8);
+    satz += TRENN_BYTE;
+    satz += fallNr;
+    satz += TRENN_BYTE;
+    for (int i = 2; i <= 6; ++i) {
+        satz += TRENN_BYTE;
+        satz += feldNr(identitaet, i);
+    }
+    satz += TRENN_BYTE;
+    satz += geschlecht(k8);
+    satz += TRENN_BYTE;
     // Without an identity line the birth date is not known.
-    const QString gebdatum = identitaet.value(6);
-    f[9] = identitaet.isEmpty() || gebdatum.compare(QLatin1String("unbekannt"), Qt::CaseInsensitive) == 0
-               ? QStringLiteral("unbekannt")
-               : gebdatum;
-    return f.join(TRENNER);
+    const QByteArrayView gebdatum = feldNr(identitaet, 7);
+    if (identitaet.isEmpty() || istUnbekannt(gebdatum))
+        satz += "unbekannt";
+    else
+        satz += gebdatum;
+    satz += TRENN_BYTE;
 }
 
-struct Schluessel {
-    qint32 fallNr;
-    qint32 betrNr;
-};
-
-QString kanonisch(QStringView spalte)
+QByteArray kanonisch(QByteArrayView spalte)
 {
-    const auto id = leseSchluessel(spalte.toString());
-    return id ? QString::number(*id) : spalte.toString();
+    const auto id = leseSchluessel(spalte);
+    return id ? QByteArray::number(*id) : spalte.toByteArray();
 }
 
-QStringView spalteVon(const QList<QStringView> &spalten, int n)
+// The bytes of a text given to the public functions: a text without them gives its lossy
+// Latin-1 form, as nothing of it can be written anyway.
+QByteArray alsBytes(const QString &text)
 {
-    return n <= spalten.size() ? spalten[n - 1] : QStringView();
+    return win1252::kodiere(text).value_or(text.toLatin1());
+}
+
+// A record of a map from a pair of lines given as text.
+QString erstelleDS(const Map &map, bool istDiag, const QString &kdsKernZeile, const QString &kdsDiagZeile)
+{
+    const QByteArray kb = alsBytes(kdsKernZeile), db = alsBytes(kdsDiagZeile);
+    Rohfelder k, d;
+    zerlegeRoh(kb, ';', k);
+    zerlegeRoh(db, ';', d);
+    Zeilenpuffer satz;
+    baueSatz(satz, map, istDiag, k, d, kanonisch(feldNr(k, 2)), kanonisch(feldNr(k, 3)));
+    return win1252::dekodiere(satz.ansicht());
 }
 
 } // namespace
 
 QString erstelleBetrDS(const QString &kdsKernZeile, const QString &kdsDiagZeile)
 {
-    const QList<QStringView> k = QStringView(kdsKernZeile).split(u';');
-    const QList<QStringView> d = QStringView(kdsDiagZeile).split(u';');
-    return baueSatz(maps().betr, false, k, d, kanonisch(spalteVon(k, 2)), kanonisch(spalteVon(k, 3)));
+    return erstelleDS(maps().betr, false, kdsKernZeile, kdsDiagZeile);
 }
 
 QString erstelleDiagDS(const QString &kdsKernZeile, const QString &kdsDiagZeile)
 {
-    const QList<QStringView> k = QStringView(kdsKernZeile).split(u';');
-    const QList<QStringView> d = QStringView(kdsDiagZeile).split(u';');
-    return baueSatz(maps().diag, true, k, d, kanonisch(spalteVon(k, 2)), kanonisch(spalteVon(k, 3)));
+    return erstelleDS(maps().diag, true, kdsKernZeile, kdsDiagZeile);
 }
 
 QString erstelleKernDS(const QString &kdsKernZeile, const QStringList &extraFelder)
 {
-    const QList<QStringView> k = QStringView(kdsKernZeile).split(u';');
-    return kernSatz(kanonisch(spalteVon(k, 2)), extraFelder, spalteVon(k, 8));
+    const QByteArray kb = alsBytes(kdsKernZeile);
+    const QByteArray extra = alsBytes(extraFelder.join(TRENNER));
+    Rohfelder k, identitaet;
+    zerlegeRoh(kb, ';', k);
+    if (!extraFelder.isEmpty())
+        zerlegeRoh(extra, TRENN_BYTE, identitaet);
+    Zeilenpuffer satz;
+    baueKernSatz(satz, kanonisch(feldNr(k, 2)), identitaet, feldNr(k, 8));
+    return win1252::dekodiere(satz.ansicht());
 }
 
 QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
                     const QString &pfadKernDat, const QString &pfadBetrDat,
-                    const QString &pfadDiagDat, const QString &pfadExtraExp)
+                    const QString &pfadDiagDat, const QString &pfadExtraExp,
+                    const Zeilenherkunft *kernHerkunft, const Zeilenherkunft *betrHerkunft)
 {
     if (!maps().vollstaendig)
         return schrittFehlerText(SCHRITT4_NAME,
@@ -298,7 +388,7 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
     if (e != Dateiergebnis::Ok)
         return schrittFehlerText(SCHRITT4_NAME, e, pfadKDSDiagnose);
     Identitaeten identitaeten;
-    e = identitaeten.lese(pfadExtraExp);
+    e = identitaeten.lese(pfadExtraExp, kernHerkunft);
     if (e != Dateiergebnis::Ok)
         return schrittFehlerText(SCHRITT4_NAME, e, pfadExtraExp);
 
@@ -313,7 +403,7 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
     QList<Schluessel> kernSchluessel;
     kernSchluessel.reserve(kern.size());
     QHash<qint64, qsizetype> ersteMitSchluessel;
-    QHash<qint32, QStringList> identitaetVon;
+    QHash<qint32, std::optional<QByteArray>> identitaetVon;
     QStringList doppelt;
     auto meldeDoppelt = [&doppelt](qint32 fallNr, qint32 betrNr) {
         const QString name = QString::number(fallNr) + QLatin1Char('/') + QString::number(betrNr);
@@ -322,20 +412,20 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
     };
     for (qsizetype i = 0; i < kern.size(); ++i) {
         const QByteArrayView z = kern[i].bytes;
-        const auto fallNr = leseSchluessel(win1252::dekodiere(rohSpalte(z, 2)));
+        const auto fallNr = leseSchluessel(rohSpalte(z, 2));
         if (!fallNr)
-            return keineZahl(pfadKDSKern, kern[i].zeilenNr, QStringLiteral("die Klienten-ID"),
+            return keineZahl(betrHerkunft, pfadKDSKern, kern[i].zeilenNr, QStringLiteral("Die Klienten-ID"),
                              win1252::dekodiere(rohSpalte(z, 2)));
-        const auto betrNr = leseSchluessel(win1252::dekodiere(rohSpalte(z, 3)));
+        const auto betrNr = leseSchluessel(rohSpalte(z, 3));
         if (!betrNr)
-            return keineZahl(pfadKDSKern, kern[i].zeilenNr, QStringLiteral("die Betreuungsnummer"),
+            return keineZahl(betrHerkunft, pfadKDSKern, kern[i].zeilenNr, QStringLiteral("Die Betreuungsnummer"),
                              win1252::dekodiere(rohSpalte(z, 3)));
         kernSchluessel.append({*fallNr, *betrNr});
         if (!identitaetVon.contains(*fallNr)) {
-            QStringList felder;
-            if (const auto fehler = identitaeten.suche(*fallNr, felder))
+            std::optional<QByteArray> zeile;
+            if (const auto fehler = identitaeten.suche(*fallNr, zeile))
                 return *fehler;
-            identitaetVon.insert(*fallNr, felder);
+            identitaetVon.insert(*fallNr, zeile);
         }
         const qint64 paar = (qint64(*fallNr) << 32) | quint32(*betrNr);
         const auto erste = ersteMitSchluessel.constFind(paar);
@@ -344,10 +434,10 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
         else if (kern[*erste].bytes != kern[i].bytes)
             meldeDoppelt(*fallNr, *betrNr);
         // Identical lines give identical records, which the run's duplicate removal drops.
-        const QList<qsizetype> paare = diagNachSchluessel.value(textSchluessel(z));
-        for (qsizetype p : paare)
-            if (diag[p].bytes != diag[paare.first()].bytes)
-                meldeDoppelt(*fallNr, *betrNr);
+        if (const auto paare = diagNachSchluessel.constFind(textSchluessel(z)); paare != diagNachSchluessel.cend())
+            for (qsizetype p : *paare)
+                if (diag[p].bytes != diag[paare->first()].bytes)
+                    meldeDoppelt(*fallNr, *betrNr);
     }
     if (!doppelt.isEmpty()) {
         constexpr qsizetype hoechstens = 20;
@@ -366,23 +456,33 @@ QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
             return schrittFehlerText(SCHRITT4_NAME, aus->fehler(), aus->pfad());
 
     QSet<qint32> geschrieben;
+    Rohfelder kernSpalten, diagSpalten, identitaet;
+    Zeilenpuffer satz;
     for (qsizetype i = 0; i < kern.size(); ++i) {
         const auto paare = diagNachSchluessel.constFind(textSchluessel(kern[i].bytes));
         if (paare == diagNachSchluessel.cend())
             continue;
-        const QString kernText = win1252::dekodiere(kern[i].bytes);
-        const QList<QStringView> kernSpalten = QStringView(kernText).split(u';');
-        const QString fallNr = QString::number(kernSchluessel[i].fallNr);
-        const QString betrNr = QString::number(kernSchluessel[i].betrNr);
+        zerlegeRoh(kern[i].bytes, ';', kernSpalten);
+        const QByteArray fallNr = QByteArray::number(kernSchluessel[i].fallNr);
+        const QByteArray betrNr = QByteArray::number(kernSchluessel[i].betrNr);
         for (qsizetype p : *paare) {
             if (!geschrieben.contains(kernSchluessel[i].fallNr)) {
                 geschrieben.insert(kernSchluessel[i].fallNr);
-                kernAus.schreibe(kernSatz(fallNr, identitaetVon.value(kernSchluessel[i].fallNr), spalteVon(kernSpalten, 8)));
+                const std::optional<QByteArray> &extra = *identitaetVon.constFind(kernSchluessel[i].fallNr);
+                identitaet.clear();
+                if (extra)
+                    zerlegeRoh(*extra, TRENN_BYTE, identitaet);
+                satz.leere();
+                baueKernSatz(satz, fallNr, identitaet, feldNr(kernSpalten, 8));
+                kernAus.schreibeRoh(satz.ansicht());
             }
-            const QString diagText = win1252::dekodiere(diag[p].bytes);
-            const QList<QStringView> diagSpalten = QStringView(diagText).split(u';');
-            betrAus.schreibe(baueSatz(maps().betr, false, kernSpalten, diagSpalten, fallNr, betrNr));
-            diagAus.schreibe(baueSatz(maps().diag, true, kernSpalten, diagSpalten, fallNr, betrNr));
+            zerlegeRoh(diag[p].bytes, ';', diagSpalten);
+            satz.leere();
+            baueSatz(satz, maps().betr, false, kernSpalten, diagSpalten, fallNr, betrNr);
+            betrAus.schreibeRoh(satz.ansicht());
+            satz.leere();
+            baueSatz(satz, maps().diag, true, kernSpalten, diagSpalten, fallNr, betrNr);
+            diagAus.schreibeRoh(satz.ansicht());
         }
     }
     for (Zeilenausgabe *aus : {&kernAus, &betrAus, &diagAus})

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "Importdateien.h"
+
 // Fourth step of the import: each pair of KDSKern.txt and KDSDiagnose.txt lines with the
 // same client id and episode number (columns 2 and 3) becomes one BetrDat and one DiagDat
 // record, through the item maps of the string table; each client id that has such a pair
@@ -16,10 +18,12 @@
 inline const QString SCHRITT4_NAME = QStringLiteral("Konvertierung KDS-DB in Nordax-DB");
 
 // Returns "" on success, otherwise the text of the error message (names the file and the
-// step, and for a repeated key the keys).
+// step, and for a repeated key the keys). kernHerkunft, betrHerkunft: where the lines of
+// extraExp.txt and of the KDS files came from, for the messages.
 QString kdsZuNordax(const QString &pfadKDSKern, const QString &pfadKDSDiagnose,
                     const QString &pfadKernDat, const QString &pfadBetrDat,
-                    const QString &pfadDiagDat, const QString &pfadExtraExp);
+                    const QString &pfadDiagDat, const QString &pfadExtraExp,
+                    const Zeilenherkunft *kernHerkunft = nullptr, const Zeilenherkunft *betrHerkunft = nullptr);
 
 // The records of one pair of lines (KDSKernZeile, KDSDiagnoseZeile) as the step writes
 // them: BetrDat and DiagDat with every field followed by the separator, KernDat without one.

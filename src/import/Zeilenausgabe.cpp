@@ -13,15 +13,16 @@ Zeilenausgabe::Zeilenausgabe(const QString &pfad) : m_datei(pfad)
     m_puffer.reserve(PUFFER + 4096);
 }
 
-void Zeilenausgabe::schreibe(const QString &zeile)
+void Zeilenausgabe::schreibeRoh(QByteArrayView zeile)
 {
     if (m_fehler != Dateiergebnis::Ok)
         return;
-    const Dateiergebnis e = kodiereZeile(zeile, m_puffer);
-    if (e != Dateiergebnis::Ok) {
-        m_fehler = e;
+    if (zeile.contains('\r') || zeile.contains('\n')) {
+        m_fehler = Dateiergebnis::Zeilenumbruch;
         return;
     }
+    m_puffer.append(zeile.data(), zeile.size());
+    m_puffer.append("\r\n", 2);
     if (m_puffer.size() >= PUFFER)
         leere();
 }

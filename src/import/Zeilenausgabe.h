@@ -11,7 +11,8 @@ class Zeilenausgabe {
 public:
     // Creates the file empty; fehler() tells whether that worked.
     explicit Zeilenausgabe(const QString &pfad);
-    void schreibe(const QString &zeile);
+    // A line in Windows-1252, without its line end; Zeilenumbruch when it holds CR or LF.
+    void schreibeRoh(QByteArrayView zeile);
     // Writes the rest and closes the file; the first failure or Ok.
     Dateiergebnis schliesse();
     Dateiergebnis fehler() const { return m_fehler; }

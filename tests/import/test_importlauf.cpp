@@ -2,6 +2,8 @@
 
 #include "core/Dateigrenze.h"
 #include "core/Meldung.h"
+#include "core/moBereinigeBetrOA.h"
+#include "core/moBereinigeDatum.h"
 #include "core/moFelder.h"
 #include "export/Exportlauf.h"
 #include "import/Importlauf.h"
@@ -12,6 +14,24 @@ QString u(const char *t) { return QString::fromUtf8(t); }
 class Importlauf : public Importtest {
 protected:
     QStringList status;
+    // Line nr (from 1, blank lines counted) of one of the earlier program's files.
+    void ersetzeZeile(const QString &datei, int nr, const QString &zeile)
+    {
+        QStringList z = leseZeilen1252(datei);
+        z[nr - 1] = zeile;
+        schreibeZeilen1252(datei, z);
+    }
+    Exportergebnis exportiere(int jahr)
+    {
+        Exportauftrag a;
+        a.jahr = jahr;
+        a.pfadKernDat = pfadKernDat;
+        a.pfadBetrDat = pfadBetrDat;
+        a.pfadDiagDat = pfadDiagDat;
+        a.pfadKern = pfad("Kern.txt");
+        a.pfadDiag = pfad("Diagnose.txt");
+        return erstelleExport(a);
+    }
     Importergebnis lauf()
     {
         return starteImport(kernAlt, betrAlt, [&](const QString &s, int n) {
@@ -87,14 +107,7 @@ TEST_F(Importlauf, ExportDerImportiertenDaten)
 {
     ASSERT_EQ(lauf().fehler, "");
     for (int jahr : {2007, 2008}) {
-        Exportauftrag a;
-        a.jahr = jahr;
-        a.pfadKernDat = pfadKernDat;
-        a.pfadBetrDat = pfadBetrDat;
-        a.pfadDiagDat = pfadDiagDat;
-        a.pfadKern = pfad("Kern.txt");
-        a.pfadDiag = pfad("Diagnose.txt");
-        const Exportergebnis e = erstelleExport(a);
+        const Exportergebnis e = exportiere(jahr);
         EXPECT_EQ(e.ergebnis, Dateiergebnis::Ok);
         EXPECT_EQ(e.anzahlExportiert, jahr == 2007 ? 1 : 4);
         EXPECT_TRUE(e.meldungen.isEmpty()) << e.meldungen.join('\n').toStdString();
@@ -151,4 +164,102 @@ TEST_F(Importlauf, VolleFestplatte)
         EXPECT_EQ(daten(), vorher);
         EXPECT_FALSE(QDir(scratch()).exists());
     }
+}
+
+// A value that cannot go into its line, or that the import cannot read, stops the run before
+// Daten changes; the message names the user's file and the line as it stands there (the
+// fixture's files hold a blank line, counted).
+TEST_F(Importlauf, UnbrauchbareWerteNennenDateiUndZeile)
+{
+    using altdaten::betreuung;
+    using altdaten::klient;
+    const QList<QByteArray> vorher = daten();
+    const struct {
+        const char *fall;
+        bool kernDatei; // the line is in the client file, else in the episode file
+        int zeile;
+        QString neu;
+        const char *meldung;
+    } faelle[] = {
+        {"Komma im Ende", false, 7, betreuung("10", "3", "01.01.2008", "31,12,2010"),
+         "Der Wert \"31,12,2010\" enthält ein Komma."},
+        {"Komma in der Nummer", false, 7, betreuung("10", "3,5", "01.01.2008", "01.02.2008"),
+         "Der Wert \"3,5\" enthält ein Komma."},
+        {"Komma im Beginn", false, 3, betreuung("8", "1", "01,02,2010", "31.12.2010"),
+         "Das Beginndatum \"01,02,2010\" ist kein Datum."},
+        {"Semikolon im Ende", false, 7, betreuung("10", "3", "01.01.2008", "31;12;2010"),
+         "Der Wert \"31;12;2010\" enthält ein Semikolon."},
+        {"Semikolon in der Nummer", false, 6, betreuung("11", "1;2", "01.01.2008", "OFFEN"),
+         "Der Wert \"1;2\" enthält ein Semikolon."},
+        {"Zeilenumbruch im Namen", true, 5, klient("10", "Gr\roß", "Zoë", "UNBEKANNT"),
+         "Der Wert \"Gr¶oß\" in Feld 2 enthält einen Zeilenumbruch."},
+        {"Zeilenumbruch in der Betreuung", false, 7, betreuung("10", "3", "01.01.2008", "01.02.2008", {{60, "a\rb"}}),
+         "Der Wert \"a¶b\" in Feld 60 enthält einen Zeilenumbruch."},
+        {"Beginn leer, Geburtsdatum unbekannt", false, 3, betreuung("8", "1", "", "31.12.2008"),
+         "Das Beginndatum \"\" ist kein Datum."},
+        {"Beginn unlesbar, ohne Klientenzeile", false, 6, betreuung("11", "1", "2010-01-01", "OFFEN"),
+         "Das Beginndatum \"2010-01-01\" ist kein Datum."},
+        {"Beginn unlesbar, Geburtsdatum bekannt", false, 1, betreuung("7", "1", "2010-01-01", "OFFEN"),
+         "Das Beginndatum \"2010-01-01\" ist kein Datum."},
+        {"Klientennummer keine Zahl", false, 7, betreuung("10a", "3", "01.01.2008", "01.02.2008"),
+         "Die Klientennummer \"10a\" ist keine Zahl."},
+        {"Betreuungsnummer keine Zahl", false, 7, betreuung("10", "x2", "01.01.2008", "01.02.2008"),
+         "Die Betreuungsnummer \"x2\" ist keine Zahl."},
+        {"Klienten-ID der Identität keine Zahl", true, 4, klient("x9", "Ohne", "Betreuung", "01.01.1980"),
+         "Die Klienten-ID \"x9\" ist keine Zahl."},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        const QString datei = f.kernDatei ? kernAlt : betrAlt;
+        ersetzeZeile(datei, f.zeile, f.neu);
+        const Importergebnis e = lauf();
+        const QString erwartet = "Datei " + QDir::toNativeSeparators(datei) + ", Zeile " + QString::number(f.zeile)
+                                 + ": " + u(f.meldung);
+        EXPECT_TRUE(e.fehler.endsWith(erwartet)) << e.fehler.toStdString() << "\n" << erwartet.toStdString();
+        EXPECT_TRUE(meldungstest::gezeigt().isEmpty()) << meldungstest::texte().join('\n').toStdString();
+        EXPECT_EQ(daten(), vorher);
+        EXPECT_FALSE(QDir(scratch()).exists());
+        SetUp(); // the fixture again
+    }
+}
+
+// Dates with a two-digit year are stored with four: a restart's repairs leave them alone
+// and the episode stays in its year's export.
+TEST_F(Importlauf, ZweistelligeJahreUeberstehenDenNeustart)
+{
+    using altdaten::betreuung;
+    ersetzeZeile(kernAlt, 1, altdaten::klient("7", u("Müller"), u("Jürgen"), "15.03.70", u("Männlich")));
+    ersetzeZeile(betrAlt, 1, betreuung("7", "1", "01.02.12", "30.06.12", {{13, "1"}}));
+    ASSERT_EQ(lauf().fehler, "");
+    const QStringList kern = leseZeilen1252(pfadKernDat);
+    EXPECT_EQ(getFeld(kern.value(0), KernFeld::gebdatum), "15.03.1970");
+    const QString betr = leseZeilen1252(pfadBetrDat).value(0);
+    EXPECT_EQ(QStringList({getFeld(betr, 3), getFeld(betr, 4)}), QStringList({"01.02.2012", "30.06.2012"}));
+
+    // The start-up repairs, as the next start runs them.
+    const QList<QByteArray> importiert = daten();
+    bereinigeDatum();
+    bereinigeBetrOA();
+    EXPECT_EQ(daten(), importiert);
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty()) << meldungstest::texte().join('\n').toStdString();
+    const Exportergebnis e = exportiere(2012);
+    EXPECT_EQ(e.ergebnis, Dateiergebnis::Ok);
+    EXPECT_TRUE(e.meldungen.isEmpty()) << e.meldungen.join('\n').toStdString();
+    // Beside the two episodes open since 2008.
+    EXPECT_EQ(e.anzahlExportiert, 3);
+    QStringList schluessel;
+    for (const QString &z : leseZeilen1252(pfad("Kern.txt")))
+        schluessel << z.section(';', 1, 2);
+    EXPECT_TRUE(schluessel.contains("7;1")) << schluessel.join(' ').toStdString();
+}
+
+// Names pass through every step byte for byte, also a character outside Latin-1 and a byte
+// that Windows-1252 leaves undefined.
+TEST_F(Importlauf, NamenBleibenByteGenau)
+{
+    const QString name = u("€uro") + QChar(0x81);
+    ersetzeZeile(kernAlt, 1, altdaten::klient("7", name, u("Jürgen"), "15.03.1970", u("Männlich")));
+    ASSERT_EQ(lauf().fehler, "");
+    EXPECT_TRUE(leseBytes(pfadKernDat).contains("\xB7\x80uro\x81\xB7J\xFCrgen\xB7"));
+    EXPECT_TRUE(leseBytes(pfadImportDatenListe).contains("7\t1\t\x80uro\x81\tJ\xFCrgen\r\n"));
 }

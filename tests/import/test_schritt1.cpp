@@ -73,12 +73,29 @@ TEST_F(Schritt1, Betreuungszeilen)
     const QString lang = betreuung("7", "1", "02.06.2000", "OFFEN", {{151, "Ende"}}) + TRENNER + "x";
     ASSERT_EQ(lauf({klient("7", "A", "B", "01.01.1980"), klient("7", "C", "D", "01.01.1990"),
                     klient("9", "E", "F", "UNBEKANNT")},
-                   {lang, "", betreuung("9", "1", "kein Datum", ""), betreuung("5", "1", "auch keins", "")}),
+                   {lang, "", betreuung("9", "1", "01.02.2003", ""), betreuung("5", "1", "2.3.2004", "")}),
               "");
     const QStringList zeilen = leseZeilen1252(betrExp);
     ASSERT_EQ(zeilen.size(), 3);
     EXPECT_EQ(zeilen[0], lang + TRENNER + "20");
     EXPECT_EQ(alter(), QStringList({"20", "unbekannt", ""}));
+}
+
+// A date read with a two-digit year goes on with its four digits, in the century it was read
+// in; other dates and texts stay as they stand.
+TEST_F(Schritt1, ZweistelligeJahreWerdenVierstellig)
+{
+    ASSERT_EQ(lauf({klient("7", "A", "B", "15.03.70"), klient("8", "C", "D", "1.2.05")},
+                   {betreuung("7", "1", "01.02.12", "31.12.12"), betreuung("8", "1", "1.4.2005", "OFFEN")}),
+              "");
+    const QStringList extra = leseZeilen1252(extraExp);
+    EXPECT_EQ(extra.value(0).section(TRENNER, 6, 6), "15.03.1970");
+    EXPECT_EQ(extra.value(1).section(TRENNER, 6, 6), "01.02.2005");
+    EXPECT_EQ(leseZeilen1252(kernExp).value(0).section(TRENNER, 6, 6), "1970");
+    const QStringList betr = leseZeilen1252(betrExp);
+    ASSERT_EQ(betr.size(), 2);
+    EXPECT_EQ(betr[0], betreuung("7", "1", "01.02.2012", "31.12.2012") + TRENNER + "41");
+    EXPECT_EQ(betr[1], betreuung("8", "1", "1.4.2005", "OFFEN") + TRENNER + "00");
 }
 
 TEST_F(Schritt1, FehlerBeendenDenLauf)
@@ -90,13 +107,23 @@ TEST_F(Schritt1, FehlerBeendenDenLauf)
     };
     const Fall faelle[] = {
         {{kern, "", klient("8", "A", "B", "31.02.1980")}, {}, "Zeile 3: Das Geburtsdatum \"31.02.1980\" ist kein Datum."},
+        {{QStringList{"8", "Kurz"}.join(TRENNER)}, {}, "Zeile 1: Das Geburtsdatum \"\" ist kein Datum."},
         {{kern}, {betreuung("7", "1", "01.01.2000", ""), betreuung("7", "2", "2000-01-01", "")},
          "Zeile 2: Das Beginndatum \"2000-01-01\" ist kein Datum."},
+        // A begin is needed whatever the birth date says, also without a client line.
+        {{klient("8", "A", "B", "unbekannt")}, {"", betreuung("8", "1", "", "")},
+         "Zeile 2: Das Beginndatum \"\" ist kein Datum."},
+        {{kern}, {betreuung("5", "1", "2010-01-01", "")}, "Zeile 1: Das Beginndatum \"2010-01-01\" ist kein Datum."},
+        // A line break in a value that a scratch line would carry.
+        {{kern, klient("8", "A\rB", "C", "unbekannt")}, {},
+         "Zeile 2: Der Wert \"A\u00B6B\" in Feld 2 enthält einen Zeilenumbruch."},
+        {{kern}, {betreuung("7", "1", "01.01.2000", "", {{40, "x\ry"}})},
+         "Zeile 1: Der Wert \"x\u00B6y\" in Feld 40 enthält einen Zeilenumbruch."},
     };
     for (const Fall &f : faelle) {
         const QString fehler = lauf(f.kern, f.betr);
         EXPECT_TRUE(fehler.startsWith(u("Import, Schritt \"erstelle Varnel-Export\": Datei "))) << fehler.toStdString();
-        EXPECT_TRUE(fehler.endsWith(f.erwartet)) << fehler.toStdString();
+        EXPECT_TRUE(fehler.endsWith(f.erwartet)) << fehler.toStdString() << "\n" << f.erwartet.toStdString();
     }
     // A chosen file that cannot be read, a scratch file that cannot be written.
     QFile::remove(betrAlt);
