@@ -440,8 +440,11 @@ template <class Text> std::optional<QDate> datumAusTeilen(Text text)
         while (i < text.size() && istLeer(zeichen(i)))
             ++i;
         int ziffern = 0;
+        // Digits past the fourth are only counted: such a part is refused anyway, and its
+        // value would not fit.
         for (; i < text.size() && zeichen(i) >= u'0' && zeichen(i) <= u'9'; ++i, ++ziffern)
-            zahl[teil] = zahl[teil] * 10 + (zeichen(i) - u'0');
+            if (ziffern < 4)
+                zahl[teil] = zahl[teil] * 10 + (zeichen(i) - u'0');
         while (i < text.size() && istLeer(zeichen(i)))
             ++i;
         if (teil == 2 ? ziffern != 4 : ziffern < 1 || ziffern > 2)

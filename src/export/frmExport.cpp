@@ -140,6 +140,7 @@ bool frmExport::erstelleExport()
     a.pfadKern = pfadKern;
     a.pfadDiag = pfadDiag;
     a.tsnr = tsnr;
+    letzteAnzeige.invalidate();
     a.fortschritt = [this](int n, int anzahl) {
         anzahlKlienten = anzahl;
         zeigeFortschritt(n);
@@ -157,6 +158,11 @@ bool frmExport::erstelleExport()
 
 void frmExport::zeigeFortschritt(int n)
 {
+    // Painting a step costs far more than exporting a client: the window shows the count,
+    // then catches up every tenth of a second, and always shows the last client.
+    if (n > 0 && n < anzahlKlienten && letzteAnzeige.isValid() && letzteAnzeige.elapsed() < 100)
+        return;
+    letzteAnzeige.start();
     // n = 0: the clients have just been counted.
     if (n > 0)
         lblMeldung->setText(QStringLiteral("Klient ") + QString::number(n) + QStringLiteral(" / ")

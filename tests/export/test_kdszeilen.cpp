@@ -368,7 +368,11 @@ TEST(KDSDatum, LesenNachTeilen)
         {"", QDate()}, {"offen", QDate()}, {"unbekannt", QDate()}, {"1.2.2008.1", QDate()},
         {"001.02.2008", QDate()}, {"1.2.20081", QDate()}, {"a.2.2008", QDate()}, {"0.2.2008", QDate()},
         {"1.2.0000", QDate()}, {"-1.2.2008", QDate()},
+        // Parts whose value would not fit an int.
+        {"01.01.99999999999", QDate()}, {"99999999999.01.2008", QDate()}, {"01.4294967297.2008", QDate()},
     };
-    for (const auto &f : faelle)
+    for (const auto &f : faelle) {
         EXPECT_EQ(leseDatum(QString::fromUtf8(f.text)).value_or(QDate()), f.datum) << f.text;
+        EXPECT_EQ(leseDatum(QLatin1StringView(f.text)).value_or(QDate()), f.datum) << f.text;
+    }
 }
