@@ -1,26 +1,18 @@
 #include "Exportlauf.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <cstdio>
 #include <string>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include "Exportordner.h"
 #include "KDSZeilen.h"
 #include "core/Win1252.h"
 #include "core/Zeichen.h"
 #include "core/moFelder.h"
-
-bool benenneUm(const QString &von, const QString &nach)
-{
-    return std::rename(QFile::encodeName(von).constData(), QFile::encodeName(nach).constData()) == 0;
-}
 
 namespace {
 template <class Text> bool laeuftImJahr(Text beginn, Text ende, int jahr)
@@ -42,84 +34,25 @@ bool istImJahr(QLatin1StringView beginn, QLatin1StringView ende, int jahr)
 }
 
 namespace {
-// Staged files beside their targets carry names of our own.
-QString neuerName(const QString &ziel) { return ziel + QStringLiteral(".pelnodra-neu"); }
-QString alterName(const QString &ziel) { return ziel + QStringLiteral(".pelnodra-alt"); }
-
-bool synchronisiereOrdner(const QString &pfad)
+// A line encoded for the pair. Characters below 0x80 and from 0xA0 to 0xFF are their own
+// byte in Windows-1252; a line with any other goes through the table.
+bool kodiere(const QString &zeile, QByteArray &bytes)
 {
-    const int fd = ::open(QFile::encodeName(QFileInfo(pfad).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// A new file written in blocks, flushed to the disk before it may replace its target.
-class NeueDatei {
-public:
-    explicit NeueDatei(const QString &pfad) : m_datei(pfad) { m_puffer.reserve(BLOCK + 4096); }
-    ~NeueDatei()
-    {
-        if (m_datei.isOpen())
-            m_datei.close();
-        if (!m_fertig)
-            QFile::remove(m_datei.fileName());
-    }
-    bool oeffne() { return m_datei.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered); }
-    void schreibe(const QString &zeile)
-    {
-        // Characters below 0x80 and from 0xA0 to 0xFF are their own byte in Windows-1252;
-        // a line with any other goes through the table.
-        const size_t alt = m_puffer.size();
-        m_puffer.resize(alt + size_t(zeile.size()));
-        char *ziel = m_puffer.data() + alt;
-        for (const QChar c : zeile) {
-            const char16_t u = c.unicode();
-            if (u >= 0x100 || (u >= 0x80 && u < 0xA0)) {
-                m_puffer.resize(alt);
-                const auto bytes = win1252::kodiere(zeile);
-                if (!bytes) {
-                    m_ergebnis = Dateiergebnis::NichtKodierbar;
-                    return;
-                }
-                m_puffer.append(bytes->constData(), size_t(bytes->size()));
-                break;
-            }
-            *ziel++ = char(u);
+    bytes.resize(zeile.size());
+    char *ziel = bytes.data();
+    for (const QChar c : zeile) {
+        const char16_t u = c.unicode();
+        if (u >= 0x100 || (u >= 0x80 && u < 0xA0)) {
+            const auto kodiert = win1252::kodiere(zeile);
+            if (!kodiert)
+                return false;
+            bytes = *kodiert;
+            return true;
         }
-        m_puffer += "\r\n";
-        if (m_puffer.size() >= size_t(BLOCK))
-            leere();
+        *ziel++ = char(u);
     }
-    Dateiergebnis schliesse()
-    {
-        leere();
-        if (m_ergebnis == Dateiergebnis::Ok && ::fsync(m_datei.handle()) != 0)
-            m_ergebnis = Dateiergebnis::NichtSchreibbar;
-        m_datei.close();
-        return m_ergebnis;
-    }
-    // From now on the file is the caller's.
-    void behalte() { m_fertig = true; }
-    QString pfad() const { return m_datei.fileName(); }
-
-private:
-    static constexpr qsizetype BLOCK = 1 << 20;
-    void leere()
-    {
-        if (m_ergebnis == Dateiergebnis::Ok
-            && m_datei.write(m_puffer.data(), qint64(m_puffer.size())) != qint64(m_puffer.size()))
-            m_ergebnis = Dateiergebnis::NichtSchreibbar;
-        m_puffer.clear();
-    }
-    QFile m_datei;
-    std::string m_puffer;
-    Dateiergebnis m_ergebnis = Dateiergebnis::Ok;
-    bool m_fertig = false;
-};
+    return true;
+}
 
 struct Betreuung {
     int folge = 0;               // line of betrDat.txt
@@ -176,11 +109,13 @@ private:
     }
     Dateiergebnis indiziereBetreuungen();
     Dateiergebnis indiziereDiagnosen();
-    void exportiereKlient(const QByteArray &kernRoh, qint32 kernID, NeueDatei &kern, NeueDatei &diag);
+    void exportiereKlient(const QByteArray &kernRoh, qint32 kernID, Exportpaar &paar);
 
     const Exportauftrag &m_a;
     Exportergebnis m_erg;
     Exportmeldungen m_meldungen;
+    QString m_unkodierbar; // the first file a line could not be encoded for
+    QByteArray m_zeile;
     QHash<qint32, QList<Betreuung>> m_betreuungen; // by client id
     QList<Betreuung> m_ohneKlientSchluessel;
     QHash<quint64, QByteArray> m_diagnosen;        // the first line of each needed key
@@ -234,7 +169,7 @@ Dateiergebnis Lauf::indiziereDiagnosen()
     });
 }
 
-void Lauf::exportiereKlient(const QByteArray &kernRoh, qint32 kernID, NeueDatei &kern, NeueDatei &diag)
+void Lauf::exportiereKlient(const QByteArray &kernRoh, qint32 kernID, Exportpaar &paar)
 {
     const auto it = m_betreuungen.constFind(kernID);
     if (it == m_betreuungen.cend())
@@ -255,8 +190,12 @@ void Lauf::exportiereKlient(const QByteArray &kernRoh, qint32 kernID, NeueDatei 
         }
         const KDSZeilenpaar zeilen = erstelleKDSZeilen(kernZeile, win1252::dekodiere(b.zeile),
                                                        win1252::dekodiere(d.value()), m_a.tsnr, m_meldungen);
-        kern.schreibe(zeilen.kern);
-        diag.schreibe(zeilen.diag);
+        if (!kodiere(zeilen.kern, m_zeile) && m_unkodierbar.isEmpty())
+            m_unkodierbar = m_a.pfadKern;
+        paar.schreibeKern(m_zeile);
+        if (!kodiere(zeilen.diag, m_zeile) && m_unkodierbar.isEmpty())
+            m_unkodierbar = m_a.pfadDiag;
+        paar.schreibeDiag(m_zeile);
         ++m_erg.anzahlExportiert;
     }
 }
@@ -276,15 +215,9 @@ Exportergebnis Lauf::fuehreAus()
     if (fehler(indiziereBetreuungen(), m_a.pfadBetrDat) || fehler(indiziereDiagnosen(), m_a.pfadDiagDat))
         return m_erg;
 
-    NeueDatei kern(neuerName(m_a.pfadKern)), diag(neuerName(m_a.pfadDiag));
-    if (!kern.oeffne()) {
-        fehler(Dateiergebnis::NichtSchreibbar, m_a.pfadKern);
+    Exportpaar paar(m_a.pfadKern, m_a.pfadDiag);
+    if (const Dateiergebnis e = paar.oeffne(); fehler(e, paar.fehlerPfad()))
         return m_erg;
-    }
-    if (!diag.oeffne()) {
-        fehler(Dateiergebnis::NichtSchreibbar, m_a.pfadDiag);
-        return m_erg;
-    }
     QSet<qint32> gesehen;
     for (int n = 1; n <= klienten.size(); ++n) {
         if (m_a.fortschritt)
@@ -299,7 +232,7 @@ Exportergebnis Lauf::fuehreAus()
             continue;
         }
         gesehen.insert(*kernID);
-        exportiereKlient(roh, *kernID, kern, diag);
+        exportiereKlient(roh, *kernID, paar);
     }
     // Episodes whose client has no line, in betrDat.txt order.
     QList<Betreuung> ohneKlient = m_ohneKlientSchluessel;
@@ -313,13 +246,10 @@ Exportergebnis Lauf::fuehreAus()
                               .arg(b.kernText, b.betrText));
     m_erg.meldungen = m_meldungen.zeilen();
 
-    if (fehler(kern.schliesse(), m_a.pfadKern) || fehler(diag.schliesse(), m_a.pfadDiag))
-        return m_erg;
-    kern.behalte();
-    diag.behalte();
-    fehler(ersetzeDateien({m_a.pfadKern, m_a.pfadDiag}, {kern.pfad(), diag.pfad()}, m_a.umbenennen,
-                          m_erg.fehlerPfad),
-           m_erg.fehlerPfad);
+    if (!m_unkodierbar.isEmpty())
+        fehler(Dateiergebnis::NichtKodierbar, m_unkodierbar);
+    else if (const Dateiergebnis e = paar.uebernimm(); e != Dateiergebnis::Ok)
+        fehler(e, paar.fehlerPfad());
     return m_erg;
 }
 } // namespace
@@ -329,38 +259,3 @@ Exportergebnis erstelleExport(const Exportauftrag &auftrag)
     return Lauf(auftrag).fuehreAus();
 }
 
-Dateiergebnis ersetzeDateien(const QStringList &ziele, const QStringList &neu,
-                             const Umbenennung &umbenennen, QString &fehlerPfad)
-{
-    QStringList beiseite;   // old targets moved to their staged names
-    QStringList eingesetzt; // new files already in place
-    const auto zurueck = [&](const QString &ziel) {
-        for (const QString &z : eingesetzt)
-            QFile::remove(z);
-        for (const QString &z : beiseite)
-            umbenennen(alterName(z), z);
-        for (const QString &n : neu)
-            QFile::remove(n);
-        fehlerPfad = ziel;
-        return Dateiergebnis::NichtSchreibbar;
-    };
-    for (const QString &ziel : ziele) {
-        if (QFileInfo::exists(alterName(ziel)) && !QFile::remove(alterName(ziel)))
-            return zurueck(alterName(ziel));
-        if (!QFileInfo::exists(ziel))
-            continue;
-        if (!umbenennen(ziel, alterName(ziel)))
-            return zurueck(ziel);
-        beiseite.append(ziel);
-    }
-    for (qsizetype i = 0; i < ziele.size(); ++i) {
-        if (!umbenennen(neu[i], ziele[i]))
-            return zurueck(ziele[i]);
-        eingesetzt.append(ziele[i]);
-    }
-    for (const QString &z : beiseite)
-        QFile::remove(alterName(z));
-    if (!ziele.isEmpty())
-        synchronisiereOrdner(ziele.first());
-    return Dateiergebnis::Ok;
-}

@@ -2,10 +2,12 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 
 #include "Exportlauf.h"
+#include "Exportordner.h"
 #include "core/FarbButton.h"
 #include "core/Formelemente.h"
 #include "core/Meldung.h"
@@ -103,9 +105,12 @@ void frmExport::starteExport()
         return;
     }
     const QString exporte = QDir(programmVerzeichnis).filePath(QStringLiteral("Exporte"));
+    const bool exporteNeu = !QFileInfo::exists(exporte);
     if (!legeOrdnerAn(exporte))
         return;
     const QString ordner = QDir(exporte).filePath(QStringLiteral("DBDD") + jahr);
+    raeumeExportAuf(ordner);
+    // The run creates the year folder together with its first pair.
     if (QDir(ordner).exists()) {
         if (zeigeMeldung(QStringLiteral("Es gibt schon einen Export für das Jahr ") + jahr
                              + QStringLiteral("\rÜberschreiben ?"),
@@ -114,16 +119,17 @@ void frmExport::starteExport()
             zeigeMeldung(QStringLiteral("Nichts wurde verändert"), Knoepfe::OK, Symbol::Information);
             return;
         }
-    } else if (!legeOrdnerAn(ordner)) {
-        return;
     }
     pfadKern = QDir(ordner).filePath(QStringLiteral("Kern.txt"));
     pfadDiag = QDir(ordner).filePath(QStringLiteral("Diagnose.txt"));
     ProgressBar1->show();
     lblMeldung->setText(QStringLiteral("Export wird erstellt..."));
     lblMeldung->repaint();
-    if (!erstelleExport())
+    if (!erstelleExport()) {
+        if (exporteNeu) // only when still empty
+            QDir().rmdir(exporte);
         return;
+    }
     zeigeMeldung(QStringLiteral("Exportierte Datensätze: ") + QString::number(anzahlExportiert),
                  Knoepfe::OK, Symbol::Information);
 }

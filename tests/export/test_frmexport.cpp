@@ -218,14 +218,27 @@ TEST_F(Exportfenster, DateifehlerOhneAnzahl)
     EXPECT_TRUE(meldungstest::gezeigt()[1].text.contains(QDir(verzeichnis()).filePath(u("Exporte"))));
     erwarteBereit();
 
+    // A failed first export leaves no folder behind, so the next one asks nothing; a folder
+    // that holds anything stays.
     QFile::remove(QDir(verzeichnis()).filePath(u("Exporte")));
+    const QByteArray diag = leseBytes(pfadDiagDat);
     QFile::remove(pfadDiagDat);
+    for (bool mitAnderem : {false, true}) {
+        if (mitAnderem)
+            schreibeBytes(QDir(verzeichnis()).filePath(u("Exporte/Liesmich.txt")), "x");
+        exportiere({});
+        ASSERT_EQ(meldungstest::gezeigt().size(), 2);
+        EXPECT_EQ(meldungstest::gezeigt()[1].symbol, Symbol::Kritisch);
+        EXPECT_TRUE(meldungstest::gezeigt()[1].text.contains(pfadDiagDat));
+        erwarteBereit();
+        EXPECT_FALSE(QFileInfo::exists(jahresordner("2006")));
+        EXPECT_EQ(QFileInfo::exists(QDir(verzeichnis()).filePath(u("Exporte"))), mitAnderem);
+    }
+    schreibeBytes(pfadDiagDat, diag);
     exportiere({});
-    ASSERT_EQ(meldungstest::gezeigt().size(), 2);
-    EXPECT_EQ(meldungstest::gezeigt()[1].symbol, Symbol::Kritisch);
-    EXPECT_TRUE(meldungstest::gezeigt()[1].text.contains(pfadDiagDat));
-    erwarteBereit();
-    EXPECT_EQ(QDir(jahresordner("2006")).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(meldungstest::texte(), QStringList({u("Es wird der Export der Daten für das Jahr 2006 durchgeführt."),
+                                                  u("Exportierte Datensätze: 0")}));
+    EXPECT_EQ(QDir(jahresordner("2006")).entryList(QDir::Files), QStringList({u("Diagnose.txt"), u("Kern.txt")}));
 
     QTest::mouseClick(e<QPushButton>("cmdExit"), Qt::LeftButton);
     EXPECT_FALSE(ex->istSichtbar());
