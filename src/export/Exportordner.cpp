@@ -207,7 +207,8 @@ public:
     QString pfad() const { return m_pfad; }
 
 private:
-    static constexpr size_t BLOCK = 1 << 20;
+    // Small enough to stay in the cache and to reuse its pages.
+    static constexpr size_t BLOCK = 1 << 16;
     void leere()
     {
         for (size_t geschrieben = 0; m_ok && geschrieben < m_puffer.size();) {
