@@ -10,6 +10,9 @@
 #include <memory>
 #include <new>
 #include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -46,14 +49,27 @@ void dekodiereIn(QByteArrayView bytes, QString &text)
     text.resize(bytes.size());
     char16_t *ziel = reinterpret_cast<char16_t *>(text.data());
     const uchar *quelle = reinterpret_cast<const uchar *>(bytes.data());
-    // Two plain loops the compiler vectorizes; the rare bytes 0x80 to 0x9F are mended after.
+    // Sixteen bytes at a time; the rare bytes 0x80 to 0x9F are mended after.
     bool tabelle = false;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i null = _mm_setzero_si128();
+    __m128i steuer = null;
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(quelle + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(ziel + i), _mm_unpacklo_epi8(b, null));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(ziel + i + 8), _mm_unpackhi_epi8(b, null));
+        steuer = _mm_or_si128(steuer, _mm_cmpeq_epi8(_mm_and_si128(b, _mm_set1_epi8(char(0xE0))),
+                                                     _mm_set1_epi8(char(0x80))));
+    }
+    tabelle = _mm_movemask_epi8(steuer) != 0;
+#endif
+    for (; i < bytes.size(); ++i) {
         ziel[i] = quelle[i];
         tabelle |= uchar(quelle[i] - 0x80) < 0x20;
     }
     if (tabelle)
-        for (qsizetype i = 0; i < bytes.size(); ++i)
+        for (i = 0; i < bytes.size(); ++i)
             if (uchar(quelle[i] - 0x80) < 0x20)
                 ziel[i] = win1252::dekodiere(bytes.sliced(i, 1)).at(0).unicode();
 }
