@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
+#include <sys/stat.h>
 
 #include "core/Dateigrenze.h"
 #include "core/Win1252.h"
@@ -501,4 +502,22 @@ TEST_F(Exportordner, AlteEinzelresteWerdenAufgeraeumt)
         raeumeExporteAuf(verzeichnis());
         EXPECT_EQ(inhalt(ordner), f.nachher);
     }
+}
+
+// The new year folder keeps the permissions the user gave the old one; the files are
+// created as any new file.
+TEST_F(Exportordner, RechteDesJahresordnersBleiben)
+{
+    legeKlientenAn(1);
+    legeAn(true);
+    QFile::setPermissions(ordner, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const mode_t maske = ::umask(022);
+    const Exportergebnis e = erstelleExport(auftrag());
+    ::umask(maske);
+    ASSERT_EQ(e.ergebnis, Dateiergebnis::Ok);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(ordner).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(auftrag().pfadKern).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
