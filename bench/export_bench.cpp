@@ -131,6 +131,12 @@ int main(int argc, char **argv)
         int anzahl = 0;
         const double lauf = besteVonDrei([&] { anzahl = erstelleExport(auftrag(ordner, jahr)).anzahlExportiert; });
         zeile(QStringLiteral("Export %1 (%2 episodes)").arg(jahr).arg(anzahl), lauf, boden);
+        // Not in the floor, but no run can do without: its output written and flushed.
+        const double ausgabe = besteVonDrei([&] {
+            kopiereMitFlush(ordner + QStringLiteral("/Kern.txt"));
+            kopiereMitFlush(ordner + QStringLiteral("/Diagnose.txt"));
+        });
+        std::printf("%-40s %9.1f\n", "  its output copied with fsync", ausgabe);
         // The confirmation and the overwrite question are answered with their default, OK.
         jahre->setCurrentText(QString::number(jahr));
         const double mitFenster = besteVonDrei([&] { fenster->cmdOK_Click(); });
