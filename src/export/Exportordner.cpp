@@ -96,10 +96,20 @@ QStringList eintraege(const QString &ordner)
 
 QString in(const QString &ordner, const QString &name) { return ordner + QLatin1Char('/') + name; }
 
+// A year folder the user replaced by a link to a folder elsewhere is changed there, and the
+// link stays.
+QString wirklicherOrdner(const QString &jahresordner)
+{
+    const QFileInfo info(jahresordner);
+    return info.isSymLink() && info.isDir() ? info.canonicalFilePath() : jahresordner;
+}
+
 // An old (or unfinished staged) folder goes: its pair is removed, anything else moves back
 // into the year folder. What cannot move stays, and so does the folder.
 void entsorge(const QString &alt, const QString &jahresordner)
 {
+    if (!istOrdner(alt))
+        return;
     for (const QString &name : eintraege(alt)) {
         const QString pfad = in(alt, name);
         if (name == KERN || name == DIAG)
@@ -139,8 +149,9 @@ void raeumeEinzeldateienAuf(const QString &jahresordner)
 }
 } // namespace
 
-void raeumeExportAuf(const QString &jahresordner)
+void raeumeExportAuf(const QString &ordner)
 {
+    const QString jahresordner = wirklicherOrdner(ordner);
     const QString neu = jahresordner + NEU, alt = jahresordner + ALT;
     if (istOrdner(alt)) {
         // Moved aside without an exchange: the staged folder was complete by then.
@@ -149,8 +160,7 @@ void raeumeExportAuf(const QString &jahresordner)
         if (istOrdner(alt))
             entsorge(alt, jahresordner);
     }
-    if (istOrdner(neu))
-        entsorge(neu, jahresordner);
+    entsorge(neu, jahresordner);
     if (istOrdner(jahresordner))
         raeumeEinzeldateienAuf(jahresordner);
     synchronisiereVerzeichnis(QFileInfo(jahresordner).absolutePath());
@@ -244,14 +254,14 @@ Exportpaar::Exportpaar(const QString &pfadKern, const QString &pfadDiag) : d(std
 {
     d->pfadKern = pfadKern;
     d->pfadDiag = pfadDiag;
-    d->jahresordner = QFileInfo(pfadKern).absolutePath();
-    Q_ASSERT(QFileInfo(pfadDiag).absolutePath() == d->jahresordner);
+    Q_ASSERT(QFileInfo(pfadDiag).absolutePath() == QFileInfo(pfadKern).absolutePath());
+    d->jahresordner = wirklicherOrdner(QFileInfo(pfadKern).absolutePath());
     d->gestuft = d->jahresordner + NEU;
 }
 
 Exportpaar::~Exportpaar()
 {
-    if (!d->uebernommen && istOrdner(d->gestuft))
+    if (!d->uebernommen)
         entsorge(d->gestuft, d->jahresordner);
 }
 

@@ -521,3 +521,22 @@ TEST_F(Exportordner, RechteDesJahresordnersBleiben)
     ASSERT_EQ(::stat(QFile::encodeName(auftrag().pfadKern).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
+
+// A year folder that is a link to a folder elsewhere gets its new pair there; the link and
+// what else the folder holds stay.
+TEST_F(Exportordner, JahresordnerAlsVerweis)
+{
+    legeKlientenAn(1);
+    legeAn(false);
+    const QString woanders = QDir(verzeichnis()).filePath(u("Woanders/DBDD2008"));
+    QDir().mkpath(woanders);
+    schreibeBytes(woanders + u("/Kern.txt"), "alt K\r\n");
+    schreibeBytes(woanders + u("/Notiz.txt"), "eigene Datei");
+    ASSERT_TRUE(QFile::link(woanders, ordner));
+    ASSERT_EQ(erstelleExport(auftrag()).ergebnis, Dateiergebnis::Ok);
+    EXPECT_TRUE(QFileInfo(ordner).isSymLink());
+    EXPECT_EQ(inhalt(woanders).keys(), QStringList({u("Diagnose.txt"), u("Kern.txt"), u("Notiz.txt")}));
+    EXPECT_EQ(leseZeilen1252(woanders + u("/Kern.txt")).size(), 1);
+    EXPECT_EQ(inhalt(QDir(verzeichnis()).filePath(u("Woanders"))).keys(), QStringList({u("DBDD2008/")}));
+    EXPECT_EQ(inhalt(exporte()).keys(), QStringList({u("DBDD2008/")}));
+}
