@@ -271,6 +271,8 @@ Dateiergebnis Exportpaar::oeffne()
     // The new folder takes the year folder's permissions; a first one gets the default.
     struct stat st;
     const bool gibtJahr = ::stat(roh(d->jahresordner).constData(), &st) == 0;
+    if (gibt(d->jahresordner) && !(gibtJahr && S_ISDIR(st.st_mode))) // a file, or a link to nothing
+        return d->fehler(d->pfadKern);
     if (!darf() || ::mkdir(roh(d->gestuft).constData(), 0777) != 0)
         return d->fehler(d->pfadKern);
     if (gibtJahr && (!darf() || ::chmod(roh(d->gestuft).constData(), st.st_mode & 07777) != 0))

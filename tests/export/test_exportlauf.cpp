@@ -539,4 +539,19 @@ TEST_F(Exportordner, JahresordnerAlsVerweis)
     EXPECT_EQ(leseZeilen1252(woanders + u("/Kern.txt")).size(), 1);
     EXPECT_EQ(inhalt(QDir(verzeichnis()).filePath(u("Woanders"))).keys(), QStringList({u("DBDD2008/")}));
     EXPECT_EQ(inhalt(exporte()).keys(), QStringList({u("DBDD2008/")}));
+
+    // Where the year folder should be, a file or a link to nothing stays as it is.
+    QFile::remove(ordner);
+    for (bool datei : {true, false}) {
+        if (datei)
+            schreibeBytes(ordner, "keine Ablage");
+        else
+            ASSERT_TRUE(QFile::link(QDir(verzeichnis()).filePath(u("nirgends")), ordner));
+        const Exportergebnis e = erstelleExport(auftrag());
+        EXPECT_EQ(e.ergebnis, Dateiergebnis::NichtSchreibbar);
+        EXPECT_EQ(e.fehlerPfad, auftrag().pfadKern);
+        EXPECT_EQ(QFileInfo(ordner).isSymLink(), !datei);
+        EXPECT_EQ(inhalt(exporte()).size(), 1);
+        QFile::remove(ordner);
+    }
 }
