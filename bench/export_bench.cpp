@@ -136,7 +136,8 @@ int main(int argc, char **argv)
             kopiereMitFlush(ordner + QStringLiteral("/Kern.txt"));
             kopiereMitFlush(ordner + QStringLiteral("/Diagnose.txt"));
         });
-        std::printf("%-40s %9.1f\n", "  its output copied with fsync", ausgabe);
+        std::printf("%-40s %9.1f %9.1f %6.1f\n", "  floor with its output copied, fsync", lauf, boden + ausgabe,
+                    lauf / (boden + ausgabe));
         // The confirmation and the overwrite question are answered with their default, OK.
         jahre->setCurrentText(QString::number(jahr));
         const double mitFenster = besteVonDrei([&] { fenster->cmdOK_Click(); });
