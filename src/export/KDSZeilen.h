@@ -29,15 +29,15 @@ QString erstelleKernZeile(const QString &kernZeile, const QString &betrZeile, co
                           Exportmeldungen &meldungen);
 QString erstelleDiagZeile(const QString &diagZeile, const QString &betrZeile, const QString &tsnr,
                           Exportmeldungen &meldungen);
-// Both lines of one episode, reading its episode line once: the same lines and messages as
-// erstelleKernZeile followed by erstelleDiagZeile.
+// Both lines of one episode: the same lines and messages as erstelleKernZeile followed by
+// erstelleDiagZeile.
 struct KDSZeilenpaar {
     QString kern, diag;
 };
 KDSZeilenpaar erstelleKDSZeilen(const QString &kernZeile, const QString &betrZeile, const QString &diagZeile,
                                 const QString &tsnr, Exportmeldungen &meldungen);
-// The same pair as the Windows-1252 bytes written to the files; false when a character has
-// no byte (it is left out).
+// The same pair as the Windows-1252 bytes written to the files, reading the episode line
+// once; false when a character has no byte (it is left out).
 bool erstelleKDSBytes(QStringView kernZeile, QStringView betrZeile, QStringView diagZeile, const QString &tsnr,
                       Exportmeldungen &meldungen, QByteArray &kern, QByteArray &diag);
 

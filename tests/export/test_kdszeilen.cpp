@@ -1,6 +1,7 @@
 #include "Exportdaten.h"
 #include "Testumgebung.h"
 
+#include "core/Win1252.h"
 #include "export/KDSZeilen.h"
 
 using namespace exportdaten;
@@ -340,6 +341,7 @@ TEST_F(KDSZeilen, BeideZeilenZusammenUndUeberzaehligeFelder)
     betr[9] = QStringLiteral("Ja");           // a message from each line
     gruppe(2, 1) = QStringLiteral("Spritze");
     gruppe(3, 2) = QStringLiteral("12345678901234567"); // crosses blocks of the field search
+    betr[163] = QString::fromUtf8("3 € ‰ ä"); // written as stored, through the encoding table
     const QString k = kernKDS();
     const QString d = diagKDS();
     const QStringList m = meldungen.zeilen();
@@ -350,6 +352,13 @@ TEST_F(KDSZeilen, BeideZeilenZusammenUndUeberzaehligeFelder)
     EXPECT_EQ(paar.kern, k);
     EXPECT_EQ(paar.diag, d);
     EXPECT_EQ(zusammen.zeilen(), m);
+
+    Exportmeldungen alsBytes;
+    QByteArray kernBytes, diagBytes;
+    EXPECT_TRUE(erstelleKDSBytes(kern, zeile(betr), diagZeile(diag), QString(), alsBytes, kernBytes, diagBytes));
+    EXPECT_EQ(kernBytes, win1252::kodiere(k).value());
+    EXPECT_EQ(diagBytes, win1252::kodiere(d).value());
+    EXPECT_EQ(alsBytes.zeilen(), m);
 
     Exportmeldungen laenger;
     const QStringList mehr(300, QStringLiteral("x;y"));
