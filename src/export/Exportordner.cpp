@@ -25,6 +25,7 @@ int s_schritte = 0;
 bool s_gestoert = false;
 bool s_abgebrochen = false;
 bool s_ohneTausch = false;
+int s_aenderungen = 0; // calls that changed a file or folder
 
 // Every call that changes a file or folder asks first, so that a test can make it fail or
 // stop the run there as a kill would.
@@ -63,7 +64,8 @@ bool benenneUm(const QString &von, const QString &nach, unsigned flags = 0)
         errno = EINVAL;
         return false;
     }
-    return ::renameat2(AT_FDCWD, roh(von).constData(), AT_FDCWD, roh(nach).constData(), flags) == 0;
+    return ::renameat2(AT_FDCWD, roh(von).constData(), AT_FDCWD, roh(nach).constData(), flags) == 0
+        && ++s_aenderungen;
 }
 
 // A rename that keeps an existing target; the check stands in where the file system
@@ -77,8 +79,8 @@ bool benenneUmOhneErsetzen(const QString &von, const QString &nach)
     return (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) && !s_abgebrochen && benenneUm(von, nach);
 }
 
-bool entferne(const QString &pfad) { return darf() && ::unlink(roh(pfad).constData()) == 0; }
-bool entferneOrdner(const QString &pfad) { return darf() && ::rmdir(roh(pfad).constData()) == 0; }
+bool entferne(const QString &pfad) { return darf() && ::unlink(roh(pfad).constData()) == 0 && ++s_aenderungen; }
+bool entferneOrdner(const QString &pfad) { return darf() && ::rmdir(roh(pfad).constData()) == 0 && ++s_aenderungen; }
 
 QStringList eintraege(const QString &ordner)
 {
@@ -152,6 +154,7 @@ void raeumeEinzeldateienAuf(const QString &jahresordner)
 void raeumeExportAuf(const QString &ordner)
 {
     const QString jahresordner = wirklicherOrdner(ordner);
+    const int aenderungen = s_aenderungen;
     const QString neu = jahresordner + NEU, alt = jahresordner + ALT;
     if (istOrdner(alt)) {
         // Moved aside without an exchange: the staged folder was complete by then.
@@ -163,7 +166,10 @@ void raeumeExportAuf(const QString &ordner)
     entsorge(neu, jahresordner);
     if (istOrdner(jahresordner))
         raeumeEinzeldateienAuf(jahresordner);
-    synchronisiereVerzeichnis(QFileInfo(jahresordner).absolutePath());
+    if (s_aenderungen != aenderungen) {
+        synchronisiereVerzeichnis(jahresordner);
+        synchronisiereVerzeichnis(QFileInfo(jahresordner).absolutePath());
+    }
 }
 
 void raeumeExporteAuf(const QString &programmverzeichnis)
