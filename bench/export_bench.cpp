@@ -1,16 +1,18 @@
 // Times the yearly KDS export on a generated database of 10,000 clients and 50,000
-// episodes against a raw read of its three files, and, on a smaller database, against the
-// record-by-record walk (each client scans the episode file, each episode the diagnosis file).
-#include <QCoreApplication>
+// episodes against its floor, a raw read of its three files: the run on its own and the
+// run through its window (offscreen), for a quiet and the busiest year. On a smaller
+// database it also times the record-by-record walk (each client scans the episode file,
+// each episode the diagnosis file), which shows what the index saves.
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
-#include <functional>
 
+#include "Benchdaten.h"
 #include "core/BetrDatFelder.h"
 #include "core/Optionslisten.h"
+#include "core/Rahmen.h"
 #include "core/Win1252.h"
 #include "core/Zeichen.h"
 #include "core/Zeilendatei.h"
@@ -18,10 +20,14 @@
 #include "core/moMain.h"
 #include "export/Exportlauf.h"
 #include "export/KDSZeilen.h"
+#include "export/frmExport.h"
+
+using namespace benchdaten;
 
 namespace {
-// Each client has its episodes one after another from 2006 on, the last one open.
-void erzeugeDatenbank(int klienten, int betreuungenJeKlient)
+// Each client has its episodes one after another from 2006 on, the last one open; every
+// item holds its template value, so that every column goes through its code list.
+void erzeugeExportdaten(int klienten, int betreuungenJeKlient)
 {
     QDir().mkpath(pfadDaten);
     QFile k(pfadKernDat), b(pfadBetrDat), d(pfadDiagDat);
@@ -51,27 +57,6 @@ void erzeugeDatenbank(int klienten, int betreuungenJeKlient)
     }
     for (const QString &p : {pfadKernDatBak, pfadBetrDatBak, pfadDiagDatBak, pfadIni})
         QFile(p).open(QIODevice::WriteOnly);
-}
-
-qint64 miss(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.elapsed();
-}
-
-qint64 leseRoh()
-{
-    return miss([] {
-        QByteArray puffer(1 << 20, Qt::Uninitialized);
-        for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat}) {
-            QFile f(p);
-            f.open(QIODevice::ReadOnly);
-            while (f.read(puffer.data(), puffer.size()) > 0) {
-            }
-        }
-    });
 }
 
 Exportauftrag auftrag(const QString &ordner, int jahr)
@@ -112,32 +97,62 @@ int exportiereSatzweise(int jahr)
     });
     return anzahl;
 }
+
+void zeile(const QString &name, double zeit, double boden)
+{
+    std::printf("%-40s %9.1f %9.1f %6.1f\n", qPrintable(name), zeit, boden, zeit / std::max(boden, 0.1));
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    initialisiereVariablen(dir.path());
-    const QString ordner = dir.filePath(QStringLiteral("Exporte/DBDD2012"));
-    QDir().mkpath(ordner);
-
-    erzeugeDatenbank(10000, 5);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Programm programm;
+    erzeugeExportdaten(10000, 5);
     std::printf("betrDat.txt: %lld bytes, diagDat.txt: %lld bytes\n", QFileInfo(pfadBetrDat).size(),
                 QFileInfo(pfadDiagDat).size());
-    erstelleExport(auftrag(ordner, 2006)); // warms the page cache and the lists
-    for (int jahr : {2006, 2012}) {
-        const qint64 basis = qMax<qint64>(1, leseRoh());
-        int anzahl = 0;
-        const qint64 zeit = miss([&] { anzahl = erstelleExport(auftrag(ordner, jahr)).anzahlExportiert; });
-        std::printf("Export %d (%5d episodes)    %6lld ms  (raw read: %lld ms, ratio %.1f)\n", jahr, anzahl,
-                    zeit, basis, double(zeit) / double(basis));
-    }
+    const QString exporte = QDir(programmVerzeichnis).filePath(QStringLiteral("Exporte"));
+    QDir().mkpath(exporte);
+    erstelleExport(auftrag(exporte + QStringLiteral("/DBDD2006"), 2006)); // warms the page cache and the lists
 
-    erzeugeDatenbank(400, 5);
-    const qint64 linear = qMax<qint64>(1, miss([&] { erstelleExport(auftrag(ordner, 2012)); }));
-    const qint64 satzweise = miss([] { exportiereSatzweise(2012); });
-    std::printf("400 clients: export %lld ms, record by record %lld ms (%.0f times)\n", linear, satzweise,
-                double(satzweise) / double(linear));
+    zeigeRahmen();
+    auto *fenster = Formregister::get<frmExport>(QStringLiteral("frmExport"));
+    fenster->zeige();
+    auto *jahre = fenster->findChild<QComboBox *>(QStringLiteral("comboJahr"));
+
+    std::printf("floor: a raw read of the three files\n%-40s %9s %9s %6s\n", "", "ms", "floor ms", "ratio");
+    for (int jahr : {2006, 2012}) {
+        const QString ordner = exporte + QStringLiteral("/DBDD") + QString::number(jahr);
+        const double boden = besteVonDrei([] {
+            for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat})
+                leseRoh(p);
+        });
+        int anzahl = 0;
+        const double lauf = besteVonDrei([&] { anzahl = erstelleExport(auftrag(ordner, jahr)).anzahlExportiert; });
+        zeile(QStringLiteral("Export %1 (%2 episodes)").arg(jahr).arg(anzahl), lauf, boden);
+        // Not in the floor, but no run can do without: its output written and flushed.
+        const double ausgabe = besteVonDrei([&] {
+            kopiereMitFlush(ordner + QStringLiteral("/Kern.txt"));
+            kopiereMitFlush(ordner + QStringLiteral("/Diagnose.txt"));
+        });
+        std::printf("%-40s %9.1f %9.1f %6.1f\n", "  floor with its output copied, fsync", lauf, boden + ausgabe,
+                    lauf / (boden + ausgabe));
+        // The confirmation and the overwrite question are answered with their default, OK.
+        jahre->setCurrentText(QString::number(jahr));
+        const double mitFenster = besteVonDrei([&] { fenster->cmdOK_Click(); });
+        zeile(QStringLiteral("Export %1 through its window").arg(jahr), mitFenster, boden);
+        std::printf("%-40s %9.1f\n", "  window / run", mitFenster / lauf);
+    }
+    for (const Meldung &m : meldungstest::gezeigt())
+        if (!m.text.startsWith(QStringLiteral("Es ")) && !m.text.startsWith(QStringLiteral("Exportierte")))
+            std::printf("  unexpected message: %s\n", qPrintable(m.text));
+
+    erzeugeExportdaten(400, 5);
+    const QString ordner = exporte + QStringLiteral("/DBDD2012");
+    const double linear = miss([&] { erstelleExport(auftrag(ordner, 2012)); });
+    const double satzweise = miss([] { exportiereSatzweise(2012); });
+    std::printf("400 clients: export %.1f ms, record by record %.1f ms (%.0f times)\n", linear, satzweise,
+                satzweise / std::max(linear, 0.1));
     return 0;
 }

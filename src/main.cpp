@@ -6,6 +6,7 @@
 #include "core/Oberflaeche.h"
 #include "core/Rahmen.h"
 #include "core/moMain.h"
+#include "export/Exportordner.h"
 
 int main(int argc, char **argv)
 {
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
     });
     if (!Main(QCoreApplication::applicationDirPath()))
         return 0;
+    raeumeExporteAuf(programmVerzeichnis); // what an interrupted export left, under the instance lock
     const int ergebnis = app.exec();
     Formregister::leere();
     freigebenInstanz();

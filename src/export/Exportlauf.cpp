@@ -1,26 +1,26 @@
 #include "Exportlauf.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
-#include <cstdio>
-#include <string>
-#include <fcntl.h>
-#include <unistd.h>
+#include <memory>
+#include <new>
+#include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <utility>
+#include <vector>
 
+#include "Exportordner.h"
 #include "KDSZeilen.h"
 #include "core/Win1252.h"
 #include "core/Zeichen.h"
 #include "core/moFelder.h"
-
-bool benenneUm(const QString &von, const QString &nach)
-{
-    return std::rename(QFile::encodeName(von).constData(), QFile::encodeName(nach).constData()) == 0;
-}
 
 namespace {
 template <class Text> bool laeuftImJahr(Text beginn, Text ende, int jahr)
@@ -42,91 +42,82 @@ bool istImJahr(QLatin1StringView beginn, QLatin1StringView ende, int jahr)
 }
 
 namespace {
-// Staged files beside their targets carry names of our own.
-QString neuerName(const QString &ziel) { return ziel + QStringLiteral(".pelnodra-neu"); }
-QString alterName(const QString &ziel) { return ziel + QStringLiteral(".pelnodra-alt"); }
-
-bool synchronisiereOrdner(const QString &pfad)
+// Decodes into a buffer that keeps its memory from line to line. Characters below 0x80 and
+// from 0xA0 to 0xFF are their own byte in Windows-1252; the others go through the table.
+void dekodiereIn(QByteArrayView bytes, QString &text)
 {
-    const int fd = ::open(QFile::encodeName(QFileInfo(pfad).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    text.resize(bytes.size());
+    char16_t *ziel = reinterpret_cast<char16_t *>(text.data());
+    const uchar *quelle = reinterpret_cast<const uchar *>(bytes.data());
+    // Sixteen bytes at a time; the rare bytes 0x80 to 0x9F are mended after.
+    bool tabelle = false;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i null = _mm_setzero_si128();
+    __m128i steuer = null;
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(quelle + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(ziel + i), _mm_unpacklo_epi8(b, null));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(ziel + i + 8), _mm_unpackhi_epi8(b, null));
+        steuer = _mm_or_si128(steuer, _mm_cmpeq_epi8(_mm_and_si128(b, _mm_set1_epi8(char(0xE0))),
+                                                     _mm_set1_epi8(char(0x80))));
+    }
+    tabelle = _mm_movemask_epi8(steuer) != 0;
+#endif
+    for (; i < bytes.size(); ++i) {
+        ziel[i] = quelle[i];
+        tabelle |= uchar(quelle[i] - 0x80) < 0x20;
+    }
+    if (tabelle)
+        for (i = 0; i < bytes.size(); ++i)
+            if (uchar(quelle[i] - 0x80) < 0x20)
+                ziel[i] = win1252::dekodiere(bytes.sliced(i, 1)).at(0).unicode();
 }
 
-// A new file written in blocks, flushed to the disk before it may replace its target.
-class NeueDatei {
+// A line kept by the run; laenge -1: none.
+struct Stueck {
+    const char *anfang = nullptr;
+    qsizetype laenge = -1;
+    QByteArrayView bytes() const { return QByteArrayView(anfang, laenge); }
+};
+
+// Keeps lines one after another in large blocks that never move.
+class Zeilenspeicher {
 public:
-    explicit NeueDatei(const QString &pfad) : m_datei(pfad) { m_puffer.reserve(BLOCK + 4096); }
-    ~NeueDatei()
+    Stueck behalte(QByteArrayView zeile)
     {
-        if (m_datei.isOpen())
-            m_datei.close();
-        if (!m_fertig)
-            QFile::remove(m_datei.fileName());
-    }
-    bool oeffne() { return m_datei.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered); }
-    void schreibe(const QString &zeile)
-    {
-        // Characters below 0x80 and from 0xA0 to 0xFF are their own byte in Windows-1252;
-        // a line with any other goes through the table.
-        const size_t alt = m_puffer.size();
-        m_puffer.resize(alt + size_t(zeile.size()));
-        char *ziel = m_puffer.data() + alt;
-        for (const QChar c : zeile) {
-            const char16_t u = c.unicode();
-            if (u >= 0x100 || (u >= 0x80 && u < 0xA0)) {
-                m_puffer.resize(alt);
-                const auto bytes = win1252::kodiere(zeile);
-                if (!bytes) {
-                    m_ergebnis = Dateiergebnis::NichtKodierbar;
-                    return;
-                }
-                m_puffer.append(bytes->constData(), size_t(bytes->size()));
-                break;
-            }
-            *ziel++ = char(u);
+        if (m_blocks.empty() || m_frei < zeile.size()) {
+            m_frei = (zeile.size() + BLOCK) / BLOCK * BLOCK;
+            char *block = static_cast<char *>(std::aligned_alloc(size_t(BLOCK), size_t(m_frei)));
+            if (!block)
+                throw std::bad_alloc();
+            // Fresh memory is mapped page by page on first touch; huge pages save most of that.
+            ::madvise(block, size_t(m_frei), MADV_HUGEPAGE);
+            m_blocks.emplace_back(block);
+            m_ende = block;
         }
-        m_puffer += "\r\n";
-        if (m_puffer.size() >= size_t(BLOCK))
-            leere();
+        const Stueck s{m_ende, zeile.size()};
+        std::memcpy(m_ende, zeile.data(), size_t(zeile.size()));
+        m_ende += zeile.size();
+        m_frei -= zeile.size();
+        return s;
     }
-    Dateiergebnis schliesse()
-    {
-        leere();
-        if (m_ergebnis == Dateiergebnis::Ok && ::fsync(m_datei.handle()) != 0)
-            m_ergebnis = Dateiergebnis::NichtSchreibbar;
-        m_datei.close();
-        return m_ergebnis;
-    }
-    // From now on the file is the caller's.
-    void behalte() { m_fertig = true; }
-    QString pfad() const { return m_datei.fileName(); }
 
 private:
-    static constexpr qsizetype BLOCK = 1 << 20;
-    void leere()
-    {
-        if (m_ergebnis == Dateiergebnis::Ok
-            && m_datei.write(m_puffer.data(), qint64(m_puffer.size())) != qint64(m_puffer.size()))
-            m_ergebnis = Dateiergebnis::NichtSchreibbar;
-        m_puffer.clear();
-    }
-    QFile m_datei;
-    std::string m_puffer;
-    Dateiergebnis m_ergebnis = Dateiergebnis::Ok;
-    bool m_fertig = false;
+    static constexpr qsizetype BLOCK = 2 << 20; // a huge page
+    struct Frei {
+        void operator()(char *p) const { std::free(p); }
+    };
+    std::vector<std::unique_ptr<char, Frei>> m_blocks;
+    char *m_ende = nullptr;
+    qsizetype m_frei = 0;
 };
 
 struct Betreuung {
-    int folge = 0;               // line of betrDat.txt
-    QString kernText, betrText;  // key fields as stored
-    std::optional<qint32> betrID;
-    QByteArray zeile;            // the raw line of an episode that runs in the year
-    QString datumsfehler;        // set instead when its dates cannot be read
+    Stueck zeile;            // the raw line
+    std::optional<qint32> kernID, betrID;
+    char datumsfehler = 0;   // '4' or '5': that column's date cannot be read
+    int naechste = -1;       // the client's next episode in betrDat.txt order
 };
 
 quint64 schluessel(qint32 kern, qint32 betr) { return (quint64(quint32(kern)) << 32) | quint32(betr); }
@@ -174,98 +165,121 @@ private:
         m_erg.fehlerPfad = pfad;
         return true;
     }
+    Stueck behalte(QByteArrayView zeile) { return m_zeilen.behalte(zeile); }
+    static QByteArrayView zeile(Stueck s) { return s.bytes(); }
+    // Client and episode key fields as stored, for messages.
+    QString kernText(const Betreuung &b) const { return win1252::dekodiere(rohFelder<1>(zeile(b.zeile))[0]); }
+    QString betrText(const Betreuung &b) const { return win1252::dekodiere(rohFelder<2>(zeile(b.zeile))[1]); }
     Dateiergebnis indiziereBetreuungen();
     Dateiergebnis indiziereDiagnosen();
-    void exportiereKlient(const QByteArray &kernRoh, qint32 kernID, NeueDatei &kern, NeueDatei &diag);
+    void exportiereKlient(Stueck kern, qint32 kernID, Exportpaar &paar);
 
     const Exportauftrag &m_a;
     Exportergebnis m_erg;
     Exportmeldungen m_meldungen;
-    QHash<qint32, QList<Betreuung>> m_betreuungen; // by client id
-    QList<Betreuung> m_ohneKlientSchluessel;
-    QHash<quint64, QByteArray> m_diagnosen;        // the first line of each needed key
+    QString m_unkodierbar; // the first file a line could not be encoded for
+    Zeilenspeicher m_zeilen; // the lines the run needs
+    std::vector<Betreuung> m_betreuungen;    // in betrDat.txt order: those in the year or unreadable
+    QHash<qint32, std::pair<int, int>> m_jeKlient; // first and last of a client's episodes
+    QHash<quint64, Stueck> m_diagnosen;      // the first line of each needed key
+    QString m_kern, m_betr, m_diag;          // the current lines, decoded
+    QByteArray m_kdsKern, m_kdsDiag;
 };
 
 Dateiergebnis Lauf::indiziereBetreuungen()
 {
-    int folge = 0;
     return leseZeilenRoh(m_a.pfadBetrDat, [&](QByteArrayView roh) {
         const auto f = rohFelder<4>(roh);
+        // As istImJahr, reading each date once.
         Betreuung b;
-        b.folge = folge++;
-        if (!leseDatum(latin1(f[2])))
-            b.datumsfehler = QStringLiteral("K4 \"%1\"").arg(win1252::dekodiere(f[2]));
-        else if (!istOffen(latin1(f[3])) && !leseDatum(latin1(f[3])))
-            b.datumsfehler = QStringLiteral("K5 \"%1\"").arg(win1252::dekodiere(f[3]));
-        else if (istImJahr(latin1(f[2]), latin1(f[3]), m_a.jahr))
-            b.zeile = roh.toByteArray();
-        else
+        const auto beginn = leseJahr(latin1(f[2]));
+        const bool offen = istOffen(latin1(f[3]));
+        const auto ende = offen ? std::nullopt : leseJahr(latin1(f[3]));
+        if (!beginn)
+            b.datumsfehler = '4';
+        else if (!offen && !ende)
+            b.datumsfehler = '5';
+        else if (*beginn > m_a.jahr || (ende && *ende < m_a.jahr))
             return true;
-        b.kernText = win1252::dekodiere(f[0]);
-        b.betrText = win1252::dekodiere(f[1]);
+        b.zeile = behalte(roh);
+        b.kernID = leseSchluessel(f[0]);
         b.betrID = leseSchluessel(f[1]);
-        if (const auto kern = leseSchluessel(f[0]))
-            m_betreuungen[*kern].append(b);
-        else
-            m_ohneKlientSchluessel.append(b);
+        const int nr = int(m_betreuungen.size());
+        if (b.kernID) {
+            auto it = m_jeKlient.find(*b.kernID);
+            if (it == m_jeKlient.end())
+                m_jeKlient.insert(*b.kernID, {nr, nr});
+            else
+                m_betreuungen[size_t(std::exchange(it->second, nr))].naechste = nr;
+        }
+        m_betreuungen.push_back(b);
         return true;
     });
 }
 
 Dateiergebnis Lauf::indiziereDiagnosen()
 {
-    QSet<quint64> gesucht;
-    for (auto it = m_betreuungen.cbegin(); it != m_betreuungen.cend(); ++it)
-        for (const Betreuung &b : it.value())
-            if (b.datumsfehler.isEmpty() && b.betrID)
-                gesucht.insert(schluessel(it.key(), *b.betrID));
-    if (gesucht.isEmpty()) // nothing to look up, but a missing file is still an error
+    qsizetype offen = 0;
+    for (const Betreuung &b : m_betreuungen)
+        if (b.kernID && !b.datumsfehler && b.betrID && !m_diagnosen.contains(schluessel(*b.kernID, *b.betrID))) {
+            m_diagnosen.insert(schluessel(*b.kernID, *b.betrID), Stueck());
+            ++offen;
+        }
+    if (offen == 0) // nothing to look up, but a missing file is still an error
         return leseZeilenRoh(m_a.pfadDiagDat, [](QByteArrayView) { return false; });
     return leseZeilenRoh(m_a.pfadDiagDat, [&](QByteArrayView roh) {
         const auto f = rohFelder<2>(roh);
         const auto kern = leseSchluessel(f[0]);
         const auto betr = kern ? leseSchluessel(f[1]) : std::nullopt;
         if (kern && betr) {
-            const quint64 s = schluessel(*kern, *betr);
-            if (gesucht.remove(s))
-                m_diagnosen.insert(s, roh.toByteArray());
+            const auto it = m_diagnosen.find(schluessel(*kern, *betr));
+            if (it != m_diagnosen.end() && it->laenge < 0) {
+                *it = behalte(roh);
+                --offen;
+            }
         }
-        return !gesucht.isEmpty();
+        return offen > 0;
     });
 }
 
-void Lauf::exportiereKlient(const QByteArray &kernRoh, qint32 kernID, NeueDatei &kern, NeueDatei &diag)
+void Lauf::exportiereKlient(Stueck kern, qint32 kernID, Exportpaar &paar)
 {
-    const auto it = m_betreuungen.constFind(kernID);
-    if (it == m_betreuungen.cend())
+    const auto it = m_jeKlient.constFind(kernID);
+    if (it == m_jeKlient.cend())
         return;
-    const QString kernZeile = win1252::dekodiere(kernRoh);
-    for (const Betreuung &b : it.value()) {
-        if (!b.datumsfehler.isEmpty()) {
-            m_meldungen.melde(QStringLiteral("Nicht exportiert, Datum nicht lesbar: Klient %1, Betreuung %2, %3")
-                                  .arg(b.kernText, b.betrText, b.datumsfehler));
+    dekodiereIn(zeile(kern), m_kern);
+    for (int nr = it->first; nr >= 0; nr = m_betreuungen[size_t(nr)].naechste) {
+        const Betreuung &b = m_betreuungen[size_t(nr)];
+        if (b.datumsfehler) {
+            const QByteArrayView datum = rohFelder<4>(zeile(b.zeile))[b.datumsfehler == '4' ? 2 : 3];
+            m_meldungen.melde(QStringLiteral("Nicht exportiert, Datum nicht lesbar: Klient %1, Betreuung %2, K%3 \"%4\"")
+                                  .arg(kernText(b), betrText(b), QChar::fromLatin1(b.datumsfehler),
+                                       win1252::dekodiere(datum)));
             continue;
         }
         const auto d = b.betrID ? m_diagnosen.constFind(schluessel(kernID, *b.betrID)) : m_diagnosen.cend();
-        if (d == m_diagnosen.cend()) {
+        if (d == m_diagnosen.cend() || d->laenge < 0) {
             m_meldungen.melde(QStringLiteral("Fehler im Export: zu %1-%2 wurde kein diagDS gefunden")
                                   .arg(QString::number(kernID),
-                                       b.betrID ? QString::number(*b.betrID) : b.betrText));
+                                       b.betrID ? QString::number(*b.betrID) : betrText(b)));
             continue;
         }
-        const KDSZeilenpaar zeilen = erstelleKDSZeilen(kernZeile, win1252::dekodiere(b.zeile),
-                                                       win1252::dekodiere(d.value()), m_a.tsnr, m_meldungen);
-        kern.schreibe(zeilen.kern);
-        diag.schreibe(zeilen.diag);
+        dekodiereIn(zeile(b.zeile), m_betr);
+        dekodiereIn(zeile(*d), m_diag);
+        if (!erstelleKDSBytes(m_kern, m_betr, m_diag, m_a.tsnr, m_meldungen, m_kdsKern, m_kdsDiag)
+            && m_unkodierbar.isEmpty())
+            m_unkodierbar = m_a.pfadKern;
+        paar.schreibeKern(m_kdsKern);
+        paar.schreibeDiag(m_kdsDiag);
         ++m_erg.anzahlExportiert;
     }
 }
 
 Exportergebnis Lauf::fuehreAus()
 {
-    QList<QByteArray> klienten;
+    std::vector<Stueck> klienten;
     if (fehler(leseZeilenRoh(m_a.pfadKernDat, [&](QByteArrayView roh) {
-                   klienten.append(roh.toByteArray());
+                   klienten.push_back(behalte(roh));
                    return true;
                }),
                m_a.pfadKernDat))
@@ -276,21 +290,15 @@ Exportergebnis Lauf::fuehreAus()
     if (fehler(indiziereBetreuungen(), m_a.pfadBetrDat) || fehler(indiziereDiagnosen(), m_a.pfadDiagDat))
         return m_erg;
 
-    NeueDatei kern(neuerName(m_a.pfadKern)), diag(neuerName(m_a.pfadDiag));
-    if (!kern.oeffne()) {
-        fehler(Dateiergebnis::NichtSchreibbar, m_a.pfadKern);
+    Exportpaar paar(m_a.pfadKern, m_a.pfadDiag);
+    if (const Dateiergebnis e = paar.oeffne(); fehler(e, paar.fehlerPfad()))
         return m_erg;
-    }
-    if (!diag.oeffne()) {
-        fehler(Dateiergebnis::NichtSchreibbar, m_a.pfadDiag);
-        return m_erg;
-    }
     QSet<qint32> gesehen;
-    for (int n = 1; n <= klienten.size(); ++n) {
+    for (int n = 1; n <= int(klienten.size()); ++n) {
         if (m_a.fortschritt)
             m_a.fortschritt(n, m_erg.anzahlKlienten);
-        const QByteArray &roh = klienten[n - 1];
-        const auto kernID = leseSchluessel(rohFelder<2>(roh)[1]);
+        const Stueck kern = klienten[size_t(n - 1)];
+        const auto kernID = leseSchluessel(rohFelder<2>(zeile(kern))[1]);
         if (!kernID)
             continue;
         if (gesehen.contains(*kernID)) {
@@ -299,27 +307,19 @@ Exportergebnis Lauf::fuehreAus()
             continue;
         }
         gesehen.insert(*kernID);
-        exportiereKlient(roh, *kernID, kern, diag);
+        exportiereKlient(kern, *kernID, paar);
     }
     // Episodes whose client has no line, in betrDat.txt order.
-    QList<Betreuung> ohneKlient = m_ohneKlientSchluessel;
-    for (auto it = m_betreuungen.cbegin(); it != m_betreuungen.cend(); ++it)
-        if (!gesehen.contains(it.key()))
-            ohneKlient += it.value();
-    std::sort(ohneKlient.begin(), ohneKlient.end(),
-              [](const Betreuung &a, const Betreuung &b) { return a.folge < b.folge; });
-    for (const Betreuung &b : ohneKlient)
-        m_meldungen.melde(QStringLiteral("Nicht exportiert, Klient fehlt in kernDat.txt: Klient %1, Betreuung %2")
-                              .arg(b.kernText, b.betrText));
+    for (const Betreuung &b : m_betreuungen)
+        if (!b.kernID || !gesehen.contains(*b.kernID))
+            m_meldungen.melde(QStringLiteral("Nicht exportiert, Klient fehlt in kernDat.txt: Klient %1, Betreuung %2")
+                                  .arg(kernText(b), betrText(b)));
     m_erg.meldungen = m_meldungen.zeilen();
 
-    if (fehler(kern.schliesse(), m_a.pfadKern) || fehler(diag.schliesse(), m_a.pfadDiag))
-        return m_erg;
-    kern.behalte();
-    diag.behalte();
-    fehler(ersetzeDateien({m_a.pfadKern, m_a.pfadDiag}, {kern.pfad(), diag.pfad()}, m_a.umbenennen,
-                          m_erg.fehlerPfad),
-           m_erg.fehlerPfad);
+    if (!m_unkodierbar.isEmpty())
+        fehler(Dateiergebnis::NichtKodierbar, m_unkodierbar);
+    else if (const Dateiergebnis e = paar.uebernimm(); e != Dateiergebnis::Ok)
+        fehler(e, paar.fehlerPfad());
     return m_erg;
 }
 } // namespace
@@ -329,38 +329,3 @@ Exportergebnis erstelleExport(const Exportauftrag &auftrag)
     return Lauf(auftrag).fuehreAus();
 }
 
-Dateiergebnis ersetzeDateien(const QStringList &ziele, const QStringList &neu,
-                             const Umbenennung &umbenennen, QString &fehlerPfad)
-{
-    QStringList beiseite;   // old targets moved to their staged names
-    QStringList eingesetzt; // new files already in place
-    const auto zurueck = [&](const QString &ziel) {
-        for (const QString &z : eingesetzt)
-            QFile::remove(z);
-        for (const QString &z : beiseite)
-            umbenennen(alterName(z), z);
-        for (const QString &n : neu)
-            QFile::remove(n);
-        fehlerPfad = ziel;
-        return Dateiergebnis::NichtSchreibbar;
-    };
-    for (const QString &ziel : ziele) {
-        if (QFileInfo::exists(alterName(ziel)) && !QFile::remove(alterName(ziel)))
-            return zurueck(alterName(ziel));
-        if (!QFileInfo::exists(ziel))
-            continue;
-        if (!umbenennen(ziel, alterName(ziel)))
-            return zurueck(ziel);
-        beiseite.append(ziel);
-    }
-    for (qsizetype i = 0; i < ziele.size(); ++i) {
-        if (!umbenennen(neu[i], ziele[i]))
-            return zurueck(ziele[i]);
-        eingesetzt.append(ziele[i]);
-    }
-    for (const QString &z : beiseite)
-        QFile::remove(alterName(z));
-    if (!ziele.isEmpty())
-        synchronisiereOrdner(ziele.first());
-    return Dateiergebnis::Ok;
-}

@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 #include <array>
 #include <bit>
+#include <type_traits>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -11,6 +12,7 @@
 #include "KDSListen.h"
 #include "core/DiagDatFelder.h"
 #include "core/Stringtabelle.h"
+#include "core/Win1252.h"
 #include "core/Zeichen.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
@@ -88,8 +90,9 @@ private:
 // Field k (1 to 8) of problem group g (1 to 29) of a diagnosis line.
 int gruppenFeld(int g, int k) { return gruppenFeldNr(g, k) + DIAG_SCHEIBE_VERSATZ; }
 
-// Appends the columns in order; a column's name follows from its position.
-class Zeilenbau {
+// Appends the columns in order; a column's name follows from its position. Einheit char16_t
+// builds text, char the Windows-1252 bytes written to the file.
+template <class Einheit> class Zeilenbau {
 public:
     Zeilenbau(QChar buchstabe, const Felder &betr, Exportmeldungen &meldungen)
         : m_buchstabe(buchstabe), m_betr(betr), m_meldungen(meldungen)
@@ -103,16 +106,20 @@ public:
     }
     void spalte(int code)
     {
+        if (code >= 0 && code <= 9) { // most codes
+            m_zeile.append(Einheit('0' + code));
+            return ende();
+        }
         // The digits backwards into a small buffer, as QString::number writes them.
-        char16_t ziffern[12];
+        Einheit ziffern[12];
         int n = 0;
         unsigned rest = code < 0 ? 0u - unsigned(code) : unsigned(code);
         do {
-            ziffern[n++] = char16_t(u'0' + rest % 10);
+            ziffern[n++] = Einheit('0' + rest % 10);
             rest /= 10;
         } while (rest != 0);
         if (code < 0)
-            m_zeile.append(u'-');
+            m_zeile.append(Einheit('-'));
         while (n > 0)
             m_zeile.append(ziffern[--n]);
         ende();
@@ -151,21 +158,51 @@ public:
     }
 
     int anzahlSpalten() const { return m_spalte; }
-    QString zeile() const { return QString(reinterpret_cast<const QChar *>(m_zeile.data()), m_zeile.size()); }
+    QString zeile() const
+    {
+        static_assert(std::is_same_v<Einheit, char16_t>);
+        return QString(reinterpret_cast<const QChar *>(m_zeile.data()), m_zeile.size());
+    }
+    // False when a character has no byte in Windows-1252.
+    bool bytes(QByteArray &ziel) const
+    {
+        static_assert(std::is_same_v<Einheit, char>);
+        ziel.resize(m_zeile.size()); // keeps its memory for the next line
+        std::copy(m_zeile.cbegin(), m_zeile.cend(), ziel.begin());
+        return m_kodierbar;
+    }
 
 private:
-    void anhaengen(QStringView text) { m_zeile.append(text.utf16(), text.size()); }
+    void anhaengen(QStringView text)
+    {
+        if constexpr (std::is_same_v<Einheit, char16_t>) {
+            m_zeile.append(text.utf16(), text.size());
+        } else {
+            // Characters below 0x80 and from 0xA0 to 0xFF are their own byte.
+            for (const QChar c : text) {
+                const char16_t u = c.unicode();
+                if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
+                    m_zeile.append(char(u));
+                } else if (const auto b = win1252::kodiere(QString(c))) {
+                    m_zeile.append(b->at(0));
+                } else {
+                    m_kodierbar = false;
+                }
+            }
+        }
+    }
     void ende()
     {
-        m_zeile.append(u';');
+        m_zeile.append(Einheit(';'));
         ++m_spalte;
     }
 
     QChar m_buchstabe;
     const Felder &m_betr;
     Exportmeldungen &m_meldungen;
-    QVarLengthArray<char16_t, 2048> m_zeile;
+    QVarLengthArray<Einheit, 2048> m_zeile;
     int m_spalte = 0;
+    bool m_kodierbar = true;
 };
 
 // Conversions of the client line's columns, from BetrDat fields unless named otherwise.
@@ -196,7 +233,7 @@ constexpr Spalten KERN_SPALTEN[] = {
 };
 
 // Days from begin to end, or "offen".
-void dauer(Zeilenbau &z, QStringView beginn, QStringView ende)
+template <class Z> void dauer(Z &z, QStringView beginn, QStringView ende)
 {
     if (istOffen(ende))
         return z.spalte(u"offen");
@@ -208,7 +245,7 @@ void dauer(Zeilenbau &z, QStringView beginn, QStringView ende)
 }
 
 // A birthday on the begin date counts as reached.
-void alterBeiBeginn(Zeilenbau &z, QStringView gebdatum, QStringView beginn)
+template <class Z> void alterBeiBeginn(Z &z, QStringView gebdatum, QStringView beginn)
 {
     if (gebdatum == QLatin1String("unbekannt"))
         return z.spalte(QStringView());
@@ -307,9 +344,8 @@ QStringView hdAlterErstkonsum(const Felder &diag)
 } // namespace
 
 namespace {
-QString kernZeileAus(const Felder &kern, const Felder &betr, const QString &tsnr, Exportmeldungen &meldungen)
+template <class Z> void kernZeileAus(Z &z, const Felder &kern, const Felder &betr, const QString &tsnr)
 {
-    Zeilenbau z(QLatin1Char('K'), betr, meldungen);
     for (const Spalten &s : KERN_SPALTEN) {
         for (int i = 0; i < s.anzahl; ++i) {
             const int nr = s.feld + i;
@@ -332,12 +368,10 @@ QString kernZeileAus(const Felder &kern, const Felder &betr, const QString &tsnr
         }
     }
     Q_ASSERT(z.anzahlSpalten() == KDS_KERN_SPALTEN);
-    return z.zeile();
 }
 
-QString diagZeileAus(const Felder &diag, const Felder &betr, const QString &tsnr, Exportmeldungen &meldungen)
+template <class Z> void diagZeileAus(Z &z, const Felder &diag, const Felder &betr, const QString &tsnr)
 {
-    Zeilenbau z(QLatin1Char('D'), betr, meldungen);
     const auto feld = [&](int g, int k) { return diag(gruppenFeld(g, k)); };
     z.wieGespeichert(tsnr);
     z.wieGespeichert(diag(1));
@@ -373,30 +407,44 @@ QString diagZeileAus(const Felder &diag, const Felder &betr, const QString &tsnr
         z.code(betrListenCode(nr, betr(nr)), betr(nr));
     z.spalte(gewaehltesGlied(betr, 160, 4)); // IVKonsum0 to IVKonsum3
     Q_ASSERT(z.anzahlSpalten() == KDS_DIAG_SPALTEN);
-    return z.zeile();
 }
 } // namespace
 
 QString erstelleKernZeile(const QString &kernZeile, const QString &betrZeile, const QString &tsnr,
                           Exportmeldungen &meldungen)
 {
-    return kernZeileAus(Felder(kernZeile), Felder(betrZeile), tsnr, meldungen);
+    const Felder betr(betrZeile);
+    Zeilenbau<char16_t> z(QLatin1Char('K'), betr, meldungen);
+    kernZeileAus(z, Felder(kernZeile), betr, tsnr);
+    return z.zeile();
 }
 
 QString erstelleDiagZeile(const QString &diagZeile, const QString &betrZeile, const QString &tsnr,
                           Exportmeldungen &meldungen)
 {
-    return diagZeileAus(Felder(diagZeile), Felder(betrZeile), tsnr, meldungen);
+    const Felder betr(betrZeile);
+    Zeilenbau<char16_t> z(QLatin1Char('D'), betr, meldungen);
+    diagZeileAus(z, Felder(diagZeile), betr, tsnr);
+    return z.zeile();
 }
 
 KDSZeilenpaar erstelleKDSZeilen(const QString &kernZeile, const QString &betrZeile, const QString &diagZeile,
                                 const QString &tsnr, Exportmeldungen &meldungen)
 {
+    return {erstelleKernZeile(kernZeile, betrZeile, tsnr, meldungen),
+            erstelleDiagZeile(diagZeile, betrZeile, tsnr, meldungen)};
+}
+
+bool erstelleKDSBytes(QStringView kernZeile, QStringView betrZeile, QStringView diagZeile, const QString &tsnr,
+                      Exportmeldungen &meldungen, QByteArray &kern, QByteArray &diag)
+{
     const Felder betr(betrZeile);
-    KDSZeilenpaar paar;
-    paar.kern = kernZeileAus(Felder(kernZeile), betr, tsnr, meldungen);
-    paar.diag = diagZeileAus(Felder(diagZeile), betr, tsnr, meldungen);
-    return paar;
+    Zeilenbau<char> k(QLatin1Char('K'), betr, meldungen);
+    kernZeileAus(k, Felder(kernZeile), betr, tsnr);
+    Zeilenbau<char> d(QLatin1Char('D'), betr, meldungen);
+    diagZeileAus(d, Felder(diagZeile), betr, tsnr);
+    const bool kodierbar = k.bytes(kern);
+    return d.bytes(diag) && kodierbar;
 }
 
 std::optional<QString> getJaNeinCode(const QString &text)
@@ -430,7 +478,10 @@ QString getHDAlterErstkonsum(const QString &diagZeile)
 namespace {
 // Day, month and year separated by dots; each part one or two digits (the year four),
 // with blanks around it.
-template <class Text> std::optional<QDate> datumAusTeilen(Text text)
+struct Teile {
+    int jahr, monat, tag;
+};
+template <class Text> std::optional<Teile> datumAusTeilen(Text text)
 {
     const auto zeichen = [&](qsizetype i) { return text.at(i).unicode(); };
     const auto istLeer = [](char16_t c) { return c == u' ' || c == u'\t'; };
@@ -440,8 +491,11 @@ template <class Text> std::optional<QDate> datumAusTeilen(Text text)
         while (i < text.size() && istLeer(zeichen(i)))
             ++i;
         int ziffern = 0;
+        // Digits past the fourth are only counted: such a part is refused anyway, and its
+        // value would not fit.
         for (; i < text.size() && zeichen(i) >= u'0' && zeichen(i) <= u'9'; ++i, ++ziffern)
-            zahl[teil] = zahl[teil] * 10 + (zeichen(i) - u'0');
+            if (ziffern < 4)
+                zahl[teil] = zahl[teil] * 10 + (zeichen(i) - u'0');
         while (i < text.size() && istLeer(zeichen(i)))
             ++i;
         if (teil == 2 ? ziffern != 4 : ziffern < 1 || ziffern > 2)
@@ -449,15 +503,26 @@ template <class Text> std::optional<QDate> datumAusTeilen(Text text)
         if (teil < 2 && (i == text.size() || zeichen(i++) != u'.'))
             return std::nullopt;
     }
-    const QDate d(zahl[2], zahl[1], zahl[0]);
-    if (i != text.size() || !d.isValid())
+    if (i != text.size() || !QDate::isValid(zahl[2], zahl[1], zahl[0]))
         return std::nullopt;
-    return d;
+    return Teile{zahl[2], zahl[1], zahl[0]};
+}
+
+template <class Text> std::optional<QDate> datum(Text text)
+{
+    const auto t = datumAusTeilen(text);
+    return t ? std::optional<QDate>(QDate(t->jahr, t->monat, t->tag)) : std::nullopt;
 }
 } // namespace
 
-std::optional<QDate> leseDatum(QStringView text) { return datumAusTeilen(text); }
-std::optional<QDate> leseDatum(QLatin1StringView text) { return datumAusTeilen(text); }
+std::optional<QDate> leseDatum(QStringView text) { return datum(text); }
+std::optional<QDate> leseDatum(QLatin1StringView text) { return datum(text); }
+
+std::optional<int> leseJahr(QLatin1StringView text)
+{
+    const auto t = datumAusTeilen(text);
+    return t ? std::optional<int>(t->jahr) : std::nullopt;
+}
 
 bool istOffen(QStringView text)
 {

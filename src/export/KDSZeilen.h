@@ -29,13 +29,17 @@ QString erstelleKernZeile(const QString &kernZeile, const QString &betrZeile, co
                           Exportmeldungen &meldungen);
 QString erstelleDiagZeile(const QString &diagZeile, const QString &betrZeile, const QString &tsnr,
                           Exportmeldungen &meldungen);
-// Both lines of one episode, reading its episode line once: the same lines and messages as
-// erstelleKernZeile followed by erstelleDiagZeile.
+// Both lines of one episode: the same lines and messages as erstelleKernZeile followed by
+// erstelleDiagZeile.
 struct KDSZeilenpaar {
     QString kern, diag;
 };
 KDSZeilenpaar erstelleKDSZeilen(const QString &kernZeile, const QString &betrZeile, const QString &diagZeile,
                                 const QString &tsnr, Exportmeldungen &meldungen);
+// The same pair as the Windows-1252 bytes written to the files, reading the episode line
+// once; false when a character has no byte (it is left out).
+bool erstelleKDSBytes(QStringView kernZeile, QStringView betrZeile, QStringView diagZeile, const QString &tsnr,
+                      Exportmeldungen &meldungen, QByteArray &kern, QByteArray &diag);
 
 // "k.A.", "nein", "ja" in any capitalization give "0", "1", "2"; anything else nullopt.
 std::optional<QString> getJaNeinCode(const QString &text);
@@ -50,6 +54,8 @@ QString getHDAlterErstkonsum(const QString &diagZeile);
 std::optional<QDate> leseDatum(QStringView text);
 // The same on the bytes of a record line (the characters of dates are ASCII).
 std::optional<QDate> leseDatum(QLatin1StringView text);
+// The year of a date leseDatum reads, without making a QDate.
+std::optional<int> leseJahr(QLatin1StringView text);
 // "offen" in any capitalization.
 bool istOffen(QStringView text);
 bool istOffen(QLatin1StringView text);

@@ -2,10 +2,12 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 
 #include "Exportlauf.h"
+#include "Exportordner.h"
 #include "core/FarbButton.h"
 #include "core/Formelemente.h"
 #include "core/Meldung.h"
@@ -103,9 +105,12 @@ void frmExport::starteExport()
         return;
     }
     const QString exporte = QDir(programmVerzeichnis).filePath(QStringLiteral("Exporte"));
+    const bool exporteNeu = !QFileInfo::exists(exporte);
     if (!legeOrdnerAn(exporte))
         return;
     const QString ordner = QDir(exporte).filePath(QStringLiteral("DBDD") + jahr);
+    raeumeExportAuf(ordner);
+    // The run creates the year folder together with its first pair.
     if (QDir(ordner).exists()) {
         if (zeigeMeldung(QStringLiteral("Es gibt schon einen Export für das Jahr ") + jahr
                              + QStringLiteral("\rÜberschreiben ?"),
@@ -114,16 +119,17 @@ void frmExport::starteExport()
             zeigeMeldung(QStringLiteral("Nichts wurde verändert"), Knoepfe::OK, Symbol::Information);
             return;
         }
-    } else if (!legeOrdnerAn(ordner)) {
-        return;
     }
     pfadKern = QDir(ordner).filePath(QStringLiteral("Kern.txt"));
     pfadDiag = QDir(ordner).filePath(QStringLiteral("Diagnose.txt"));
     ProgressBar1->show();
     lblMeldung->setText(QStringLiteral("Export wird erstellt..."));
     lblMeldung->repaint();
-    if (!erstelleExport())
+    if (!erstelleExport()) {
+        if (exporteNeu) // only when still empty
+            QDir().rmdir(exporte);
         return;
+    }
     zeigeMeldung(QStringLiteral("Exportierte Datensätze: ") + QString::number(anzahlExportiert),
                  Knoepfe::OK, Symbol::Information);
 }
@@ -140,6 +146,7 @@ bool frmExport::erstelleExport()
     a.pfadKern = pfadKern;
     a.pfadDiag = pfadDiag;
     a.tsnr = tsnr;
+    letzteAnzeige.invalidate();
     a.fortschritt = [this](int n, int anzahl) {
         anzahlKlienten = anzahl;
         zeigeFortschritt(n);
@@ -157,6 +164,11 @@ bool frmExport::erstelleExport()
 
 void frmExport::zeigeFortschritt(int n)
 {
+    // Painting a step costs far more than exporting a client: the window shows the count,
+    // then catches up every tenth of a second, and always shows the last client.
+    if (n > 0 && n < anzahlKlienten && letzteAnzeige.isValid() && letzteAnzeige.elapsed() < 100)
+        return;
+    letzteAnzeige.start();
     // n = 0: the clients have just been counted.
     if (n > 0)
         lblMeldung->setText(QStringLiteral("Klient ") + QString::number(n) + QStringLiteral(" / ")

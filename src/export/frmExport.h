@@ -1,4 +1,6 @@
 #pragma once
+#include <QElapsedTimer>
+
 #include "core/Form.h"
 
 class FarbButton;
@@ -42,4 +44,5 @@ private:
     QComboBox *comboJahr;
     FarbButton *cmdOK;
     FarbButton *cmdExit;
+    QElapsedTimer letzteAnzeige; // when the progress was last painted
 };

@@ -3,14 +3,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
+#include <sys/stat.h>
 
 #include "core/Dateigrenze.h"
 #include "core/Win1252.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
 #include "export/Exportlauf.h"
+#include "export/Exportordner.h"
 #include "export/KDSZeilen.h"
 
 using namespace exportdaten;
@@ -304,20 +307,6 @@ TEST_F(Exportlauf, FehlerLaesstDenAltenExport)
     }
     erwarteAltenExport();
 
-    // Each step of the exchange failing in turn.
-    for (int fehlschlag = 1; fehlschlag <= 4; ++fehlschlag) {
-        SCOPED_TRACE(fehlschlag);
-        int schritt = 0;
-        Exportauftrag a = auftrag();
-        a.umbenennen = [&](const QString &von, const QString &nach) {
-            return ++schritt != fehlschlag && benenneUm(von, nach);
-        };
-        const Exportergebnis e = erstelleExport(a);
-        EXPECT_EQ(e.ergebnis, Dateiergebnis::NichtSchreibbar);
-        EXPECT_TRUE(e.fehlerPfad == a.pfadKern || e.fehlerPfad == a.pfadDiag) << e.fehlerPfad.toStdString();
-        erwarteAltenExport();
-    }
-
     QFile::remove(pfadBetrDat);
     const Exportergebnis e = erstelleExport(auftrag());
     EXPECT_EQ(e.ergebnis, Dateiergebnis::NichtLesbar);
@@ -337,4 +326,232 @@ TEST_F(Exportlauf, ErsetztDenAltenExport)
     EXPECT_EQ(leseZeilen1252(auftrag().pfadKern).size(), 2);
     EXPECT_EQ(leseZeilen1252(auftrag().pfadDiag).size(), 2);
     EXPECT_EQ(dateienImOrdner(), QStringList({u("Diagnose.txt"), u("Kern.txt")}));
+}
+
+namespace {
+using Inhalt = QMap<QString, QByteArray>; // every entry of a folder, folders as "name/"
+
+class Exportordner : public Exportlauf {
+protected:
+    void TearDown() override
+    {
+        exporttest::stoereBei(0);
+        exporttest::ohneTausch(false);
+        Exportlauf::TearDown();
+    }
+    QString exporte() const { return QDir(verzeichnis()).filePath(u("Exporte")); }
+    static Inhalt inhalt(const QString &ordner)
+    {
+        Inhalt i;
+        const QDir d(ordner);
+        for (const QFileInfo &f : d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            i.insert(f.fileName() + (f.isDir() ? u("/") : QString()), f.isDir() ? QByteArray() : leseBytes(f.filePath()));
+        return i;
+    }
+    // The year folder holds the old pair and a file of the user's, or does not exist yet.
+    void legeAn(bool mitAltemExport)
+    {
+        QDir(exporte()).removeRecursively();
+        QDir().mkpath(exporte());
+        if (mitAltemExport) {
+            QDir().mkpath(ordner);
+            legeAltenExportAn();
+            schreibeBytes(ordner + u("/Notiz.txt"), "eigene Datei");
+        }
+    }
+    Inhalt alt() const
+    {
+        return {{u("Kern.txt"), "alt K\r\n"}, {u("Diagnose.txt"), "alt D\r\n"}, {u("Notiz.txt"), "eigene Datei"}};
+    }
+    Inhalt neu(bool mitAltemExport) const
+    {
+        Inhalt i{{u("Kern.txt"), kernNeu}, {u("Diagnose.txt"), diagNeu}};
+        if (mitAltemExport)
+            i.insert(u("Notiz.txt"), "eigene Datei");
+        return i;
+    }
+    QByteArray kernNeu, diagNeu;
+};
+} // namespace
+
+// A crash at any step of an export leaves the old or the new pair in the year folder; the
+// next start, or the next export, removes what the run left and brings back what the user
+// kept beside the pair.
+TEST_F(Exportordner, AbsturzBeiJedemSchritt)
+{
+    legeKlientenAn(3);
+    legeAn(false);
+    ASSERT_EQ(erstelleExport(auftrag()).ergebnis, Dateiergebnis::Ok);
+    kernNeu = leseBytes(auftrag().pfadKern);
+    diagNeu = leseBytes(auftrag().pfadDiag);
+    for (bool ohneTausch : {false, true}) {
+        exporttest::ohneTausch(ohneTausch);
+        for (bool mitAltemExport : {true, false}) {
+            for (bool danachExport : {false, true}) {
+                int alteGesehen = 0, neueGesehen = 0;
+                for (int schritt = 1;; ++schritt) {
+                    SCOPED_TRACE(QStringLiteral("ohne Tausch %1, alter Export %2, danach Export %3, Schritt %4")
+                                     .arg(ohneTausch).arg(mitAltemExport).arg(danachExport).arg(schritt)
+                                     .toStdString());
+                    legeAn(mitAltemExport);
+                    exporttest::stoereBei(schritt);
+                    const Exportergebnis e = erstelleExport(auftrag());
+                    if (!exporttest::gestoert()) {
+                        EXPECT_EQ(e.ergebnis, Dateiergebnis::Ok);
+                        EXPECT_GT(schritt, mitAltemExport ? 8 : 5);
+                        break;
+                    }
+                    // At the instant of the crash (two folders exchange in one step).
+                    const Inhalt sofort = inhalt(ordner);
+                    const Inhalt ohneNotiz = [&] { Inhalt i = sofort; i.remove(u("Notiz.txt")); return i; }();
+                    if (!ohneTausch) {
+                        Inhalt altesPaar = alt();
+                        altesPaar.remove(u("Notiz.txt"));
+                        EXPECT_TRUE(ohneNotiz == (mitAltemExport ? altesPaar : Inhalt()) || ohneNotiz == neu(false))
+                            << sofort.keys().join(u(" ")).toStdString();
+                    }
+                    exporttest::stoereBei(0);
+                    if (danachExport) {
+                        EXPECT_EQ(erstelleExport(auftrag()).ergebnis, Dateiergebnis::Ok);
+                        EXPECT_EQ(inhalt(ordner), neu(mitAltemExport));
+                    } else {
+                        raeumeExporteAuf(verzeichnis());
+                        const Inhalt danach = inhalt(ordner);
+                        if (danach == neu(mitAltemExport))
+                            ++neueGesehen;
+                        else if (danach == (mitAltemExport ? alt() : Inhalt()))
+                            ++alteGesehen;
+                        else
+                            ADD_FAILURE() << danach.keys().join(u(" ")).toStdString();
+                    }
+                    EXPECT_EQ(inhalt(exporte()).keys(), mitAltemExport || inhalt(ordner) != Inhalt()
+                                                            ? QStringList{u("DBDD2008/")}
+                                                            : QStringList());
+                }
+                // A first export appears with its last step, so a crash never shows it.
+                if (!danachExport) {
+                    EXPECT_GT(alteGesehen, 0);
+                    EXPECT_EQ(neueGesehen > 0, mitAltemExport);
+                }
+            }
+        }
+    }
+}
+
+// A step that fails leaves the old pair, or no year folder when there was none, and nothing
+// of the run; once the new pair is in place, a failure only leaves a leftover for later.
+TEST_F(Exportordner, FehlerBeiJedemSchritt)
+{
+    legeKlientenAn(3);
+    for (bool ohneTausch : {false, true}) {
+        exporttest::ohneTausch(ohneTausch);
+        for (bool mitAltemExport : {true, false}) {
+            for (int schritt = 1;; ++schritt) {
+                SCOPED_TRACE(QStringLiteral("ohne Tausch %1, alter Export %2, Schritt %3")
+                                 .arg(ohneTausch).arg(mitAltemExport).arg(schritt).toStdString());
+                legeAn(mitAltemExport);
+                exporttest::stoereBei(schritt, exporttest::Stoerung::Fehler);
+                const Exportergebnis e = erstelleExport(auftrag());
+                if (!exporttest::gestoert())
+                    break;
+                if (e.ergebnis != Dateiergebnis::Ok) {
+                    EXPECT_EQ(e.ergebnis, Dateiergebnis::NichtSchreibbar);
+                    EXPECT_TRUE(e.fehlerPfad == auftrag().pfadKern || e.fehlerPfad == auftrag().pfadDiag);
+                    EXPECT_EQ(inhalt(exporte()).keys(), mitAltemExport ? QStringList{u("DBDD2008/")} : QStringList());
+                    EXPECT_EQ(inhalt(ordner), mitAltemExport ? alt() : Inhalt());
+                } else {
+                    EXPECT_EQ(leseZeilen1252(auftrag().pfadKern).size(), 3);
+                    exporttest::stoereBei(0);
+                    raeumeExporteAuf(verzeichnis());
+                    EXPECT_EQ(inhalt(exporte()).keys(), QStringList{u("DBDD2008/")});
+                    EXPECT_EQ(inhalt(ordner).keys().size(), mitAltemExport ? 3 : 2);
+                }
+            }
+        }
+    }
+}
+
+// What the former file-by-file exchange left in a year folder when it was stopped: the start
+// completes the exchange once it had begun, and otherwise removes the unfinished files.
+TEST_F(Exportordner, AlteEinzelresteWerdenAufgeraeumt)
+{
+    const QByteArray K = "alt K", D = "alt D", k = "neu K", d = "neu D";
+    const QString N = u(".pelnodra-neu"), A = u(".pelnodra-alt");
+    const QString kern = u("Kern.txt"), diag = u("Diagnose.txt");
+    const struct {
+        const char *name;
+        Inhalt vorher, nachher;
+    } faelle[] = {
+        {"beim Schreiben", {{kern, K}, {diag, D}, {kern + N, "halb"}}, {{kern, K}, {diag, D}}},
+        {"alter Kern beiseite", {{kern + A, K}, {diag, D}, {kern + N, k}, {diag + N, d}}, {{kern, k}, {diag, d}}},
+        {"beide beiseite", {{kern + A, K}, {diag + A, D}, {kern + N, k}, {diag + N, d}}, {{kern, k}, {diag, d}}},
+        {"neuer Kern da", {{kern, k}, {kern + A, K}, {diag + A, D}, {diag + N, d}}, {{kern, k}, {diag, d}}},
+        {"nur Alte übrig", {{kern, k}, {diag, d}, {kern + A, K}, {diag + A, D}}, {{kern, k}, {diag, d}}},
+        {"erster Export, Kern da", {{kern, k}, {diag + N, d}}, {{kern, k}, {diag, d}}},
+        {"erster Export beim Schreiben", {{kern + N, "halb"}, {diag + N, "halb"}}, {}},
+        {"alte Reste, neuer Lauf beim Schreiben",
+         {{kern, k}, {diag, d}, {kern + A, K}, {diag + A, D}, {kern + N, "halb"}}, {{kern, k}, {diag, d}}},
+        {"nur ein altes Paarstück", {{kern + A, K}, {diag, D}}, {{kern, K}, {diag, D}}},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        legeAn(false);
+        QDir().mkpath(ordner);
+        for (auto it = f.vorher.cbegin(); it != f.vorher.cend(); ++it)
+            schreibeBytes(ordner + u("/") + it.key(), it.value());
+        raeumeExporteAuf(verzeichnis());
+        EXPECT_EQ(inhalt(ordner), f.nachher);
+    }
+}
+
+// The new year folder keeps the permissions the user gave the old one; the files are
+// created as any new file.
+TEST_F(Exportordner, RechteDesJahresordnersBleiben)
+{
+    legeKlientenAn(1);
+    legeAn(true);
+    QFile::setPermissions(ordner, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const mode_t maske = ::umask(022);
+    const Exportergebnis e = erstelleExport(auftrag());
+    ::umask(maske);
+    ASSERT_EQ(e.ergebnis, Dateiergebnis::Ok);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(ordner).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(auftrag().pfadKern).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// A year folder that is a link to a folder elsewhere gets its new pair there; the link and
+// what else the folder holds stay.
+TEST_F(Exportordner, JahresordnerAlsVerweis)
+{
+    legeKlientenAn(1);
+    legeAn(false);
+    const QString woanders = QDir(verzeichnis()).filePath(u("Woanders/DBDD2008"));
+    QDir().mkpath(woanders);
+    schreibeBytes(woanders + u("/Kern.txt"), "alt K\r\n");
+    schreibeBytes(woanders + u("/Notiz.txt"), "eigene Datei");
+    ASSERT_TRUE(QFile::link(woanders, ordner));
+    ASSERT_EQ(erstelleExport(auftrag()).ergebnis, Dateiergebnis::Ok);
+    EXPECT_TRUE(QFileInfo(ordner).isSymLink());
+    EXPECT_EQ(inhalt(woanders).keys(), QStringList({u("Diagnose.txt"), u("Kern.txt"), u("Notiz.txt")}));
+    EXPECT_EQ(leseZeilen1252(woanders + u("/Kern.txt")).size(), 1);
+    EXPECT_EQ(inhalt(QDir(verzeichnis()).filePath(u("Woanders"))).keys(), QStringList({u("DBDD2008/")}));
+    EXPECT_EQ(inhalt(exporte()).keys(), QStringList({u("DBDD2008/")}));
+
+    // Where the year folder should be, a file or a link to nothing stays as it is.
+    QFile::remove(ordner);
+    for (bool datei : {true, false}) {
+        if (datei)
+            schreibeBytes(ordner, "keine Ablage");
+        else
+            ASSERT_TRUE(QFile::link(QDir(verzeichnis()).filePath(u("nirgends")), ordner));
+        const Exportergebnis e = erstelleExport(auftrag());
+        EXPECT_EQ(e.ergebnis, Dateiergebnis::NichtSchreibbar);
+        EXPECT_EQ(e.fehlerPfad, auftrag().pfadKern);
+        EXPECT_EQ(QFileInfo(ordner).isSymLink(), !datei);
+        EXPECT_EQ(inhalt(exporte()).size(), 1);
+        QFile::remove(ordner);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -217,14 +218,27 @@ TEST_F(Exportfenster, DateifehlerOhneAnzahl)
     EXPECT_TRUE(meldungstest::gezeigt()[1].text.contains(QDir(verzeichnis()).filePath(u("Exporte"))));
     erwarteBereit();
 
+    // A failed first export leaves no folder behind, so the next one asks nothing; a folder
+    // that holds anything stays.
     QFile::remove(QDir(verzeichnis()).filePath(u("Exporte")));
+    const QByteArray diag = leseBytes(pfadDiagDat);
     QFile::remove(pfadDiagDat);
+    for (bool mitAnderem : {false, true}) {
+        if (mitAnderem)
+            schreibeBytes(QDir(verzeichnis()).filePath(u("Exporte/Liesmich.txt")), "x");
+        exportiere({});
+        ASSERT_EQ(meldungstest::gezeigt().size(), 2);
+        EXPECT_EQ(meldungstest::gezeigt()[1].symbol, Symbol::Kritisch);
+        EXPECT_TRUE(meldungstest::gezeigt()[1].text.contains(pfadDiagDat));
+        erwarteBereit();
+        EXPECT_FALSE(QFileInfo::exists(jahresordner("2006")));
+        EXPECT_EQ(QFileInfo::exists(QDir(verzeichnis()).filePath(u("Exporte"))), mitAnderem);
+    }
+    schreibeBytes(pfadDiagDat, diag);
     exportiere({});
-    ASSERT_EQ(meldungstest::gezeigt().size(), 2);
-    EXPECT_EQ(meldungstest::gezeigt()[1].symbol, Symbol::Kritisch);
-    EXPECT_TRUE(meldungstest::gezeigt()[1].text.contains(pfadDiagDat));
-    erwarteBereit();
-    EXPECT_EQ(QDir(jahresordner("2006")).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(meldungstest::texte(), QStringList({u("Es wird der Export der Daten für das Jahr 2006 durchgeführt."),
+                                                  u("Exportierte Datensätze: 0")}));
+    EXPECT_EQ(QDir(jahresordner("2006")).entryList(QDir::Files), QStringList({u("Diagnose.txt"), u("Kern.txt")}));
 
     QTest::mouseClick(e<QPushButton>("cmdExit"), Qt::LeftButton);
     EXPECT_FALSE(ex->istSichtbar());
@@ -246,12 +260,49 @@ TEST_F(Exportfenster, WaehrendDesLaufs)
     });
     exportiere({});
     EXPECT_TRUE(immerGesperrt);
-    EXPECT_EQ(status, QStringList({u("Export wird erstellt... 0/2"), u("Klient 1 / 2 1/2"), u("Klient 2 / 2 2/2")}));
-    EXPECT_EQ(meldungstest::texte(),
-              QStringList({u("Es wird der Export der Daten für das Jahr 2008 durchgeführt."),
-                           u("Abbruch nicht möglich"), u("Abbruch nicht möglich"), u("Abbruch nicht möglich"),
-                           u("Exportierte Datensätze: 2")}));
+    // The count first and the last client always; client 1 only when a tenth of a second passed.
+    ASSERT_GE(status.size(), 2);
+    EXPECT_EQ(status.first(), u("Export wird erstellt... 0/2"));
+    EXPECT_EQ(status.last(), u("Klient 2 / 2 2/2"));
+    QStringList erwartet{u("Es wird der Export der Daten für das Jahr 2008 durchgeführt.")};
+    for (int i = 0; i < status.size(); ++i)
+        erwartet << u("Abbruch nicht möglich");
+    erwartet << u("Exportierte Datensätze: 2");
+    EXPECT_EQ(meldungstest::texte(), erwartet);
     EXPECT_TRUE(ex->istSichtbar());
     EXPECT_FALSE(hm->istAktiv());
     erwarteBereit();
+}
+
+// A large run paints its progress a few times a second, not once per client, and ends on
+// the last client.
+TEST_F(Exportfenster, FortschrittGedrosselt)
+{
+    const int anzahl = 3000;
+    QStringList kern, betr, diag;
+    for (int i = 1; i <= anzahl; ++i) {
+        const QString id = QString::number(i);
+        kern << kernZeile(id);
+        betr << zeile(betrFelder(id, u("1"), u("01.01.2008"), u("offen")));
+        diag << diagZeile(diagFelder(id, u("1")));
+    }
+    starte(kern, betr, diag);
+    menuepunkt("mnExport")->trigger();
+    ex = Formregister::get<frmExport>(QStringLiteral("frmExport"));
+    waehleJahr("2008");
+    auto *balken = e<QProgressBar>("ProgressBar1");
+    int anzeigen = 0;
+    QString zuletzt;
+    QObject::connect(balken, &QProgressBar::valueChanged, ex, [&](int wert) {
+        ++anzeigen;
+        zuletzt = e<QLabel>("lblMeldung")->text() + u(" ") + QString::number(wert);
+    });
+    QElapsedTimer uhr;
+    uhr.start();
+    exportiere({});
+    const qint64 dauer = uhr.elapsed();
+    EXPECT_EQ(meldungstest::texte().last(), u("Exportierte Datensätze: 3000"));
+    EXPECT_EQ(zuletzt, u("Klient 3000 / 3000 3000"));
+    // The count, the last client, and at most one step per tenth of a second between.
+    EXPECT_LE(anzeigen, 2 + dauer / 100) << dauer << " ms";
 }

@@ -1,6 +1,7 @@
 #include "Exportdaten.h"
 #include "Testumgebung.h"
 
+#include "core/Win1252.h"
 #include "export/KDSZeilen.h"
 
 using namespace exportdaten;
@@ -340,6 +341,7 @@ TEST_F(KDSZeilen, BeideZeilenZusammenUndUeberzaehligeFelder)
     betr[9] = QStringLiteral("Ja");           // a message from each line
     gruppe(2, 1) = QStringLiteral("Spritze");
     gruppe(3, 2) = QStringLiteral("12345678901234567"); // crosses blocks of the field search
+    betr[163] = QString::fromUtf8("3 € ‰ ä"); // written as stored, through the encoding table
     const QString k = kernKDS();
     const QString d = diagKDS();
     const QStringList m = meldungen.zeilen();
@@ -350,6 +352,13 @@ TEST_F(KDSZeilen, BeideZeilenZusammenUndUeberzaehligeFelder)
     EXPECT_EQ(paar.kern, k);
     EXPECT_EQ(paar.diag, d);
     EXPECT_EQ(zusammen.zeilen(), m);
+
+    Exportmeldungen alsBytes;
+    QByteArray kernBytes, diagBytes;
+    EXPECT_TRUE(erstelleKDSBytes(kern, zeile(betr), diagZeile(diag), QString(), alsBytes, kernBytes, diagBytes));
+    EXPECT_EQ(kernBytes, win1252::kodiere(k).value());
+    EXPECT_EQ(diagBytes, win1252::kodiere(d).value());
+    EXPECT_EQ(alsBytes.zeilen(), m);
 
     Exportmeldungen laenger;
     const QStringList mehr(300, QStringLiteral("x;y"));
@@ -368,7 +377,11 @@ TEST(KDSDatum, LesenNachTeilen)
         {"", QDate()}, {"offen", QDate()}, {"unbekannt", QDate()}, {"1.2.2008.1", QDate()},
         {"001.02.2008", QDate()}, {"1.2.20081", QDate()}, {"a.2.2008", QDate()}, {"0.2.2008", QDate()},
         {"1.2.0000", QDate()}, {"-1.2.2008", QDate()},
+        // Parts whose value would not fit an int.
+        {"01.01.99999999999", QDate()}, {"99999999999.01.2008", QDate()}, {"01.4294967297.2008", QDate()},
     };
-    for (const auto &f : faelle)
+    for (const auto &f : faelle) {
         EXPECT_EQ(leseDatum(QString::fromUtf8(f.text)).value_or(QDate()), f.datum) << f.text;
+        EXPECT_EQ(leseDatum(QLatin1StringView(f.text)).value_or(QDate()), f.datum) << f.text;
+    }
 }
