@@ -6,8 +6,10 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "Rahmen.h"
 #include "Twips.h"
@@ -75,26 +77,102 @@ private:
     QPointer<Form> m_form;
 };
 
+// The window a widget belongs to for the user: the page or dialog inside the frame, or
+// the window of its own.
+QWidget *fensterVon(QWidget *w)
+{
+    for (QWidget *v = w; v; v = v->parentWidget())
+        if (qobject_cast<QMdiSubWindow *>(v))
+            return v;
+    return w->window();
+}
+
+bool klicksVerwerfen = false;
+
+// The one filter of the mouse for the whole program.
+//
+// A click that follows, within the double-click interval, a click into another window (or
+// into a window that has been hidden since) is the second half of a double click whose
+// first half closed or covered that window: it is no click at all for the window that now
+// lies under the mouse. The press, its double click and its release are dropped.
+//
 // A click into a window inside the frame that is not the active one brings it to the
 // front: that is one of the moments at which its activation runs.
-class KlickWaechter : public QObject {
+class Mausfilter : public QObject {
 public:
     bool eventFilter(QObject *obj, QEvent *e) override
     {
-        if (e->type() != QEvent::MouseButtonPress || !obj->isWidgetType())
-            return false;
-        for (QWidget *w = static_cast<QWidget *>(obj); w; w = w->parentWidget()) {
-            auto *sub = qobject_cast<QMdiSubWindow *>(w);
-            if (!sub)
-                continue;
-            auto *f = qobject_cast<Form *>(sub->widget());
-            if (f && f != aktiv && f->istSichtbar() && f->istAktiv())
-                f->aktiviere();
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            if (obj->isWidgetType() && e->spontaneous()
+                && verwirf(static_cast<QWidget *>(obj), static_cast<QMouseEvent *>(e)))
+                return true;
+            if (e->type() == QEvent::MouseButtonPress && obj->isWidgetType())
+                aktiviereFenster(static_cast<QWidget *>(obj));
+            break;
+        case QEvent::Hide:
+            if (obj == m_fenster)
+                m_versteckt = true;
+            break;
+        default:
             break;
         }
         return false;
     }
+
+private:
+    bool verwirf(QWidget *w, QMouseEvent *e)
+    {
+        if (!klicksVerwerfen)
+            return false;
+        // A press that a widget left to its parent comes again with the same time: it was let
+        // through already.
+        if (e->type() == QEvent::MouseButtonPress && m_zeit != e->timestamp()) {
+            QWidget *fenster = fensterVon(w);
+            const bool kurzDanach = m_zeit && e->timestamp() - *m_zeit < quint64(QApplication::doubleClickInterval());
+            const bool fremd = kurzDanach && (!m_fenster || m_fenster != fenster || m_versteckt);
+            // A further button pressed while one is dropped is dropped as well.
+            m_verwerfen = fremd || (m_verwerfen && e->buttons() != e->button());
+            m_fenster = fenster;
+            m_versteckt = false;
+            m_zeit = e->timestamp();
+        }
+        // No button is held any longer: a release went astray.
+        if (e->type() == QEvent::MouseMove && e->buttons() == Qt::NoButton)
+            m_verwerfen = false;
+        if (!m_verwerfen)
+            return false;
+        if (e->type() == QEvent::MouseButtonRelease && e->buttons() == Qt::NoButton)
+            m_verwerfen = false;
+        return true;
+    }
+
+    void aktiviereFenster(QWidget *w)
+    {
+        auto *sub = qobject_cast<QMdiSubWindow *>(fensterVon(w));
+        auto *f = sub ? qobject_cast<Form *>(sub->widget()) : nullptr;
+        if (f && f != aktiv && f->istSichtbar() && f->istAktiv())
+            f->aktiviere();
+    }
+
+    QPointer<QWidget> m_fenster; // where the last press went
+    bool m_versteckt = false;    // and that window has been hidden since
+    std::optional<quint64> m_zeit;
+    bool m_verwerfen = false;    // dropping a click until its release
 };
+
+Mausfilter *mausfilter()
+{
+    static Mausfilter *filter = nullptr;
+    if (!filter) {
+        filter = new Mausfilter;
+        qApp->installEventFilter(filter);
+    }
+    return filter;
+}
 
 class Zurueckholer : public QObject {
 public:
@@ -170,11 +248,7 @@ void Form::erzeugeFenster()
         return;
     Rahmen *r = rahmen();
     Q_ASSERT_X(r, "Form::erzeugeFenster", "a window inside the frame needs the frame");
-    static KlickWaechter *waechter = nullptr;
-    if (!waechter) {
-        waechter = new KlickWaechter;
-        qApp->installEventFilter(waechter);
-    }
+    mausfilter();
     m_sub = new RahmenFenster(this);
     m_sub->setObjectName(objectName() + QStringLiteral(".fenster"));
     m_sub->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -366,6 +440,12 @@ void Form::setzeTitel(const QString &titel)
 QString Form::titel() const
 {
     return m_titel;
+}
+
+void verwirfKlicksNachFensterwechsel(bool ein)
+{
+    mausfilter();
+    klicksVerwerfen = ein;
 }
 
 void bleibtSichtbar(QWidget *fenster)
