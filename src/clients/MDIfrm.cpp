@@ -1,12 +1,15 @@
 #include "MDIfrm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QWindow>
+#include <utility>
 
 #include "core/Form.h"
 #include "core/Meldung.h"
@@ -31,6 +34,8 @@ MDIfrm::MDIfrm()
     m_maximierungUnterwegs.setSingleShot(true);
     m_maximierungUnterwegs.setInterval(500);
     connect(&m_maximierungUnterwegs, &QTimer::timeout, this, &MDIfrm::pruefeZustand);
+    // The keys that open the menu bar reach whichever control has the focus.
+    qApp->installEventFilter(this);
 }
 
 void MDIfrm::showEvent(QShowEvent *e)
@@ -46,6 +51,10 @@ void MDIfrm::showEvent(QShowEvent *e)
 
 bool MDIfrm::eventFilter(QObject *o, QEvent *e)
 {
+    if (oeffnetMenueleiste(o, e))
+        return true;
+    if (o != windowHandle())
+        return QMainWindow::eventFilter(o, e);
     // A placement before the window manager had framed the window missed its decorations.
     // They become known some time after mapping: place it again then, so that the stored
     // outer position and size hold exactly. Moves by the user leave the decorations as
@@ -92,6 +101,55 @@ void MDIfrm::zeigeHauptmenue()
 {
     if (Form *f = Formregister::form(QStringLiteral("frmHauptmenü")))
         f->zeige();
+}
+
+// F10, and Alt pressed and released with nothing between, open the menu bar as the
+// desktop of the program's users does.
+bool MDIfrm::oeffnetMenueleiste(QObject *o, QEvent *e)
+{
+    const QEvent::Type art = e->type();
+    if (art != QEvent::KeyPress && art != QEvent::KeyRelease && art != QEvent::MouseButtonPress
+        && art != QEvent::Wheel && art != QEvent::WindowDeactivate)
+        return false;
+    if (!o->isWidgetType() || static_cast<QWidget *>(o)->window() != this)
+        return false;
+    switch (art) {
+    case QEvent::KeyPress: {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        const Qt::KeyboardModifiers andere = k->modifiers() & ~(Qt::AltModifier | Qt::KeypadModifier);
+        if (k->key() == Qt::Key_Alt) {
+            m_nurAlt = m_nurAlt || (!k->isAutoRepeat() && andere == Qt::NoModifier);
+            return false;
+        }
+        m_nurAlt = false;
+        if (k->key() == Qt::Key_F10 && k->modifiers() == Qt::NoModifier)
+            return oeffneMenueleiste();
+        return false;
+    }
+    case QEvent::KeyRelease:
+        if (static_cast<QKeyEvent *>(e)->key() == Qt::Key_Alt && std::exchange(m_nurAlt, false))
+            return oeffneMenueleiste();
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::WindowDeactivate:
+        m_nurAlt = false;
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool MDIfrm::oeffneMenueleiste()
+{
+    if (!isEnabled() || QApplication::activePopupWidget())
+        return false;
+    for (QAction *a : menuBar()->actions())
+        if (a->isVisible() && a->isEnabled() && a->menu()) {
+            menuBar()->setActiveAction(a);
+            return true;
+        }
+    return false;
 }
 
 void MDIfrm::aufraeumen()
