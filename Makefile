@@ -25,7 +25,9 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-install: build
+# The program alone: the tests are built by `make test`.
+install: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target Pelnodra
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 run: install
