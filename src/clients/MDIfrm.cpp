@@ -254,8 +254,9 @@ static QScreen *bildschirmVon(const QWidget *w)
     return s ? s : QGuiApplication::primaryScreen();
 }
 
-double MDIfrm::bildschirmBreite() const { return twips(bildschirmVon(this)->geometry().width()); }
-double MDIfrm::bildschirmHoehe() const { return twips(bildschirmVon(this)->geometry().height()); }
+// What panels leave of the screen: a frame larger than that would reach under them.
+double MDIfrm::bildschirmBreite() const { return twips(bildschirmVon(this)->availableGeometry().width()); }
+double MDIfrm::bildschirmHoehe() const { return twips(bildschirmVon(this)->availableGeometry().height()); }
 
 double MDIfrm::zugabeBreite() const
 {
