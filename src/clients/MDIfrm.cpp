@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWindow>
 #include <utility>
 
@@ -36,6 +37,36 @@ MDIfrm::MDIfrm()
     connect(&m_maximierungUnterwegs, &QTimer::timeout, this, &MDIfrm::pruefeZustand);
     // The keys that open the menu bar reach whichever control has the focus.
     qApp->installEventFilter(this);
+    // After the page has been placed, which may scroll it back to its start.
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] { zeigeFokus(QApplication::focusWidget()); });
+    });
+}
+
+// A page larger than the screen scrolls inside the frame: the control that gets the focus
+// is scrolled into view.
+void MDIfrm::zeigeFokus(QWidget *w)
+{
+    QWidget *sicht = m_area->viewport();
+    if (!w || !sicht->isAncestorOf(w) || !w->isVisible())
+        return;
+    const QRect r(w->mapTo(sicht, QPoint(0, 0)), w->size());
+    const QRect s = sicht->rect();
+    const int rand = 8; // a little of what lies around it
+    const auto verschiebung = [rand](int anfang, int ende, int sichtAnfang, int sichtEnde) {
+        const bool passt = ende - anfang <= sichtEnde - sichtAnfang;
+        if (anfang >= sichtAnfang && ende <= sichtEnde)
+            return 0;
+        if (!passt && anfang >= sichtAnfang && anfang <= sichtEnde - rand)
+            return 0; // larger than the view, and its start is in view
+        if (passt && ende > sichtEnde)
+            return ende - sichtEnde + qMin(rand, anfang - (ende - sichtEnde) - sichtAnfang);
+        return anfang - sichtAnfang - rand; // its start, and a little before it
+    };
+    if (const int dx = verschiebung(r.left(), r.right(), s.left(), s.right()))
+        m_area->horizontalScrollBar()->setValue(m_area->horizontalScrollBar()->value() + dx);
+    if (const int dy = verschiebung(r.top(), r.bottom(), s.top(), s.bottom()))
+        m_area->verticalScrollBar()->setValue(m_area->verticalScrollBar()->value() + dy);
 }
 
 void MDIfrm::showEvent(QShowEvent *e)

@@ -1,8 +1,12 @@
 #include "Platzierung.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMdiArea>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QWidget>
 
 #include "Form.h"
@@ -64,6 +68,11 @@ void positioniereForm(Form *frm)
     if (!r || !frm)
         return;
     QWidget *fenster = frm->fenster();
+    // A page taller than the screen starts at its top, whatever the page before had scrolled.
+    if (QMdiArea *bereich = r->mdiBereich()) {
+        bereich->horizontalScrollBar()->setValue(0);
+        bereich->verticalScrollBar()->setValue(0);
+    }
     if (r->zustand() == Qt::WindowNoState) {
         r->setzeTop(leseWert(frm, ".top"));
         r->setzeLeft(leseWert(frm, ".left"));
@@ -97,8 +106,12 @@ void passeRahmenGroesseAn(double breite, double hoehe)
     Rahmen *r = rahmen();
     if (!r || r->zustand() == Qt::WindowMaximized)
         return;
-    r->setzeBreite(qMin(breite, r->bildschirmBreite()));
-    r->setzeHoehe(qMin(hoehe, r->bildschirmHoehe()));
+    // A page cut by the screen scrolls: the frame makes room for the scroll bar, so that
+    // the other direction needs none where the screen allows.
+    const double leiste = twips(QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    const bool zuHoch = hoehe > r->bildschirmHoehe(), zuBreit = breite > r->bildschirmBreite();
+    r->setzeBreite(qMin(breite + (zuHoch ? leiste : 0), r->bildschirmBreite()));
+    r->setzeHoehe(qMin(hoehe + (zuBreit ? leiste : 0), r->bildschirmHoehe()));
 }
 
 void speichereRahmenPosition(Form *frm)

@@ -212,6 +212,37 @@ TEST_F(Rahmentest, SeitePlatziertRahmenAnIhrerGespeichertenPosition)
     }
 }
 
+// A page larger than the screen scrolls inside the frame, and the keyboard's focus takes
+// the view along.
+TEST_F(Rahmentest, GrosseSeiteRolltZumFeldMitDemFokus)
+{
+    starte();
+    Testform *seite = form(RIESIG);
+    seite->eingabe->move(10, 10);
+    auto *unten = new QLineEdit(seite), *rechtsUnten = new QLineEdit(seite);
+    unten->move(10, seite->height() - 40);
+    rechtsUnten->move(seite->width() - 150, seite->height() - 40);
+    hm->verstecke();
+    seite->zeige();
+    QApplication::setActiveWindow(rahmenFenster);
+    const QWidget *sicht = rahmenFenster->mdiBereich()->viewport();
+    ASSERT_LT(sicht->height(), seite->height());
+    const auto sichtbar = [&](QWidget *w) {
+        QCoreApplication::processEvents();
+        return sicht->rect().contains(QRect(w->mapTo(sicht, QPoint(0, 0)), w->size()));
+    };
+    for (QWidget *w : std::initializer_list<QWidget *>{unten, rechtsUnten, seite->eingabe, rechtsUnten, unten}) {
+        SCOPED_TRACE(w == unten ? "bottom" : w == rechtsUnten ? "bottom right" : "top");
+        w->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(sichtbar(w));
+    }
+    // Another page starts at its top.
+    seite->verstecke();
+    form(STAMMDATEN)->zeige();
+    pruefeEingepasst(form(STAMMDATEN));
+    EXPECT_EQ(form(STAMMDATEN)->fenster()->pos(), QPoint(0, 0));
+}
+
 TEST_F(Rahmentest, SeiteSpeichertRahmenpositionBeimSchliessen)
 {
     starte();
