@@ -107,9 +107,20 @@ public:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove:
+            // Qt gives the focus to the control clicked before a filter sees the click: where
+            // it was is taken from the window system's event, which comes first.
+            if (obj->isWindowType() && e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease)
+                m_fokusVorher = QApplication::focusWidget();
             if (obj->isWidgetType() && e->spontaneous()
-                && verwirf(static_cast<QWidget *>(obj), static_cast<QMouseEvent *>(e)))
+                && verwirf(static_cast<QWidget *>(obj), static_cast<QMouseEvent *>(e))) {
+                if (QWidget *jetzt = QApplication::focusWidget(); jetzt != m_fokusVorher) {
+                    if (m_fokusVorher && m_fokusVorher->isVisible())
+                        m_fokusVorher->setFocus(Qt::OtherFocusReason);
+                    else if (jetzt)
+                        jetzt->clearFocus();
+                }
                 return true;
+            }
             if (e->type() == QEvent::MouseButtonPress && obj->isWidgetType())
                 aktiviereFenster(static_cast<QWidget *>(obj));
             break;
@@ -128,14 +139,17 @@ private:
     {
         if (!klicksVerwerfen)
             return false;
-        // A press that a widget left to its parent comes again with the same time: it was let
-        // through already.
-        if (e->type() == QEvent::MouseButtonPress && m_zeit != e->timestamp()) {
+        // The second press of a double click may come as the double click alone. A press that
+        // a widget left to its parent, or the double click that follows a press, comes with
+        // the same time: it has been decided on already.
+        const bool druck = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+        if (druck && m_zeit != e->timestamp()) {
             QWidget *fenster = fensterVon(w);
             const bool kurzDanach = m_zeit && e->timestamp() - *m_zeit < quint64(QApplication::doubleClickInterval());
             const bool fremd = kurzDanach && (!m_fenster || m_fenster != fenster || m_versteckt);
-            // A further button pressed while one is dropped is dropped as well.
-            m_verwerfen = fremd || (m_verwerfen && e->buttons() != e->button());
+            // A further button pressed while one is dropped is dropped as well, and so is the
+            // double click of a dropped press.
+            m_verwerfen = fremd || (m_verwerfen && (e->buttons() != e->button() || e->type() == QEvent::MouseButtonDblClick));
             m_fenster = fenster;
             m_versteckt = false;
             m_zeit = e->timestamp();
@@ -159,6 +173,7 @@ private:
     }
 
     QPointer<QWidget> m_fenster; // where the last press went
+    QPointer<QWidget> m_fokusVorher; // the focus before the last press
     bool m_versteckt = false;    // and that window has been hidden since
     std::optional<quint64> m_zeit;
     bool m_verwerfen = false;    // dropping a click until its release

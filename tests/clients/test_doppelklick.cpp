@@ -1,16 +1,19 @@
 // The second click of a double click whose first click closed or covered its window.
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 #include <memory>
 
 #include "Hauptmenuetest.h"
 
 namespace {
-// Mouse events as the window system delivers them, at times the test chooses.
+// Mouse events as the window system delivers them, at times the test chooses: Qt makes the
+// double click of them itself.
 class Maus {
 public:
     void drueckeUndLasse(QWidget *w)
@@ -18,27 +21,39 @@ public:
         sende(w, QEvent::MouseButtonPress, Qt::LeftButton);
         sende(w, QEvent::MouseButtonRelease, Qt::NoButton);
     }
-    // The second half of a double click: press, double click, release.
+    // The second click of a double click.
     void zweiteHaelfte(QWidget *w)
     {
-        sende(w, QEvent::MouseButtonPress, Qt::LeftButton);
+        if (!direkt)
+            return drueckeUndLasse(w);
         sende(w, QEvent::MouseButtonDblClick, Qt::LeftButton);
         sende(w, QEvent::MouseButtonRelease, Qt::NoButton);
     }
-    void warte(quint64 ms) { m_zeit += ms; }
+    void warte(int ms) { m_zeit += ms; }
+    // Straight to the widget, as Qt passes them on: for a widget out of the test screen's
+    // sight. The double click comes without a press then, as Qt gives it on X11.
+    bool direkt = false;
 
 private:
     void sende(QWidget *w, QEvent::Type typ, Qt::MouseButtons gehalten)
     {
-        const QPoint pos = w->rect().center();
-        QMouseEvent e(typ, pos, w->mapToGlobal(pos), Qt::LeftButton, gehalten, Qt::NoModifier);
-        e.setTimestamp(m_zeit);
-        QSpontaneKeyEvent::setSpontaneous(&e);
-        qApp->notify(w, &e);
+        if (direkt) {
+            const QPoint pos = w->rect().center();
+            QMouseEvent e(typ, pos, w->mapToGlobal(pos), Qt::LeftButton, gehalten, Qt::NoModifier);
+            e.setTimestamp(ulong(m_zeit));
+            QSpontaneKeyEvent::setSpontaneous(&e);
+            qApp->notify(w, &e);
+            m_zeit += 20;
+            return;
+        }
+        QWindow *fenster = w->window()->windowHandle();
+        const QPoint global = w->mapToGlobal(w->rect().center());
+        qt_handleMouseEvent(fenster, fenster->mapFromGlobal(global), global, gehalten, Qt::LeftButton, typ,
+                            Qt::NoModifier, m_zeit);
         m_zeit += 20;
     }
     // Far from what QTest's own clicks use.
-    quint64 m_zeit = 4'000'000'000ull;
+    int m_zeit = 1'000'000'000;
 };
 
 class Doppelklick : public Hauptmenuetest {
@@ -102,6 +117,7 @@ TEST_F(Doppelklick, ZweiterKlickTrifftNichtDasFensterDasDerErsteGeoeffnetHat)
             }
             bereich.show();
             fensterEins->show();
+            fensterZwei->hide();
         } else {
             eins->show();
         }
@@ -117,9 +133,21 @@ TEST_F(Doppelklick, ZweiterKlickTrifftNichtDasFensterDasDerErsteGeoeffnetHat)
         ASSERT_TRUE(fensterZwei->isVisible());
         ASSERT_EQ(geklickt.count(), f.dasselbeFenster ? 1 : 0);
         geklickt.clear();
+        // The window that came up has the focus in a field of its own.
+        auto *feld = new QLineEdit(fensterZwei == fensterEins ? knopfEins->parentWidget() : knopfZwei->parentWidget());
+        feld->move(20, 100);
+        feld->show();
+        QApplication::setActiveWindow(fensterZwei->window());
+        feld->setFocus();
         maus.warte(f.pause);
+        QWidget *fokus = QApplication::focusWidget();
+        ASSERT_EQ(fokus, feld);
         maus.zweiteHaelfte(ziel);
         EXPECT_EQ(geklickt.count(), f.zaehlt ? 1 : 0);
+        // Nor does a dropped click take the focus: Enter would press the button.
+        if (!f.zaehlt) {
+            EXPECT_EQ(QApplication::focusWidget(), fokus);
+        }
         // The next click is a click again.
         maus.warte(intervall + 1);
         maus.drueckeUndLasse(ziel);
@@ -149,6 +177,7 @@ TEST_F(Doppelklick, ImSelbenFensterBleibtDerDoppelklick)
 TEST_F(Doppelklick, ExitVonFormularCLoestNichtDasExitDerBetreuungAus)
 {
     starte({kern(1, QStringLiteral("o"))}, {betr(1, 1)}, {diag(1, 1)});
+    maus.direkt = true;
     QTest::mouseClick(ctl<QPushButton>(QStringLiteral("cmdBetreuungBearbeiten")), Qt::LeftButton);
     ASSERT_TRUE(istSichtbar("frmBetreuungA"));
     for (const char *knopfName : {"cmdExit", "cmdOK"}) {
