@@ -481,6 +481,11 @@ bool Formregister::istRegistriert(const QString &name)
     return fabriken().contains(name);
 }
 
+QStringList Formregister::namen()
+{
+    return fabriken().keys();
+}
+
 Form *Formregister::form(const QString &name)
 {
     if (Form *f = instanzen().value(name))

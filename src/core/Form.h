@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -99,6 +100,7 @@ class Formregister {
 public:
     static void registriere(const QString &name, std::function<Form *()> fabrik);
     static bool istRegistriert(const QString &name);
+    static QStringList namen();
     static Form *form(const QString &name);
     template <class T> static T *get(const QString &name) { return qobject_cast<T *>(form(name)); }
     // Whether the form has been created already (without creating it).

@@ -149,3 +149,24 @@ TEST_F(Oberflaeche, DateiauswahlZeigtGroesseTypUndDatumGanz)
     EXPECT_EQ(waehleDatei(QStringLiteral("Datei wählen"), ordner, QStringLiteral("Textdateien (*.txt)")), QString());
     EXPECT_TRUE(geprueft);
 }
+
+// Every caption of a command button is wholly visible, inside its focus rectangle.
+TEST_F(Oberflaeche, KnopfbeschriftungenSindGanzZuSehen)
+{
+    starte({kern(1, QStringLiteral("o"))}, {betr(1, 1)}, {diag(1, 1)});
+    int knoepfe = 0;
+    for (const QString &name : Formregister::namen()) {
+        for (const FarbButton *b : Formregister::form(name)->findChildren<FarbButton *>()) {
+            SCOPED_TRACE((name + QLatin1Char(' ') + b->objectName() + QLatin1Char(' ') + b->text()).toStdString());
+            ++knoepfe;
+            const QRect rahmen = b->beschriftungsRahmen();
+            const QRect bedarf = QFontMetrics(b->beschriftungsSchrift())
+                                     .boundingRect(rahmen, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, b->text());
+            EXPECT_TRUE(rahmen.contains(bedarf)) << bedarf.width() << "x" << bedarf.height() << " in "
+                                                 << rahmen.width() << "x" << rahmen.height();
+            EXPECT_TRUE(b->fokusRahmen().adjusted(1, 1, 0, 0).contains(rahmen));
+            EXPECT_GE(b->beschriftungsSchrift().pointSizeF(), 6.0);
+        }
+    }
+    EXPECT_GT(knoepfe, 50);
+}
