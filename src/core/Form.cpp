@@ -173,10 +173,10 @@ private:
     }
 
     QPointer<QWidget> m_fenster; // where the last press went
-    QPointer<QWidget> m_fokusVorher; // the focus before the last press
     bool m_versteckt = false;    // and that window has been hidden since
     std::optional<quint64> m_zeit;
     bool m_verwerfen = false;    // dropping a click until its release
+    QPointer<QWidget> m_fokusVorher; // the focus before the last press
 };
 
 Mausfilter *mausfilter()
