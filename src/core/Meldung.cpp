@@ -5,8 +5,11 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -53,6 +56,21 @@ Antwort standardAntwort(const Meldung &m)
     }
     return Antwort::OK;
 }
+
+// The file dialog's dates as a German reader writes them; the file list asks the system's
+// language for them, which need not be German.
+class DeutscheDateien : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        auto *dateien = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (role == Qt::DisplayRole && index.column() == 3 && dateien)
+            return QLocale(QLocale::German, QLocale::Germany)
+                .toString(dateien->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 QMessageBox::Icon qtSymbol(Symbol s)
 {
@@ -220,6 +238,7 @@ QString waehleDatei(const QString &titel, const QString &startordner, const QStr
     // type and date leave over.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setViewMode(QFileDialog::Detail);
+    dialog.setProxyModel(new DeutscheDateien(&dialog));
     if (auto *liste = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
         QHeaderView *kopf = liste->header();
         kopf->setStretchLastSection(false);

@@ -1,7 +1,9 @@
 // What every window shares: Qt's own texts, message boxes, the file dialog.
 #include <QAbstractSpinBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -143,6 +145,13 @@ TEST_F(Oberflaeche, DateiauswahlZeigtGroesseTypUndDatumGanz)
             EXPECT_LE(kopf->sectionViewportPosition(spalte) + kopf->sectionSize(spalte), liste->viewport()->width());
         }
         EXPECT_GT(kopf->sectionSize(0), liste->fontMetrics().horizontalAdvance(QStringLiteral("kernDat.txt")));
+        // Dates as a German reader writes them, whatever the system's language.
+        for (int zeile = 0; zeile < liste->model()->rowCount(liste->rootIndex()); ++zeile) {
+            const QModelIndex name = liste->model()->index(zeile, 0, liste->rootIndex());
+            const QDateTime geaendert = QFileInfo(QDir(ordner).filePath(name.data().toString())).lastModified();
+            EXPECT_EQ(liste->model()->index(zeile, 3, liste->rootIndex()).data().toString(),
+                      QLocale(QLocale::German, QLocale::Germany).toString(geaendert, QLocale::ShortFormat));
+        }
         geprueft = true;
     });
     meldungstest::aus();
