@@ -3,7 +3,7 @@ PREFIX   ?= $(HOME)/Pelnodra
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
 # Build and run; the spreadsheet transfer; the desktop tests on a real X display.
-PACKAGES  = cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev fonts-liberation2
+PACKAGES  = cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libgtest-dev libgmock-dev fonts-liberation2
 PACKAGES += libxlsxwriter-dev xdg-utils unzip
 PACKAGES += xvfb openbox xdotool x11-utils imagemagick
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -25,7 +25,9 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-install: build
+# The program alone: the tests are built by `make test`.
+install: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target Pelnodra
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 run: install

@@ -1,12 +1,16 @@
 #include "MDIfrm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWindow>
+#include <utility>
 
 #include "core/Form.h"
 #include "core/Meldung.h"
@@ -31,6 +35,38 @@ MDIfrm::MDIfrm()
     m_maximierungUnterwegs.setSingleShot(true);
     m_maximierungUnterwegs.setInterval(500);
     connect(&m_maximierungUnterwegs, &QTimer::timeout, this, &MDIfrm::pruefeZustand);
+    // The keys that open the menu bar reach whichever control has the focus.
+    qApp->installEventFilter(this);
+    // After the page has been placed, which may scroll it back to its start.
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] { zeigeFokus(QApplication::focusWidget()); });
+    });
+}
+
+// A page larger than the screen scrolls inside the frame: the control that gets the focus
+// is scrolled into view.
+void MDIfrm::zeigeFokus(QWidget *w)
+{
+    QWidget *sicht = m_area->viewport();
+    if (!w || !sicht->isAncestorOf(w) || !w->isVisible())
+        return;
+    const QRect r(w->mapTo(sicht, QPoint(0, 0)), w->size());
+    const QRect s = sicht->rect();
+    const int rand = 8; // a little of what lies around it
+    const auto verschiebung = [rand](int anfang, int ende, int sichtAnfang, int sichtEnde) {
+        const bool passt = ende - anfang <= sichtEnde - sichtAnfang;
+        if (anfang >= sichtAnfang && ende <= sichtEnde)
+            return 0;
+        if (!passt && anfang >= sichtAnfang && anfang <= sichtEnde - rand)
+            return 0; // larger than the view, and its start is in view
+        if (passt && ende > sichtEnde)
+            return ende - sichtEnde + qMin(rand, anfang - (ende - sichtEnde) - sichtAnfang);
+        return anfang - sichtAnfang - rand; // its start, and a little before it
+    };
+    if (const int dx = verschiebung(r.left(), r.right(), s.left(), s.right()))
+        m_area->horizontalScrollBar()->setValue(m_area->horizontalScrollBar()->value() + dx);
+    if (const int dy = verschiebung(r.top(), r.bottom(), s.top(), s.bottom()))
+        m_area->verticalScrollBar()->setValue(m_area->verticalScrollBar()->value() + dy);
 }
 
 void MDIfrm::showEvent(QShowEvent *e)
@@ -46,6 +82,10 @@ void MDIfrm::showEvent(QShowEvent *e)
 
 bool MDIfrm::eventFilter(QObject *o, QEvent *e)
 {
+    if (oeffnetMenueleiste(o, e))
+        return true;
+    if (o != windowHandle())
+        return QMainWindow::eventFilter(o, e);
     // A placement before the window manager had framed the window missed its decorations.
     // They become known some time after mapping: place it again then, so that the stored
     // outer position and size hold exactly. Moves by the user leave the decorations as
@@ -92,6 +132,55 @@ void MDIfrm::zeigeHauptmenue()
 {
     if (Form *f = Formregister::form(QStringLiteral("frmHauptmenü")))
         f->zeige();
+}
+
+// F10, and Alt pressed and released with nothing between, open the menu bar as the
+// desktop of the program's users does.
+bool MDIfrm::oeffnetMenueleiste(QObject *o, QEvent *e)
+{
+    const QEvent::Type art = e->type();
+    if (art != QEvent::KeyPress && art != QEvent::KeyRelease && art != QEvent::MouseButtonPress
+        && art != QEvent::Wheel && art != QEvent::WindowDeactivate)
+        return false;
+    if (!o->isWidgetType() || static_cast<QWidget *>(o)->window() != this)
+        return false;
+    switch (art) {
+    case QEvent::KeyPress: {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        const Qt::KeyboardModifiers andere = k->modifiers() & ~(Qt::AltModifier | Qt::KeypadModifier);
+        if (k->key() == Qt::Key_Alt) {
+            m_nurAlt = m_nurAlt || (!k->isAutoRepeat() && andere == Qt::NoModifier);
+            return false;
+        }
+        m_nurAlt = false;
+        if (k->key() == Qt::Key_F10 && k->modifiers() == Qt::NoModifier)
+            return oeffneMenueleiste();
+        return false;
+    }
+    case QEvent::KeyRelease:
+        if (static_cast<QKeyEvent *>(e)->key() == Qt::Key_Alt && std::exchange(m_nurAlt, false))
+            return oeffneMenueleiste();
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::WindowDeactivate:
+        m_nurAlt = false;
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool MDIfrm::oeffneMenueleiste()
+{
+    if (!isEnabled() || QApplication::activePopupWidget())
+        return false;
+    for (QAction *a : menuBar()->actions())
+        if (a->isVisible() && a->isEnabled() && a->menu()) {
+            menuBar()->setActiveAction(a);
+            return true;
+        }
+    return false;
 }
 
 void MDIfrm::aufraeumen()
@@ -196,8 +285,9 @@ static QScreen *bildschirmVon(const QWidget *w)
     return s ? s : QGuiApplication::primaryScreen();
 }
 
-double MDIfrm::bildschirmBreite() const { return twips(bildschirmVon(this)->geometry().width()); }
-double MDIfrm::bildschirmHoehe() const { return twips(bildschirmVon(this)->geometry().height()); }
+// What panels leave of the screen: a frame larger than that would reach under them.
+double MDIfrm::bildschirmBreite() const { return twips(bildschirmVon(this)->availableGeometry().width()); }
+double MDIfrm::bildschirmHoehe() const { return twips(bildschirmVon(this)->availableGeometry().height()); }
 
 double MDIfrm::zugabeBreite() const
 {

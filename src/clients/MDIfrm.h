@@ -46,6 +46,10 @@ protected:
 
 private:
     void pruefeZustand();
+    bool oeffnetMenueleiste(QObject *o, QEvent *e);
+    bool oeffneMenueleiste();
+    void zeigeFokus(QWidget *w);
+    bool m_nurAlt = false; // Alt is down, and nothing else has happened since
     void formLoad();
     void zeigeHauptmenue();
     QMdiArea *m_area;

@@ -3,6 +3,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <utility>
 
 #include "Eingabefilter.h"
 #include "moHelferlein.h"
@@ -67,11 +68,24 @@ void Anzahlbox::keyPressEvent(QKeyEvent *e)
 void Anzahlbox::focusInEvent(QFocusEvent *e)
 {
     QComboBox::focusInEvent(e);
-    // Entered from the keyboard or by the program, the whole text is selected, so that
-    // typing starts a new count; a click puts the caret where it points.
-    const Qt::FocusReason grund = e->reason();
-    if (grund != Qt::MouseFocusReason && grund != Qt::PopupFocusReason && grund != Qt::ActiveWindowFocusReason)
-        lineEdit()->selectAll();
+    // However the box is entered, the whole text is selected, so that typing starts a new
+    // count: typing only ever completes what stands before the caret. A click places the
+    // caret after this; the text is selected again once the click is done.
+    lineEdit()->selectAll();
+    m_klickWaehltAlles = e->reason() == Qt::MouseFocusReason;
+}
+
+void Anzahlbox::focusOutEvent(QFocusEvent *e)
+{
+    m_klickWaehltAlles = false;
+    QComboBox::focusOutEvent(e);
+}
+
+void Anzahlbox::mousePressEvent(QMouseEvent *e)
+{
+    // The arrow opens the list; what was chosen there is selected on coming back.
+    m_klickWaehltAlles = false;
+    QComboBox::mousePressEvent(e);
 }
 
 void Anzahlbox::inputMethodEvent(QInputMethodEvent *e)
@@ -85,6 +99,11 @@ void Anzahlbox::inputMethodEvent(QInputMethodEvent *e)
 bool Anzahlbox::eventFilter(QObject *obj, QEvent *e)
 {
     if (obj == lineEdit()) {
+        if (e->type() == QEvent::MouseButtonRelease && std::exchange(m_klickWaehltAlles, false)) {
+            lineEdit()->event(e);
+            lineEdit()->selectAll();
+            return true;
+        }
         if (e->type() == QEvent::KeyPress)
             return behandleTaste(static_cast<QKeyEvent *>(e));
         if (e->type() == QEvent::InputMethod) {

@@ -19,10 +19,13 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
     // True when the key was handled here and must not reach the box.
     bool behandleTaste(QKeyEvent *e);
     void vervollstaendige(const QString &zeichen);
+    bool m_klickWaehltAlles = false; // the click that gave the box the focus is not done yet
 };

@@ -184,6 +184,12 @@ void Datumsfeld::keyPressEvent(QKeyEvent *e)
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Refused as Tab is, and the user is told why.
+        if (!pruefeEingabe()) {
+            e->accept();
+            return;
+        }
+        break;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
@@ -227,10 +233,9 @@ void Datumsfeld::keyPressEvent(QKeyEvent *e)
 
 bool Datumsfeld::focusNextPrevChild(bool next)
 {
-    if (!uebernimmEingabe()) {
-        weise();
+    // A date that cannot be taken over keeps the focus, and the user is told why at once.
+    if (!pruefeEingabe())
         return true;
-    }
     // Past the date's sections to the next control.
     return QWidget::focusNextPrevChild(next);
 }

@@ -19,9 +19,9 @@ QString datumAlsText(const QDate &d);
 // Typing replaces the whole date: the text stays exactly as typed (digits and separators)
 // until the field takes it over, when it is left by Tab, Enter or the focus, or when a form
 // asks with uebernimmEingabe()/pruefeEingabe(). A text that names no date within the range
-// is never taken over: Tab and Enter keep the focus in the field, leaving it otherwise keeps
-// the text on show, and date() stays what it was, so a form must check with pruefeEingabe()
-// before it uses the date. Tab leaves the field in one step; the arrow keys and the
+// is never taken over: Tab and Enter keep the focus in the field and show the message of
+// pruefeEingabe(), leaving it otherwise keeps the text on show, and date() stays what it
+// was, so a form must check with pruefeEingabe() before it uses the date. Tab leaves the field in one step; the arrow keys and the
 // calendar work on the shown date as usual.
 class Datumsfeld : public QDateEdit {
     Q_OBJECT

@@ -5,6 +5,10 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+namespace {
+constexpr int BESCHRIFTUNG = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+}
+
 FarbButton::FarbButton(const QString &text, const QColor &farbe, QWidget *parent)
     : QPushButton(text, parent), m_farbe(farbe)
 {
@@ -31,10 +35,9 @@ void FarbButton::paintEvent(QPaintEvent *)
 
     const bool dunkel = m_farbe.lightness() < 110;
     p.setPen(isEnabled() ? (dunkel ? Qt::white : Qt::black) : QColor(128, 128, 128));
-    p.setFont(font());
-    const QRect textRect = r.adjusted(3, 2, -3, -2).translated(isDown() ? QPoint(1, 1) : QPoint());
-    style()->drawItemText(&p, textRect, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
-                          palette(), isEnabled(), text());
+    p.setFont(beschriftungsSchrift());
+    const QRect textRect = beschriftungsRahmen().translated(isDown() ? QPoint(1, 1) : QPoint());
+    style()->drawItemText(&p, textRect, BESCHRIFTUNG, palette(), isEnabled(), text());
     if (hasFocus()) {
         // A dotted rectangle in the caption's colour stands out on every fill, where the
         // style's faint focus frame is lost on the coloured buttons.
@@ -42,7 +45,7 @@ void FarbButton::paintEvent(QPaintEvent *)
         punkte.setDashPattern({1, 1});
         p.setPen(punkte);
         p.setBrush(Qt::NoBrush);
-        p.drawRect(r.adjusted(3, 3, -4, -4));
+        p.drawRect(fokusRahmen());
     }
 }
 
@@ -56,4 +59,30 @@ void FarbButton::keyPressEvent(QKeyEvent *e)
         return;
     }
     QPushButton::keyPressEvent(e);
+}
+
+QRect FarbButton::fokusRahmen() const
+{
+    return rect().adjusted(3, 3, -4, -4);
+}
+
+// Within the focus rectangle, with a pixel to spare.
+QRect FarbButton::beschriftungsRahmen() const
+{
+    return fokusRahmen().adjusted(2, 1, -1, 0);
+}
+
+// A caption whose longest word, or whose lines, do not fit the button at the button's font
+// get a smaller font: the legacy captions were made for another font's metrics.
+QFont FarbButton::beschriftungsSchrift() const
+{
+    QFont schrift = font();
+    const QRect rahmen = beschriftungsRahmen();
+    while (schrift.pointSizeF() > 5) {
+        const QRect bedarf = QFontMetrics(schrift).boundingRect(rahmen, BESCHRIFTUNG, text());
+        if (bedarf.width() <= rahmen.width() && bedarf.height() <= rahmen.height())
+            break;
+        schrift.setPointSizeF(schrift.pointSizeF() - 0.5);
+    }
+    return schrift;
 }

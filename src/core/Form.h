@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -85,6 +86,11 @@ private:
     QPointer<QWidget> m_fokus;
 };
 
+// Drops a click that follows, within the double-click interval, a click into another window
+// or into a window hidden since: the second click of a double click whose first click closed
+// or covered the window it went to. Double clicks within one window pass. On from start-up.
+void verwirfKlicksNachFensterwechsel(bool ein);
+
 // A modal window outside the frame that the window manager minimises comes straight back:
 // the frame it blocks offers no way back to it.
 void bleibtSichtbar(QWidget *fenster);
@@ -94,6 +100,7 @@ class Formregister {
 public:
     static void registriere(const QString &name, std::function<Form *()> fabrik);
     static bool istRegistriert(const QString &name);
+    static QStringList namen();
     static Form *form(const QString &name);
     template <class T> static T *get(const QString &name) { return qobject_cast<T *>(form(name)); }
     // Whether the form has been created already (without creating it).

@@ -1,14 +1,24 @@
 #include "Meldung.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
+#include <QTimer>
+#include <QTreeView>
+#include <QWindow>
 
 #include "Form.h"
 #include "Rahmen.h"
@@ -46,6 +56,21 @@ Antwort standardAntwort(const Meldung &m)
     }
     return Antwort::OK;
 }
+
+// The file dialog's dates as a German reader writes them; the file list asks the system's
+// language for them, which need not be German.
+class DeutscheDateien : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        auto *dateien = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (role == Qt::DisplayRole && index.column() == 3 && dateien)
+            return QLocale(QLocale::German, QLocale::Germany)
+                .toString(dateien->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 QMessageBox::Icon qtSymbol(Symbol s)
 {
@@ -85,6 +110,55 @@ void rolleLangenText(QMessageBox &box)
                           hoehe);
 }
 
+// The window manager shortens a caption that is wider than the box: the box is made wide
+// enough for its caption in a bold title font, with room for the title bar's buttons.
+void passeBreiteAnTitelAn(QMessageBox &box)
+{
+    auto *raster = qobject_cast<QGridLayout *>(box.layout());
+    if (!raster)
+        return;
+    QFont titelschrift = box.font();
+    titelschrift.setBold(true);
+    titelschrift.setPointSizeF(qMax(titelschrift.pointSizeF(), 10.0));
+    const QFontMetrics fm(titelschrift);
+    const int knoepfe = 4 * (fm.height() + 8); // icon, minimise, maximise, close
+    const QMargins rand = raster->contentsMargins();
+    const int breite = fm.horizontalAdvance(box.windowTitle()) + knoepfe - rand.left() - rand.right();
+    raster->addItem(new QSpacerItem(breite, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                    raster->rowCount(), 0, 1, raster->columnCount());
+}
+
+// Waits for the window system to uncover what lay under a box that has just closed.
+class Aufdeckung : public QObject {
+public:
+    explicit Aufdeckung(QEventLoop *schleife) : m_schleife(schleife) {}
+    bool eventFilter(QObject *obj, QEvent *e) override
+    {
+        if (e->type() == QEvent::Expose && obj->isWindowType() && static_cast<QWindow *>(obj)->isExposed())
+            QMetaObject::invokeMethod(m_schleife, &QEventLoop::quit, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QEventLoop *m_schleife;
+};
+
+// Work that starts from a question runs without drawing anything until it ends: the windows
+// under the box are drawn again first, so the box does not stay on show, seemingly usable.
+void zeichneFensterNeu()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->isMinimized())
+            w->repaint();
+    // A window manager that frames the box removes its frame later: what that uncovers
+    // comes as an expose event. Input waits, as it would behind the box.
+    QEventLoop schleife;
+    Aufdeckung aufdeckung(&schleife);
+    qApp->installEventFilter(&aufdeckung);
+    QTimer::singleShot(200, &schleife, &QEventLoop::quit);
+    schleife.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 Antwort zeigeEcht(const Meldung &m)
 {
     QMessageBox box(elternfenster());
@@ -115,8 +189,11 @@ Antwort zeigeEcht(const Meldung &m)
     // Esc answers as the window system's close would: Cancel or No where there is one.
     box.setEscapeButton(knoepfe.last().first);
     rolleLangenText(box);
+    passeBreiteAnTitelAn(box);
     bleibtSichtbar(&box);
     box.exec();
+    box.hide();
+    zeichneFensterNeu();
     for (const auto &[knopf, antwort] : knoepfe)
         if (box.clickedButton() == knopf)
             return antwort;
@@ -154,7 +231,30 @@ QString waehleDatei(const QString &titel, const QString &startordner, const QStr
 {
     if (tz().ein)
         return tz().dateien.isEmpty() ? QString() : tz().dateien.takeFirst();
-    return QFileDialog::getOpenFileName(elternfenster(), titel, startordner, filter);
+    QFileDialog dialog(elternfenster(), titel, startordner, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own dialog, so that its columns can be sized: the name takes what the size,
+    // type and date leave over.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.setProxyModel(new DeutscheDateien(&dialog));
+    if (auto *liste = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *kopf = liste->header();
+        kopf->setStretchLastSection(false);
+        kopf->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int spalte = 1; spalte < kopf->count(); ++spalte)
+            kopf->setSectionResizeMode(spalte, QHeaderView::ResizeToContents);
+    }
+    const QRect schirm = (dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    dialog.resize(qMin(760, schirm.width() * 9 / 10), qMin(480, schirm.height() * 9 / 10));
+    bleibtSichtbar(&dialog);
+    const bool gewaehlt = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    dialog.hide();
+    zeichneFensterNeu();
+    if (!gewaehlt)
+        return {};
+    return dialog.selectedFiles().first();
 }
 
 namespace meldungstest {

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
+#include <QTranslator>
 
 void richteOberflaecheEin()
 {
@@ -13,4 +15,13 @@ void richteOberflaecheEin()
     schrift.setStyleHint(QFont::SansSerif);
     schrift.setPointSizeF(8);
     QApplication::setFont(schrift);
+    // Qt's own texts (context menus, the file dialog) in German, from the system's
+    // translations of Qt.
+    static QTranslator *qtTexte = nullptr;
+    if (!qtTexte) {
+        qtTexte = new QTranslator(qApp);
+        if (qtTexte->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(qtTexte);
+    }
 }

@@ -1,7 +1,12 @@
 #include "Platzierung.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QHash>
+#include <QMdiArea>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QWidget>
 
 #include "Form.h"
@@ -24,9 +29,36 @@ QPoint erreichbar(QPoint pos, int breitePx)
     return QGuiApplication::primaryScreen()->availableGeometry().topLeft();
 }
 
+// Moves a window wholly into the available area of the screen that holds its title bar,
+// as far as its size allows (a window larger than the area keeps its top-left corner in it).
+QPoint ganzSichtbar(const QRect &aussen)
+{
+    QScreen *schirm = QGuiApplication::primaryScreen();
+    const QRect titel(aussen.topLeft(), QSize(aussen.width(), 20));
+    for (QScreen *s : QGuiApplication::screens())
+        if (s->availableGeometry().intersects(titel)) {
+            schirm = s;
+            break;
+        }
+    if (!schirm)
+        return aussen.topLeft();
+    const QRect flaeche = schirm->availableGeometry();
+    return QPoint(qMax(flaeche.left(), qMin(aussen.left(), flaeche.right() + 1 - aussen.width())),
+                  qMax(flaeche.top(), qMin(aussen.top(), flaeche.bottom() + 1 - aussen.height())));
+}
+
 double leseWert(Form *frm, const char *schluessel)
 {
     return iniZahl(getIniWert(frm->name() + QLatin1String(schluessel)));
+}
+
+// A page whose stored position was moved onto the screen: the stored position in twips and
+// where the frame went instead, in pixels. The stored values stand until the user moves it.
+struct Verschoben { double top, left; QPoint nach; };
+QHash<QString, Verschoben> &verschoben()
+{
+    static QHash<QString, Verschoben> v;
+    return v;
 }
 } // namespace
 
@@ -36,6 +68,11 @@ void positioniereForm(Form *frm)
     if (!r || !frm)
         return;
     QWidget *fenster = frm->fenster();
+    // A page taller than the screen starts at its top, whatever the page before had scrolled.
+    if (QMdiArea *bereich = r->mdiBereich()) {
+        bereich->horizontalScrollBar()->setValue(0);
+        bereich->verticalScrollBar()->setValue(0);
+    }
     if (r->zustand() == Qt::WindowNoState) {
         r->setzeTop(leseWert(frm, ".top"));
         r->setzeLeft(leseWert(frm, ".left"));
@@ -48,10 +85,12 @@ void positioniereForm(Form *frm)
         // Checked at the fitted width: the width before may have reached a screen that
         // the fitted frame no longer touches.
         const QPoint pos(px(r->left()), px(r->top()));
-        const QPoint ziel = erreichbar(pos, px(r->breite()));
+        const QPoint ziel = ganzSichtbar(QRect(erreichbar(pos, px(r->breite())), QSize(px(r->breite()), px(r->hoehe()))));
+        verschoben().remove(frm->name());
         if (ziel != pos) {
             r->setzeTop(twips(ziel.y()));
             r->setzeLeft(twips(ziel.x()));
+            verschoben().insert(frm->name(), {leseWert(frm, ".top"), leseWert(frm, ".left"), ziel});
         }
     } else {
         // Straight to maximised: a detour through the normal state would make the window
@@ -67,8 +106,12 @@ void passeRahmenGroesseAn(double breite, double hoehe)
     Rahmen *r = rahmen();
     if (!r || r->zustand() == Qt::WindowMaximized)
         return;
-    r->setzeBreite(qMin(breite, r->bildschirmBreite()));
-    r->setzeHoehe(qMin(hoehe, r->bildschirmHoehe()));
+    // A page cut by the screen scrolls: the frame makes room for the scroll bar, so that
+    // the other direction needs none where the screen allows.
+    const double leiste = twips(QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    const bool zuHoch = hoehe > r->bildschirmHoehe(), zuBreit = breite > r->bildschirmBreite();
+    r->setzeBreite(qMin(breite + (zuHoch ? leiste : 0), r->bildschirmBreite()));
+    r->setzeHoehe(qMin(hoehe + (zuBreit ? leiste : 0), r->bildschirmHoehe()));
 }
 
 void speichereRahmenPosition(Form *frm)
@@ -76,8 +119,14 @@ void speichereRahmenPosition(Form *frm)
     Rahmen *r = rahmen();
     if (!r)
         return;
-    setIniWert(frm->name() + QStringLiteral(".top"), iniText(r->top()));
-    setIniWert(frm->name() + QStringLiteral(".left"), iniText(r->left()));
+    double top = r->top(), left = r->left();
+    const auto v = verschoben().constFind(frm->name());
+    if (v != verschoben().constEnd() && QPoint(px(left), px(top)) == v->nach) {
+        top = v->top;
+        left = v->left;
+    }
+    setIniWert(frm->name() + QStringLiteral(".top"), iniText(top));
+    setIniWert(frm->name() + QStringLiteral(".left"), iniText(left));
 }
 
 void ladeFormPosition(Form *frm)

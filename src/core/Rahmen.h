@@ -22,7 +22,7 @@ public:
     // Qt::WindowNoState, Qt::WindowMinimized or Qt::WindowMaximized.
     virtual Qt::WindowState zustand() const = 0;
     virtual void setzeZustand(Qt::WindowState z) = 0;
-    // Size of the screen the frame is on, in twips.
+    // Size of the available area (without panels) of the screen the frame is on, in twips.
     virtual double bildschirmBreite() const = 0;
     virtual double bildschirmHoehe() const = 0;
     // What the frame adds around its page area: the window manager's decorations, and the

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QSessionManager>
 #include <QSignalSpy>
@@ -411,6 +413,49 @@ TEST_F(Tastatur, HauptmenueOeffnetAufKlientenHinzufuegenUndEnterDruecktDenKnopf)
     hm->zeige();
     QApplication::setActiveWindow(m_rahmen);
     EXPECT_EQ(QApplication::focusWidget(), ctl(QStringLiteral("cmdKlientenHinzufügen")));
+}
+
+TEST_F(Tastatur, F10UndEinzelnesAltOeffnenDieMenueleiste)
+{
+    starte();
+    QApplication::setActiveWindow(m_rahmen);
+    QMenuBar *leiste = m_rahmen->menuBar();
+    ASSERT_FALSE(leiste->actions().isEmpty());
+    struct Fall { const char *was; std::function<void(QWidget *)> tasten; bool offen; };
+    const Fall faelle[] = {
+        {"F10", [](QWidget *w) { QTest::keyClick(w, Qt::Key_F10); }, true},
+        {"Alt alone", [](QWidget *w) { QTest::keyPress(w, Qt::Key_Alt); QTest::keyRelease(w, Qt::Key_Alt); }, true},
+        {"Alt with a key between", [](QWidget *w) {
+             QTest::keyPress(w, Qt::Key_Alt);
+             QTest::keyClick(w, Qt::Key_Q, Qt::AltModifier);
+             QTest::keyRelease(w, Qt::Key_Alt);
+         }, false},
+        {"Ctrl+Alt", [](QWidget *w) {
+             QTest::keyPress(w, Qt::Key_Control);
+             QTest::keyPress(w, Qt::Key_Alt, Qt::ControlModifier);
+             QTest::keyRelease(w, Qt::Key_Alt, Qt::ControlModifier);
+             QTest::keyRelease(w, Qt::Key_Control);
+         }, false},
+        {"Shift+F10", [](QWidget *w) { QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier); }, false},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.was);
+        // From a button and from the client list alike.
+        for (const char *wo : {"cmdKlientenHinzufügen", "lvwKlienten"}) {
+            QWidget *w = ctl(QString::fromUtf8(wo));
+            w->setFocus();
+            f.tasten(w);
+            EXPECT_EQ(leiste->activeAction() != nullptr, f.offen) << wo;
+            if (f.offen) {
+                ASSERT_NE(leiste->activeAction(), nullptr);
+                EXPECT_EQ(leiste->activeAction(), leiste->actions().first());
+                EXPECT_TRUE(leiste->activeAction()->menu()->isVisible());
+                leiste->activeAction()->menu()->close();
+                QApplication::processEvents();
+            }
+            EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+        }
+    }
 }
 
 // A page shown again after it hid itself for another one has the focus where it was, not on

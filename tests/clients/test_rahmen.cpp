@@ -188,30 +188,59 @@ TEST_F(Rahmentest, StartFuelltDenBildschirmBisDasHauptmenueIhnEinpasst)
 
 TEST_F(Rahmentest, SeitePlatziertRahmenAnIhrerGespeichertenPosition)
 {
-    struct Fall { QString name; QSize groesse; };
+    struct Fall { QString name; QSize groesse; double top, left; QPoint pos; };
     starte();
     // The frame is the page plus the decorations, and the menu bar while it holds menus.
     const QSize rand = rahmenGroesse() - rahmenFenster->size();
     const QSize menueLeiste(0, rahmenFenster->menuBar()->height());
     const Fall faelle[] = {
-        {STAMMDATEN, QSize(px(6000), px(4500)) + rand},
-        {RIESIG, bildschirm()}, // cut to the screen
-        {HAUPTMENUE, QSize(px(11010), px(8865)) + rand + menueLeiste},
+        {STAMMDATEN, QSize(px(6000), px(4500)) + rand, 750, 1500, QPoint(100, 50)},
+        {RIESIG, bildschirm(), 1200, 2400, QPoint(0, 0)}, // cut to the screen, and wholly on it
+        {HAUPTMENUE, QSize(px(11010), px(8865)) + rand + menueLeiste, 1650, 300, QPoint(20, 110)},
     };
-    double top = 300;
     Form *vorige = hm;
     for (const Fall &f : faelle) {
         vorige->verstecke(); // one page at a time, as the program shows them
         vorige = form(f.name);
-        top += 450;
-        setzeIni(f.name, top, 2 * top);
+        setzeIni(f.name, f.top, f.left);
         form(f.name)->zeige();
-        EXPECT_EQ(rahmenPos(), QPoint(px(2 * top), px(top))) << f.name.toStdString();
+        EXPECT_EQ(rahmenPos(), f.pos) << f.name.toStdString();
         EXPECT_EQ(rahmenGroesse(), f.groesse) << f.name.toStdString();
         if (f.name != RIESIG)
             pruefeEingepasst(form(f.name));
         EXPECT_EQ(form(f.name)->fenster()->pos(), QPoint(0, 0));
     }
+}
+
+// A page larger than the screen scrolls inside the frame, and the keyboard's focus takes
+// the view along.
+TEST_F(Rahmentest, GrosseSeiteRolltZumFeldMitDemFokus)
+{
+    starte();
+    Testform *seite = form(RIESIG);
+    seite->eingabe->move(10, 10);
+    auto *unten = new QLineEdit(seite), *rechtsUnten = new QLineEdit(seite);
+    unten->move(10, seite->height() - 40);
+    rechtsUnten->move(seite->width() - 150, seite->height() - 40);
+    hm->verstecke();
+    seite->zeige();
+    QApplication::setActiveWindow(rahmenFenster);
+    const QWidget *sicht = rahmenFenster->mdiBereich()->viewport();
+    ASSERT_LT(sicht->height(), seite->height());
+    const auto sichtbar = [&](QWidget *w) {
+        QCoreApplication::processEvents();
+        return sicht->rect().contains(QRect(w->mapTo(sicht, QPoint(0, 0)), w->size()));
+    };
+    for (QWidget *w : std::initializer_list<QWidget *>{unten, rechtsUnten, seite->eingabe, rechtsUnten, unten}) {
+        SCOPED_TRACE(w == unten ? "bottom" : w == rechtsUnten ? "bottom right" : "top");
+        w->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(sichtbar(w));
+    }
+    // Another page starts at its top.
+    seite->verstecke();
+    form(STAMMDATEN)->zeige();
+    pruefeEingepasst(form(STAMMDATEN));
+    EXPECT_EQ(form(STAMMDATEN)->fenster()->pos(), QPoint(0, 0));
 }
 
 TEST_F(Rahmentest, SeiteSpeichertRahmenpositionBeimSchliessen)
@@ -223,26 +252,45 @@ TEST_F(Rahmentest, SeiteSpeichertRahmenpositionBeimSchliessen)
                                                     QStringLiteral("frmHauptmenü.left = 1500")}));
 }
 
-TEST_F(Rahmentest, TitelleisteAufKeinemBildschirmKommtAufDenHauptbildschirm)
+// A position stored on a larger screen, or on a screen since removed, would leave the frame
+// partly out of reach: it is moved onto the available area, and the stored position stays
+// until the user moves the frame himself.
+TEST_F(Rahmentest, RahmenKommtGanzAufDenBildschirmUndDieGespeichertePositionBleibt)
 {
-    struct Fall { double top, left; bool bleibt; };
+    enum Ziel { Ecke, Bleibt, RechterRand };
+    struct Fall { double top, left; Ziel ziel; };
     const Fall faelle[] = {
-        {-30000, 0, false},
-        {0, 50000, false},
-        {99999, 99999, false},
-        {0, -11550, false}, // reachable only at the full-screen width it had before fitting
-        {-150, -3000, true}, // partly visible: left where it is
-        {1500, 3000, true},
+        {-30000, 0, Ecke},
+        {0, 50000, Ecke},
+        {99999, 99999, Ecke},
+        {0, -11550, Ecke}, // reachable only at the full-screen width it had before fitting
+        {-150, -3000, Ecke}, // partly above and left of the screen
+        {1500, 900, Bleibt},
+        {1500, 9000, RechterRand}, // its right part off the screen
     };
-    const QPoint ecke = QGuiApplication::primaryScreen()->availableGeometry().topLeft();
+    const QRect flaeche = QGuiApplication::primaryScreen()->availableGeometry();
     for (const Fall &f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.top << "/" << f.left);
         setzeIni(HAUPTMENUE, f.top, f.left);
         starte();
-        const QPoint erwartet = f.bleibt ? QPoint(px(f.left), px(f.top)) : ecke;
-        EXPECT_EQ(rahmenPos(), erwartet) << f.top << "/" << f.left;
+        EXPECT_TRUE(flaeche.contains(rahmenFenster->frameGeometry()));
+        const QPoint erwartet = f.ziel == Ecke     ? flaeche.topLeft()
+                                : f.ziel == Bleibt ? QPoint(px(f.left), px(f.top))
+                                                   : QPoint(flaeche.right() + 1 - rahmenGroesse().width(), px(f.top));
+        EXPECT_EQ(rahmenPos(), erwartet);
+        hm->schliesse();
+        EXPECT_EQ(leseZeilen1252(pfadIni), QStringList({QStringLiteral("frmHauptmenü.top = ") + iniText(f.top),
+                                                        QStringLiteral("frmHauptmenü.left = ") + iniText(f.left)}));
         TearDown();
         SetUp();
     }
+    // Once the user has moved it, its new place is stored.
+    setzeIni(HAUPTMENUE, 1500, 9000);
+    starte();
+    rahmenFenster->move(rahmenPos() - QPoint(30, 0));
+    hm->schliesse();
+    EXPECT_EQ(leseZeilen1252(pfadIni).value(1), QStringLiteral("frmHauptmenü.left = ") + iniText(twips(rahmenPos().x())));
+    EXPECT_NE(leseZeilen1252(pfadIni).value(1), QStringLiteral("frmHauptmenü.left = 9000"));
 }
 
 TEST_F(Rahmentest, SchliessbefehlDesBenutzersWirdAbgelehnt)
@@ -271,12 +319,12 @@ TEST_F(Rahmentest, WiederherstellenPlatziertDieAktuelleSeiteNichtDenDialog)
     ASSERT_EQ(Navigation::aktivesForm(), form(ZEITRAUM));
     maximiere();
     EXPECT_TRUE(rahmenFenster->warMaximiert);
-    setzeIni(HAUPTMENUE, 3000, 4500);
+    setzeIni(HAUPTMENUE, 1500, 900);
     rahmenFenster->setWindowState(Qt::WindowNoState);
     QCoreApplication::processEvents();
     EXPECT_EQ(rahmenFenster->zustand(), Qt::WindowNoState);
     EXPECT_FALSE(rahmenFenster->warMaximiert);
-    EXPECT_EQ(rahmenPos(), QPoint(300, 200));
+    EXPECT_EQ(rahmenPos(), QPoint(60, 100));
     pruefeEingepasst(hm);
 }
 
@@ -403,7 +451,7 @@ TEST_F(Rahmentest, MemoIstModalUndGibtSeinenAufruferZurueck)
 TEST_F(Rahmentest, ImportZeigtDasHauptmenueWiederUndAktiviertEsEinmal)
 {
     starte();
-    setzeIni(HAUPTMENUE, 1500, 3000);
+    setzeIni(HAUPTMENUE, 1500, 900);
     Testform *import = form(IMPORT);
     import->beimExit = [this, import] {
         import->schliesse();
@@ -420,7 +468,7 @@ TEST_F(Rahmentest, ImportZeigtDasHauptmenueWiederUndAktiviertEsEinmal)
     EXPECT_TRUE(hm->istSichtbar());
     EXPECT_TRUE(hm->istAktiv());
     EXPECT_EQ(Navigation::aktuelleSeite(), hm);
-    EXPECT_EQ(rahmenPos(), QPoint(200, 100));
+    EXPECT_EQ(rahmenPos(), QPoint(60, 100));
 }
 
 TEST_F(Rahmentest, KlickInEinAnderesFensterAktiviertEs)

@@ -111,21 +111,28 @@ TEST_F(Datumsfeldtest, UnlesbaresBleibtSichtbarUndWirdNieStillUebernommen)
         feld->setzeDatum(QDate(2024, 6, 15));
         feld->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(feld, QString::fromLatin1(getippt));
+        // Tab and Enter keep the focus and say why at once, as the form's check does.
         QTest::keyClick(feld, Qt::Key_Tab);
         EXPECT_TRUE(feld->hasFocus()) << getippt;
+        EXPECT_EQ(meldungstest::gezeigt().size(), 1) << getippt;
         QTest::keyClick(feld, Qt::Key_Return);
         EXPECT_TRUE(feld->hasFocus()) << getippt;
+        // The arrow keys only beep.
+        QTest::keyClick(feld, Qt::Key_Up);
+        EXPECT_EQ(meldungstest::gezeigt().size(), 2) << getippt;
         // Leaving by the mouse keeps the text on show; the date is not taken.
         nachher->setFocus(Qt::MouseFocusReason);
         EXPECT_EQ(feld->angezeigterText(), QString::fromLatin1(getippt));
         EXPECT_EQ(feld->date(), QDate(2024, 6, 15));
+        EXPECT_EQ(meldungstest::gezeigt().size(), 2) << getippt;
         EXPECT_FALSE(feld->pruefeEingabe());
-        ASSERT_EQ(meldungstest::gezeigt().size(), 1) << getippt;
-        const Meldung &m = meldungstest::gezeigt().first();
-        EXPECT_EQ(m.text, QStringLiteral("Das eingegebene Datum \"%1\" ist ungültig.\rBitte geben Sie ein "
-                                         "Datum vom 01.01.2000 bis 31.12.2025 in der Form TT.MM.JJJJ ein.")
-                              .arg(QString::fromLatin1(getippt)));
-        EXPECT_EQ(m.symbol, Symbol::Ausruf);
+        ASSERT_EQ(meldungstest::gezeigt().size(), 3) << getippt;
+        for (const Meldung &m : meldungstest::gezeigt()) {
+            EXPECT_EQ(m.text, QStringLiteral("Das eingegebene Datum \"%1\" ist ungültig.\rBitte geben Sie ein "
+                                             "Datum vom 01.01.2000 bis 31.12.2025 in der Form TT.MM.JJJJ ein.")
+                                  .arg(QString::fromLatin1(getippt)));
+            EXPECT_EQ(m.symbol, Symbol::Ausruf);
+        }
         EXPECT_TRUE(feld->hasFocus());
     }
     // Corrected, it goes through.

@@ -1,0 +1,181 @@
+// What every window shares: Qt's own texts, message boxes, the file dialog.
+#include <QAbstractSpinBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QTreeView>
+
+#include "Hauptmenuetest.h"
+#include "core/Oberflaeche.h"
+
+namespace {
+// Runs f on the modal window that the code under test opens, then closes it.
+template <class F> void mitModalemFenster(F f)
+{
+    // A timer, as the user's click comes while the box waits; not a call queued behind it.
+    QTimer::singleShot(1, [f] {
+        QWidget *w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        f(w);
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            box->defaultButton()->click();
+        else if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialog->reject();
+    });
+}
+
+QStringList texteDesKontextmenues(QWidget *w)
+{
+    QStringList texte;
+    QMenu *menue = nullptr;
+    if (auto *zeile = qobject_cast<QLineEdit *>(w))
+        menue = zeile->createStandardContextMenu();
+    else if (auto *drehfeld = qobject_cast<QAbstractSpinBox *>(w))
+        menue = drehfeld->findChild<QLineEdit *>()->createStandardContextMenu();
+    for (QAction *a : menue->actions())
+        if (!a->isSeparator())
+            texte << a->text().section(QLatin1Char('\t'), 0, 0);
+    delete menue;
+    return texte;
+}
+
+class Oberflaeche : public Hauptmenuetest {
+protected:
+    void TearDown() override
+    {
+        meldungstest::ein();
+        Hauptmenuetest::TearDown();
+    }
+};
+} // namespace
+
+TEST(Sprache, QtsEigeneTexteSindDeutsch)
+{
+    const QString stilVorher = QApplication::style()->name();
+    const QFont schriftVorher = QApplication::font();
+    richteOberflaecheEin();
+    QLineEdit zeile;
+    zeile.setText(QStringLiteral("x"));
+    const QStringList texte = texteDesKontextmenues(&zeile);
+    EXPECT_TRUE(texte.contains(QStringLiteral("&Rückgängig"))) << texte.join(QLatin1Char('|')).toStdString();
+    for (const char *englisch : {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"})
+        EXPECT_FALSE(texte.contains(QString::fromLatin1(englisch))) << englisch;
+    EXPECT_NE(QCoreApplication::translate("QAbstractSpinBox", "&Step up"), QStringLiteral("&Step up"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    QApplication::setStyle(QStyleFactory::create(stilVorher));
+    QApplication::setFont(schriftVorher);
+}
+
+TEST_F(Oberflaeche, MeldungIstBreitGenugFuerIhrenTitel)
+{
+    starte();
+    int breite = 0, titel = 0;
+    mitModalemFenster([&](QWidget *w) {
+        breite = w->width();
+        QFont fett = w->font();
+        fett.setBold(true);
+        titel = QFontMetrics(fett).horizontalAdvance(w->windowTitle());
+    });
+    meldungstest::aus();
+    zeigeMeldung(QStringLiteral("Kurz"));
+    ASSERT_GT(titel, 0);
+    // The caption, and the title bar's buttons beside it.
+    EXPECT_GT(breite, titel + 60);
+}
+
+// Work that follows a question runs without drawing; the box must not stay on show over it.
+TEST_F(Oberflaeche, FensterUnterDerMeldungIstNeuGezeichnetWennDieArbeitBeginnt)
+{
+    starte();
+    struct Zaehler : QObject {
+        bool boxZu = false;
+        int gemalt = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && boxZu)
+                ++gemalt;
+            return false;
+        }
+    } zaehler;
+    hm->installEventFilter(&zaehler);
+    mitModalemFenster([&](QWidget *w) {
+        zaehler.gemalt = 0;
+        // What the box covered needs drawing once it has gone.
+        QObject::connect(qobject_cast<QMessageBox *>(w), &QMessageBox::buttonClicked, [&] {
+            zaehler.boxZu = true;
+            hm->update();
+        });
+    });
+    meldungstest::aus();
+    zeigeMeldung(QStringLiteral("Sollen die Daten gelöscht werden?"), Knoepfe::JaNein, Symbol::Frage);
+    EXPECT_GT(zaehler.gemalt, 0);
+}
+
+TEST_F(Oberflaeche, DateiauswahlZeigtGroesseTypUndDatumGanz)
+{
+    starte();
+    const QString ordner = QDir(verzeichnis()).filePath(QStringLiteral("Daten"));
+    bool geprueft = false;
+    mitModalemFenster([&](QWidget *w) {
+        auto *liste = w->findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_NE(liste, nullptr);
+        ASSERT_TRUE(liste->isVisible());
+        // The folder is read in the background.
+        for (int i = 0; i < 200 && liste->model()->rowCount(liste->rootIndex()) == 0; ++i)
+            QTest::qWait(10);
+        ASSERT_GT(liste->model()->rowCount(liste->rootIndex()), 0);
+        QApplication::processEvents();
+        const QHeaderView *kopf = liste->header();
+        for (int spalte = 1; spalte < 4; ++spalte) {
+            SCOPED_TRACE(spalte);
+            EXPECT_FALSE(kopf->isSectionHidden(spalte));
+            for (int zeile = 0; zeile < liste->model()->rowCount(liste->rootIndex()); ++zeile) {
+                const QString text = liste->model()->index(zeile, spalte, liste->rootIndex()).data().toString();
+                EXPECT_GT(kopf->sectionSize(spalte), liste->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+            }
+            EXPECT_GE(kopf->sectionSize(spalte), kopf->sectionSizeHint(spalte));
+            EXPECT_LE(kopf->sectionViewportPosition(spalte) + kopf->sectionSize(spalte), liste->viewport()->width());
+        }
+        EXPECT_GT(kopf->sectionSize(0), liste->fontMetrics().horizontalAdvance(QStringLiteral("kernDat.txt")));
+        // Dates as a German reader writes them, whatever the system's language.
+        for (int zeile = 0; zeile < liste->model()->rowCount(liste->rootIndex()); ++zeile) {
+            const QModelIndex name = liste->model()->index(zeile, 0, liste->rootIndex());
+            const QDateTime geaendert = QFileInfo(QDir(ordner).filePath(name.data().toString())).lastModified();
+            EXPECT_EQ(liste->model()->index(zeile, 3, liste->rootIndex()).data().toString(),
+                      QLocale(QLocale::German, QLocale::Germany).toString(geaendert, QLocale::ShortFormat));
+        }
+        geprueft = true;
+    });
+    meldungstest::aus();
+    EXPECT_EQ(waehleDatei(QStringLiteral("Datei wählen"), ordner, QStringLiteral("Textdateien (*.txt)")), QString());
+    EXPECT_TRUE(geprueft);
+}
+
+// Every caption of a command button is wholly visible, inside its focus rectangle.
+TEST_F(Oberflaeche, KnopfbeschriftungenSindGanzZuSehen)
+{
+    starte({kern(1, QStringLiteral("o"))}, {betr(1, 1)}, {diag(1, 1)});
+    int knoepfe = 0;
+    for (const QString &name : Formregister::namen()) {
+        for (const FarbButton *b : Formregister::form(name)->findChildren<FarbButton *>()) {
+            SCOPED_TRACE((name + QLatin1Char(' ') + b->objectName() + QLatin1Char(' ') + b->text()).toStdString());
+            ++knoepfe;
+            const QRect rahmen = b->beschriftungsRahmen();
+            const QRect bedarf = QFontMetrics(b->beschriftungsSchrift())
+                                     .boundingRect(rahmen, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, b->text());
+            EXPECT_TRUE(rahmen.contains(bedarf)) << bedarf.width() << "x" << bedarf.height() << " in "
+                                                 << rahmen.width() << "x" << rahmen.height();
+            EXPECT_TRUE(b->fokusRahmen().adjusted(1, 1, 0, 0).contains(rahmen));
+            EXPECT_GE(b->beschriftungsSchrift().pointSizeF(), 6.0);
+        }
+    }
+    EXPECT_GT(knoepfe, 50);
+}
