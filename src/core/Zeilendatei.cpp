@@ -123,7 +123,7 @@ bool synchronisiereVerzeichnis(const QString &verzeichnis)
 Zwischendatei::Zwischendatei(const QString &ziel, bool mitPruefsumme) : m_ziel(ziel), m_datei(zwischenPfad(ziel))
 {
     if (mitPruefsumme)
-        m_hash.emplace(QCryptographicHash::Sha1);
+        m_hash.emplace();
 }
 
 Zwischendatei::~Zwischendatei()

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "Sha1.h"
+
 // Line files: Windows-1252, lines ended by CR LF (a bare LF is accepted on reading;
 // a final line end does not start another record).
 enum class Dateiergebnis {
@@ -60,7 +62,7 @@ public:
 private:
     QString m_ziel;
     QFile m_datei;
-    std::optional<QCryptographicHash> m_hash;
+    std::optional<Sha1> m_hash;
     qint64 m_groesse = 0;
     bool m_behalten = false;
     bool m_geoeffnet = false;
