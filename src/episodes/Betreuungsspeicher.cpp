@@ -2,6 +2,7 @@
 
 #include "core/BetrDatFelder.h"
 #include "core/Meldung.h"
+#include "core/Rohfeld.h"
 #include "core/Sammelaenderung.h"
 #include "core/Zeilendatei.h"
 #include "core/moFelder.h"
@@ -10,14 +11,10 @@
 namespace {
 const QString OFFEN = QStringLiteral("offen");
 
-bool istSchluessel(const QString &zeile, int feld, qint32 id)
+// Lines are told apart by their keys as read: only the lines that change are decoded.
+bool istBetreuung(QByteArrayView zeile, qint32 idKern, qint32 idBetr)
 {
-    return leseSchluessel(getFeld(zeile, feld)) == id;
-}
-
-bool istBetreuung(const QString &zeile, qint32 idKern, qint32 idBetr)
-{
-    return istSchluessel(zeile, 1, idKern) && istSchluessel(zeile, 2, idBetr);
+    return hatRohSchluessel(zeile, 1, idKern) && hatRohSchluessel(zeile, 2, idBetr);
 }
 
 // Collects the ends of one client's episodes.
@@ -28,6 +25,11 @@ struct Status {
     {
         gesehen = true;
         offen = offen || ende == OFFEN;
+    }
+    void zaehle(QByteArrayView zeile)
+    {
+        gesehen = true;
+        offen = offen || rohFeld(zeile, BETR_FELD_BETREND) == QByteArrayView("offen");
     }
     QString text() const { return offen ? QStringLiteral("o") : gesehen ? QStringLiteral("a") : QString(); }
 };
@@ -47,9 +49,8 @@ bool schreibeBetreuung(const Betreuungsschreibung &b)
 
     if (b.isNeu) {
         const Dateiergebnis e = leseZeilenRoh(pfadBetrDat, [&](QByteArrayView roh) {
-            const QString z = dekodiereFelder(roh, BETR_FELD_BETREND);
-            if (istSchluessel(z, 1, b.idKern))
-                status.zaehle(getFeld(z, BETR_FELD_BETREND));
+            if (hatRohSchluessel(roh, 1, b.idKern))
+                status.zaehle(roh);
             return true;
         });
         if (!meldeDateiFehler(e, pfadBetrDat))
@@ -58,13 +59,13 @@ bool schreibeBetreuung(const Betreuungsschreibung &b)
         s.haengeAn(pfadDiagDat, b.diagDS);
     } else {
         bool gefunden = false;
-        s.ersetze(pfadBetrDat, [&](const QString &z) -> std::optional<QStringList> {
+        s.ersetzeRoh(pfadBetrDat, [&](QByteArrayView z) -> std::optional<QStringList> {
             if (istBetreuung(z, b.idKern, b.idBetr)) {
                 gefunden = true;
                 return QStringList{b.betrDS};
             }
-            if (istSchluessel(z, 1, b.idKern))
-                status.zaehle(getFeld(z, BETR_FELD_BETREND));
+            if (hatRohSchluessel(z, 1, b.idKern))
+                status.zaehle(z);
             return std::nullopt;
         });
         if (s.fehler() != Dateiergebnis::Ok)
@@ -74,7 +75,7 @@ bool schreibeBetreuung(const Betreuungsschreibung &b)
             return false;
         }
         bool diagGefunden = false;
-        s.ersetze(pfadDiagDat, [&](const QString &z) -> std::optional<QStringList> {
+        s.ersetzeRoh(pfadDiagDat, [&](QByteArrayView z) -> std::optional<QStringList> {
             if (!istBetreuung(z, b.idKern, b.idBetr))
                 return std::nullopt;
             diagGefunden = true;
@@ -87,8 +88,8 @@ bool schreibeBetreuung(const Betreuungsschreibung &b)
 
     bool kernGefunden = false;
     const QString kernDS = b.kernDS(status.text());
-    s.ersetze(pfadKernDat, [&](const QString &z) -> std::optional<QStringList> {
-        if (!istSchluessel(z, KernFeld::kernID, b.idKern))
+    s.ersetzeRoh(pfadKernDat, [&](QByteArrayView z) -> std::optional<QStringList> {
+        if (!hatRohSchluessel(z, KernFeld::kernID, b.idKern))
             return std::nullopt;
         kernGefunden = true;
         return QStringList{kernDS};
