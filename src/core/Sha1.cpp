@@ -1,6 +1,11 @@
 #include "Sha1.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -84,9 +89,90 @@ void bloeckeSchnell(std::uint32_t *, const unsigned char *, qsizetype) {}
 #endif
 } // namespace
 
+// Pieces go to the thread through a few reused buffers, so that it runs at most that far
+// behind and memory stays small.
+struct Sha1::Hintergrund {
+    static constexpr size_t PUFFER = 3;
+    std::mutex sperre;
+    std::condition_variable signal;
+    std::deque<QByteArray> warteschlange;
+    std::vector<QByteArray> frei;
+    size_t puffer = 0;
+    bool rechnet = false;
+    bool ende = false;
+    std::thread faden;
+
+    explicit Hintergrund(Sha1 &h)
+        : faden([this, &h] {
+              std::unique_lock l(sperre);
+              for (;;) {
+                  signal.wait(l, [this] { return ende || !warteschlange.empty(); });
+                  if (warteschlange.empty())
+                      return;
+                  QByteArray stueck = std::move(warteschlange.front());
+                  warteschlange.pop_front();
+                  rechnet = true;
+                  l.unlock();
+                  h.rechne(stueck);
+                  l.lock();
+                  rechnet = false;
+                  frei.push_back(std::move(stueck));
+                  signal.notify_all();
+              }
+          })
+    {
+    }
+    ~Hintergrund()
+    {
+        {
+            std::lock_guard l(sperre);
+            ende = true;
+        }
+        signal.notify_all();
+        faden.join();
+    }
+    void stelleAn(QByteArrayView bytes)
+    {
+        std::unique_lock l(sperre);
+        signal.wait(l, [this] { return !frei.empty() || puffer < PUFFER; });
+        QByteArray stueck;
+        if (frei.empty()) {
+            ++puffer;
+        } else {
+            stueck = std::move(frei.back());
+            frei.pop_back();
+        }
+        l.unlock();
+        stueck.resize(bytes.size());
+        std::memcpy(stueck.data(), bytes.data(), size_t(bytes.size()));
+        l.lock();
+        warteschlange.push_back(std::move(stueck));
+        signal.notify_all();
+    }
+    void warte()
+    {
+        std::unique_lock l(sperre);
+        signal.wait(l, [this] { return warteschlange.empty() && !rechnet; });
+    }
+};
+
 Sha1::Sha1() : m_schnell(hatShaBefehle()), m_zustand{0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0} {}
 
+Sha1::~Sha1() = default;
+
 void Sha1::addData(QByteArrayView bytes)
+{
+    // Below this a thread costs more than it saves.
+    constexpr qsizetype GROSS = 256 * 1024;
+    if (!m_hintergrund && bytes.size() >= GROSS)
+        m_hintergrund = std::make_unique<Hintergrund>(*this);
+    if (m_hintergrund)
+        m_hintergrund->stelleAn(bytes);
+    else
+        rechne(bytes);
+}
+
+void Sha1::rechne(QByteArrayView bytes)
 {
     if (!m_schnell) {
         m_portabel.addData(bytes);
@@ -113,6 +199,8 @@ void Sha1::addData(QByteArrayView bytes)
 
 QByteArray Sha1::result() const
 {
+    if (m_hintergrund)
+        m_hintergrund->warte();
     if (!m_schnell)
         return m_portabel.result();
     // The padding: 0x80, zeros up to 56 bytes of the last block, the length in bits.
