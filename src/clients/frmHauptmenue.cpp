@@ -310,6 +310,7 @@ void frmHauptmenue::aktualisiereListen(bool betreuungenIndiziert, QList<QTreeWid
     bool kernGelesen = true;
     if (!klientenZeilen) {
         gelesen.reserve(lvwKlienten->topLevelItemCount());
+        leereKlientenListe();
         const Dateiergebnis e = leseZeilenRoh(pfadKernDat, [&](QByteArrayView roh) {
             gelesen.append(klientenZeile(roh));
             return true;
@@ -381,11 +382,20 @@ QList<QByteArrayView> frmHauptmenue::betreuungenVon(qint32 kernID) const
     return zeilen;
 }
 
-void frmHauptmenue::fuelleKlientenListe(const QList<QTreeWidgetItem *> &zeilen)
+// The old rows go before the new ones are made: made while the old ones still stand, the
+// two sets interleave in memory, and the process grows a little with every refresh.
+void frmHauptmenue::leereKlientenListe()
 {
     m_fuelltListen = true;
-    lvwKlienten->setUpdatesEnabled(false);
     lvwKlienten->clear();
+    m_fuelltListen = false;
+}
+
+void frmHauptmenue::fuelleKlientenListe(const QList<QTreeWidgetItem *> &zeilen)
+{
+    leereKlientenListe();
+    m_fuelltListen = true;
+    lvwKlienten->setUpdatesEnabled(false);
     QTreeWidgetItem *aktuelle = nullptr;
     if (aktKernID != 0)
         for (QTreeWidgetItem *zeile : zeilen)
@@ -601,6 +611,7 @@ void frmHauptmenue::cmdBetreuungLoeschen_Click()
         return;
     }
     // The status change's own pass gives the client list.
+    leereKlientenListe();
     QList<QTreeWidgetItem *> klientenZeilen;
     const bool kernGelesen = setzeKernStatus(aktKernID, status.ergebnis(), [&](QByteArrayView roh) {
         klientenZeilen.append(klientenZeile(roh));

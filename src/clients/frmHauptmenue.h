@@ -60,6 +60,7 @@ private:
     // klientenZeilen: the rows of the client list, made from the lines of kernDat.txt that a
     // rewrite of it just saw; the list takes them over.
     void aktualisiereListen(bool betreuungenIndiziert = false, QList<QTreeWidgetItem *> *klientenZeilen = nullptr);
+    void leereKlientenListe();
     void fuelleKlientenListe(const QList<QTreeWidgetItem *> &zeilen);
     void fuelleBetreuungsListe(qint32 kernID);
     void leereBetreuungen();
