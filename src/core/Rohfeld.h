@@ -25,17 +25,13 @@ inline std::optional<QByteArrayView> rohFeld(QByteArrayView zeile, int nr)
     return QByteArrayView(anfang, trenner ? static_cast<const char *>(trenner) : ende);
 }
 
-// The key in field nr of a raw line, read as leseSchluessel reads it (blanks around it and a
-// leading sign allowed, 32 bits), without decoding or allocating: a scan for one record
-// tests every line. A byte outside ASCII is no digit in either form.
-inline std::optional<qint32> rohSchluessel(QByteArrayView zeile, int nr)
+// A record key from the characters [i, ende) (char or char16_t): a decimal number, blanks
+// around it and a leading sign allowed, that fits 32 bits. leseSchluessel reads decoded fields
+// with it, rohSchluessel the bytes as read: a byte outside ASCII is no digit in either form.
+template <class Zeichen>
+std::optional<qint32> leseSchluesselAus(const Zeichen *i, const Zeichen *ende)
 {
-    const auto feld = rohFeld(zeile, nr);
-    if (!feld)
-        return std::nullopt;
-    const char *i = feld->data();
-    const char *ende = i + feld->size();
-    const auto istBlank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto istBlank = [](Zeichen c) { return c == ' ' || c == '\t'; };
     while (i < ende && istBlank(*i))
         ++i;
     while (ende > i && istBlank(ende[-1]))
@@ -59,6 +55,16 @@ inline std::optional<qint32> rohSchluessel(QByteArrayView zeile, int nr)
     if (wert >= grenze)
         return std::nullopt;
     return qint32(wert);
+}
+
+// The key in field nr of a raw line, without decoding or allocating: a scan for one record
+// tests every line.
+inline std::optional<qint32> rohSchluessel(QByteArrayView zeile, int nr)
+{
+    const auto feld = rohFeld(zeile, nr);
+    if (!feld)
+        return std::nullopt;
+    return leseSchluesselAus(feld->data(), feld->data() + feld->size());
 }
 
 inline bool hatRohSchluessel(QByteArrayView zeile, int nr, qint32 id)

@@ -101,8 +101,9 @@ TEST(Felder, LeseSchluessel)
         const QString feld = QString::fromUtf8(f.feld);
         EXPECT_EQ(leseSchluessel(feld), f.wert) << f.feld;
         // The same key read from a line as stored, without decoding it.
-        if (const auto roh = win1252::kodiere(feld); roh)
+        if (const auto roh = win1252::kodiere(feld); roh) {
             EXPECT_EQ(rohSchluessel("1\xB7" + *roh + "\xB7" "3", 2), f.wert) << f.feld;
+        }
     }
     EXPECT_EQ(rohSchluessel("\xB7" "12", 2), 12);
     EXPECT_EQ(rohSchluessel("12", 2), std::nullopt);
