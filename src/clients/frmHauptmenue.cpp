@@ -53,7 +53,7 @@ QStringList ersteFelder(const QString &ds, int anzahl)
 }
 
 // A row of the client list from a line as read: its first fields decoded into one string,
-// the columns spans of it, the id padded as formatiereID pads it.
+// the columns spans of it, the id formatted in place.
 Listenzeile *klientenZeile(QByteArrayView roh)
 {
     constexpr int FELDER = KernFeld::gebdatum;
@@ -72,11 +72,12 @@ Listenzeile *klientenZeile(QByteArrayView roh)
         anfang = ende + 1;
     }
     Listenzeile::Spanne &id = felder[KernFeld::kernID - 1];
-    if (const qsizetype fehlend = 4 - id.laenge; fehlend > 0) {
-        text.insert(id.anfang, QString(fehlend, QLatin1Char('0')));
-        id.laenge += fehlend;
+    const QString formatiert = frmHauptmenue::formatiereID(text.sliced(id.anfang, id.laenge));
+    if (const qsizetype mehr = formatiert.size() - id.laenge; mehr > 0) {
+        text.replace(id.anfang, id.laenge, formatiert);
+        id.laenge += mehr;
         for (int i = KernFeld::kernID; i < FELDER; ++i)
-            felder[i].anfang += fehlend;
+            felder[i].anfang += mehr;
     }
     auto *zeile = new Listenzeile(text, {felder[KernFeld::kernID - 1], felder[KernFeld::betrao - 1],
                                          felder[KernFeld::nachname - 1], felder[KernFeld::vorname - 1],
