@@ -34,13 +34,20 @@ int main(int argc, char **argv)
         hauptmenue->findChild<QPushButton *>(QString::fromUtf8(knopf))->click();
     };
 
-    // liest: files read only; schreibt: files rewritten. einmal: the operation changes the
-    // data, so it runs only once.
+    // liest: files read only; schreibt: files rewritten. einmal: the operation runs only
+    // once; vorher: an untimed step before each run.
     struct Messung {
         const char *name;
         QStringList liest, schreibt;
         std::function<void()> f;
         bool einmal = false;
+        std::function<void()> vorher = {};
+    };
+    // A deletion works on another client in the middle of the file each time.
+    qint32 naechster = 5000;
+    const auto waehleNaechsten = [&] {
+        hauptmenue->aktKernID = ++naechster;
+        hauptmenue->aktiviere();
     };
     const Messung messungen[] = {
         {"bereinigeDatum", {pfadKernDat, pfadBetrDat}, {}, [] { bereinigeDatum(); }},
@@ -56,7 +63,6 @@ int main(int argc, char **argv)
         // The backup copies the three files.
         {"Hauptmenü, erste Aktivierung", {pfadKernDat, pfadBetrDat}, {pfadKernDat, pfadBetrDat, pfadDiagDat},
          [&] { hauptmenue->zeige(); }, true},
-        // The deletions below work on a client in the middle of the file.
         {"Hauptmenü, Aktivierung", {pfadKernDat, pfadBetrDat}, {},
          [&] { hauptmenue->aktKernID = 5000; hauptmenue->aktiviere(); }},
         // No file: the floor is nothing, the time alone counts.
@@ -67,9 +73,9 @@ int main(int argc, char **argv)
                  QTest::keyClick(liste, Qt::Key_Down);
          }},
         {"Betreuung löschen", {}, {pfadKernDat, pfadBetrDat, pfadDiagDat},
-         [&] { klicke("cmdBetreuungLöschen"); }, true},
+         [&] { klicke("cmdBetreuungLöschen"); }, false, waehleNaechsten},
         {"Klienten löschen", {}, {pfadKernDat, pfadBetrDat, pfadDiagDat},
-         [&] { klicke("cmdKlientenLöschen"); }, true},
+         [&] { klicke("cmdKlientenLöschen"); }, false, waehleNaechsten},
     };
     std::printf("%-30s %9s %9s %6s\n", "", "ms", "floor ms", "ratio");
     for (const Messung &m : messungen) {
@@ -79,7 +85,12 @@ int main(int argc, char **argv)
             for (const QString &p : m.schreibt)
                 kopiereMitFlush(p);
         });
-        const double zeit = m.einmal ? miss(m.f) : besteVonDrei(m.f);
+        double zeit = 1e300;
+        for (int i = 0; i < (m.einmal ? 1 : 3); ++i) {
+            if (m.vorher)
+                m.vorher();
+            zeit = std::min(zeit, miss(m.f));
+        }
         if (m.liest.isEmpty() && m.schreibt.isEmpty())
             std::printf("%-30s %9.1f\n", m.name, zeit);
         else

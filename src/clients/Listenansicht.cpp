@@ -102,6 +102,47 @@ void Listenansicht::focusOutEvent(QFocusEvent *e)
     viewport()->update();
 }
 
+Listenzeile::Listenzeile(const QStringList &texte)
+{
+    setzeTexte(texte);
+}
+
+Listenzeile::Listenzeile(const QString &text, const Spannen &spalten) : m_text(text), m_spalten(spalten) {}
+
+bool Listenzeile::istText(int spalte, int rolle) const
+{
+    return (rolle == Qt::DisplayRole || rolle == Qt::EditRole) && spalte >= 0 && spalte < m_spalten.size();
+}
+
+QVariant Listenzeile::data(int spalte, int rolle) const
+{
+    if (!istText(spalte, rolle))
+        return QTreeWidgetItem::data(spalte, rolle);
+    const Spanne &s = m_spalten[spalte];
+    return m_text.sliced(s.anfang, s.laenge);
+}
+
+void Listenzeile::setData(int spalte, int rolle, const QVariant &wert)
+{
+    if (!istText(spalte, rolle))
+        return QTreeWidgetItem::setData(spalte, rolle, wert);
+    QStringList texte;
+    for (int i = 0; i < m_spalten.size(); ++i)
+        texte.append(i == spalte ? wert.toString() : text(i));
+    setzeTexte(texte);
+    emitDataChanged();
+}
+
+void Listenzeile::setzeTexte(const QStringList &texte)
+{
+    m_text.clear();
+    m_spalten.clear();
+    for (const QString &t : texte) {
+        m_spalten.append({m_text.size(), t.size()});
+        m_text += t;
+    }
+}
+
 bool Listenzeile::operator<(const QTreeWidgetItem &andere) const
 {
     static const QCollator vergleich = [] {

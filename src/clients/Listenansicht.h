@@ -1,5 +1,6 @@
 #pragma once
 #include <QTreeWidget>
+#include <QVarLengthArray>
 #include <functional>
 
 // List view in report mode: one header row, left-aligned columns whose widths are given in
@@ -34,8 +35,27 @@ protected:
 };
 
 // A row whose columns compare as text regardless of case, as the legacy list views did.
+// Its texts are spans of one string: a list of thousands of rows costs one string a row,
+// not one a cell.
 class Listenzeile : public QTreeWidgetItem {
 public:
-    explicit Listenzeile(const QStringList &texte) : QTreeWidgetItem(texte) {}
+    struct Spanne {
+        qsizetype anfang, laenge;
+    };
+    using Spannen = QVarLengthArray<Spanne, 8>;
+
+    explicit Listenzeile(const QStringList &texte);
+    // Column i shows text.sliced(spalten[i].anfang, spalten[i].laenge).
+    Listenzeile(const QString &text, const Spannen &spalten);
+
+    QVariant data(int spalte, int rolle) const override;
+    void setData(int spalte, int rolle, const QVariant &wert) override;
     bool operator<(const QTreeWidgetItem &andere) const override;
+
+private:
+    bool istText(int spalte, int rolle) const;
+    void setzeTexte(const QStringList &texte);
+
+    QString m_text;
+    Spannen m_spalten;
 };

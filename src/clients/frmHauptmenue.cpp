@@ -16,8 +16,10 @@
 #include "core/Meldung.h"
 #include "core/Sammelaenderung.h"
 #include "core/Platzierung.h"
+#include "core/Rohfeld.h"
 #include "core/Rahmen.h"
 #include "core/Twips.h"
+#include "core/Win1252.h"
 #include "core/Zeichen.h"
 #include "core/Zeilendatei.h"
 #include "core/moExtras.h"
@@ -48,6 +50,41 @@ QStringList ersteFelder(const QString &ds, int anzahl)
         anfang = ende + 1;
     }
     return felder;
+}
+
+// A row of the client list from a line as read: its first fields decoded into one string,
+// the columns spans of it, the id formatted in place.
+Listenzeile *klientenZeile(QByteArrayView roh)
+{
+    constexpr int FELDER = KernFeld::gebdatum;
+    QString text = dekodiereFelder(roh, FELDER);
+    Listenzeile::Spanne felder[FELDER];
+    qsizetype anfang = 0;
+    for (Listenzeile::Spanne &f : felder) {
+        if (anfang > text.size()) {
+            f = {text.size(), 0}; // missing: empty
+            continue;
+        }
+        qsizetype ende = text.indexOf(TRENNER, anfang);
+        if (ende < 0)
+            ende = text.size();
+        f = {anfang, ende - anfang};
+        anfang = ende + 1;
+    }
+    Listenzeile::Spanne &id = felder[KernFeld::kernID - 1];
+    const QString formatiert = frmHauptmenue::formatiereID(text.sliced(id.anfang, id.laenge));
+    if (const qsizetype mehr = formatiert.size() - id.laenge; mehr > 0) {
+        text.replace(id.anfang, id.laenge, formatiert);
+        id.laenge += mehr;
+        for (int i = KernFeld::kernID; i < FELDER; ++i)
+            felder[i].anfang += mehr;
+    }
+    auto *zeile = new Listenzeile(text, {felder[KernFeld::kernID - 1], felder[KernFeld::betrao - 1],
+                                         felder[KernFeld::nachname - 1], felder[KernFeld::vorname - 1],
+                                         felder[KernFeld::strasse - 1], felder[KernFeld::plz - 1],
+                                         felder[KernFeld::ort - 1], felder[KernFeld::gebdatum - 1]});
+    zeile->setData(0, Qt::UserRole, rohSchluessel(roh, KernFeld::kernID).value_or(0));
+    return zeile;
 }
 
 // The client id of a row of the client list; 0 when its id field is not a number.
@@ -268,14 +305,28 @@ void frmHauptmenue::sichereDaten()
     isGesichert = true;
 }
 
-void frmHauptmenue::aktualisiereListen(bool betreuungenIndiziert, const QStringList *kernZeilen)
+void frmHauptmenue::aktualisiereListen(bool betreuungenIndiziert, QList<QTreeWidgetItem *> *klientenZeilen)
 {
-    QStringList gelesen;
-    const bool kernGelesen = kernZeilen || meldeDateiFehler(leseZeilen(pfadKernDat, gelesen), pfadKernDat);
+    QList<QTreeWidgetItem *> gelesen;
+    bool kernGelesen = true;
+    if (!klientenZeilen) {
+        gelesen.reserve(lvwKlienten->topLevelItemCount());
+        leereKlientenListe();
+        const Dateiergebnis e = leseZeilenRoh(pfadKernDat, [&](QByteArrayView roh) {
+            gelesen.append(klientenZeile(roh));
+            return true;
+        });
+        if (!meldeDateiFehler(e, pfadKernDat)) {
+            qDeleteAll(gelesen);
+            gelesen.clear();
+        }
+        klientenZeilen = &gelesen;
+        kernGelesen = e == Dateiergebnis::Ok;
+    }
     if (!betreuungenIndiziert)
         indiziereBetreuungen();
 
-    fuelleKlientenListe(!kernGelesen ? QStringList() : kernZeilen ? *kernZeilen : gelesen);
+    fuelleKlientenListe(*klientenZeilen);
     if (lvwKlienten->topLevelItemCount() == 0)
         aktKernID = 0;
     if (aktKernID != 0 && ausgewaehlteZeile(lvwKlienten))
@@ -287,46 +338,72 @@ void frmHauptmenue::aktualisiereListen(bool betreuungenIndiziert, const QStringL
     cmdDatenuebernahme->setVisible(kernGelesen && lvwKlienten->topLevelItemCount() == 0);
 }
 
-// Only the first four fields of an episode are listed: the rest is never decoded.
-void frmHauptmenue::indiziereBetreuungen()
+void frmHauptmenue::leereBetreuungen()
 {
     m_betreuungen.clear();
+    m_betreuungsZeilen.resize(0); // keeps the memory for the next refresh
+    m_betreuungsText.resize(0);
+}
+
+void frmHauptmenue::indiziereBetreuungen()
+{
+    leereBetreuungen();
     const Dateiergebnis e = leseZeilenRoh(pfadBetrDat, [this](QByteArrayView roh) {
-        indiziereBetreuung(dekodiereFelder(roh, 4));
+        indiziereBetreuung(roh);
         return true;
     });
     if (!meldeDateiFehler(e, pfadBetrDat))
-        m_betreuungen.clear();
+        leereBetreuungen();
 }
 
-void frmHauptmenue::indiziereBetreuung(const QString &ds)
+// Only the first four fields of an episode are listed: the rest is not kept.
+void frmHauptmenue::indiziereBetreuung(QByteArrayView roh)
 {
-    const QStringList f = ersteFelder(ds, 4);
-    if (const std::optional<qint32> kernID = leseSchluessel(f[0]))
-        m_betreuungen[*kernID].append({f[0], f[1], f[2], f[3]});
+    const std::optional<qint32> kernID = rohSchluessel(roh, 1);
+    if (!kernID)
+        return;
+    const auto viertes = rohFeld(roh, 4);
+    const qsizetype laenge = viertes ? viertes->data() + viertes->size() - roh.data() : roh.size();
+    const qsizetype nr = m_betreuungsZeilen.size();
+    m_betreuungsZeilen.append({m_betreuungsText.size(), laenge, -1});
+    m_betreuungsText.append(roh.first(laenge));
+    Betreuungskette &kette = m_betreuungen[*kernID];
+    if (kette.erste < 0)
+        kette.erste = nr;
+    else
+        m_betreuungsZeilen[kette.letzte].naechste = nr;
+    kette.letzte = nr;
 }
 
-void frmHauptmenue::fuelleKlientenListe(const QStringList &kernZeilen)
+QList<QByteArrayView> frmHauptmenue::betreuungenVon(qint32 kernID) const
+{
+    QList<QByteArrayView> zeilen;
+    for (qsizetype i = m_betreuungen.value(kernID).erste; i >= 0; i = m_betreuungsZeilen[i].naechste)
+        zeilen.append(QByteArrayView(m_betreuungsText).sliced(m_betreuungsZeilen[i].anfang, m_betreuungsZeilen[i].laenge));
+    return zeilen;
+}
+
+// The old rows go before the new ones are made: made while the old ones still stand, the
+// two sets interleave in memory, and the process grows a little with every refresh.
+void frmHauptmenue::leereKlientenListe()
 {
     m_fuelltListen = true;
-    lvwKlienten->setUpdatesEnabled(false);
     lvwKlienten->clear();
-    QList<QTreeWidgetItem *> zeilen;
-    zeilen.reserve(kernZeilen.size());
+    m_fuelltListen = false;
+}
+
+void frmHauptmenue::fuelleKlientenListe(const QList<QTreeWidgetItem *> &zeilen)
+{
+    leereKlientenListe();
+    m_fuelltListen = true;
+    lvwKlienten->setUpdatesEnabled(false);
     QTreeWidgetItem *aktuelle = nullptr;
-    for (const QString &ds : kernZeilen) {
-        const QStringList f = ersteFelder(ds, KernFeld::gebdatum);
-        auto *zeile = new Listenzeile({formatiereID(f[KernFeld::kernID - 1]),
-                                       f[KernFeld::betrao - 1], f[KernFeld::nachname - 1],
-                                       f[KernFeld::vorname - 1], f[KernFeld::strasse - 1],
-                                       f[KernFeld::plz - 1], f[KernFeld::ort - 1],
-                                       f[KernFeld::gebdatum - 1]});
-        const qint32 id = leseSchluessel(f[KernFeld::kernID - 1]).value_or(0);
-        zeile->setData(0, Qt::UserRole, id);
-        if (!aktuelle && aktKernID != 0 && id == aktKernID)
-            aktuelle = zeile;
-        zeilen.append(zeile);
-    }
+    if (aktKernID != 0)
+        for (QTreeWidgetItem *zeile : zeilen)
+            if (kernIdVon(zeile) == aktKernID) {
+                aktuelle = zeile;
+                break;
+            }
     lvwKlienten->addTopLevelItems(zeilen);
     if (!zeilen.isEmpty() && aktKernID == 0) {
         aktuelle = zeilen.first();
@@ -345,8 +422,8 @@ void frmHauptmenue::fuelleBetreuungsListe(qint32 kernID)
 {
     lvwBetreuungen->clear();
     QList<QTreeWidgetItem *> zeilen;
-    for (const Betreuungszeile &b : m_betreuungen.value(kernID))
-        zeilen.append(new Listenzeile({b.kernID, b.betrID, b.von, b.bis}));
+    for (QByteArrayView b : betreuungenVon(kernID))
+        zeilen.append(new Listenzeile(ersteFelder(win1252::dekodiere(b), 4)));
     lvwBetreuungen->addTopLevelItems(zeilen);
     if (!zeilen.isEmpty()) {
         waehleZeile(lvwBetreuungen, zeilen.last());
@@ -453,8 +530,8 @@ void frmHauptmenue::cmdKlientenLoeschen_Click()
     // The selected row is the current client, and its episodes are the ones listed.
     const qint32 idKern = kernIdVon(zeile);
     QList<qint32> betrIds;
-    for (const Betreuungszeile &b : m_betreuungen.value(idKern))
-        betrIds.append(leseSchluessel(b.betrID).value_or(0));
+    for (QByteArrayView b : betreuungenVon(idKern))
+        betrIds.append(rohSchluessel(b, 2).value_or(0));
     // The client and its episodes go as one change, or none of them.
     if (loescheKlientenUndBetreuungen(idKern, betrIds))
         aktKernID = 0;
@@ -528,15 +605,17 @@ void frmHauptmenue::cmdBetreuungLoeschen_Click()
     const qint32 idBetr = leseSchluessel(betrText).value_or(0);
     // The episode, its diagnoses and the client's new status go as one change; its own
     // passes give the episode index and the client list.
-    m_betreuungen.clear();
-    QStringList kernZeilen;
+    leereBetreuungen();
+    leereKlientenListe();
+    QList<QTreeWidgetItem *> klientenZeilen;
     if (!loescheBetreuung(
-            aktKernID, idBetr, [&](QByteArrayView roh) { indiziereBetreuung(dekodiereFelder(roh, 4)); },
-            [&](QByteArrayView roh) { kernZeilen.append(dekodiereFelder(roh, KernFeld::gebdatum)); })) {
+            aktKernID, idBetr, [&](QByteArrayView roh) { indiziereBetreuung(roh); },
+            [&](QByteArrayView roh) { klientenZeilen.append(klientenZeile(roh)); })) {
+        qDeleteAll(klientenZeilen);
         aktualisiereListen();
         return;
     }
-    aktualisiereListen(true, &kernZeilen);
+    aktualisiereListen(true, &klientenZeilen);
 }
 
 void frmHauptmenue::cmdRollback_Click()

@@ -45,20 +45,29 @@ protected:
     void formUnload() override;
 
 private:
-    // Columns 1 to 4 of an episode line, as the episode list shows them.
+    // Columns 1 to 4 of an episode line as read (a span of m_betreuungsText), as the episode
+    // list shows them; naechste: the client's next episode in m_betreuungsZeilen, or -1.
     struct Betreuungszeile {
-        QString kernID, betrID, von, bis;
+        qsizetype anfang, laenge, naechste;
+    };
+    // A client's first and last episode in m_betreuungsZeilen.
+    struct Betreuungskette {
+        qsizetype erste = -1, letzte = -1;
     };
 
     void sichereDaten();
     // betreuungenIndiziert: m_betreuungen was just built from a rewrite of betrDat.txt;
-    // kernZeilen: the lines of kernDat.txt, just seen by a rewrite of it (their first fields
-    // suffice).
-    void aktualisiereListen(bool betreuungenIndiziert = false, const QStringList *kernZeilen = nullptr);
-    void fuelleKlientenListe(const QStringList &kernZeilen);
+    // klientenZeilen: the rows of the client list, made from the lines of kernDat.txt that a
+    // rewrite of it just saw; the list takes them over.
+    void aktualisiereListen(bool betreuungenIndiziert = false, QList<QTreeWidgetItem *> *klientenZeilen = nullptr);
+    void leereKlientenListe();
+    void fuelleKlientenListe(const QList<QTreeWidgetItem *> &zeilen);
     void fuelleBetreuungsListe(qint32 kernID);
+    void leereBetreuungen();
     void indiziereBetreuungen();
-    void indiziereBetreuung(const QString &ds);
+    void indiziereBetreuung(QByteArrayView roh);
+    // The indexed episode lines of a client, in file order.
+    QList<QByteArrayView> betreuungenVon(qint32 kernID) const;
     void waehleKlientenZeile(QTreeWidgetItem *zeile);
     void lvwKlienten_SelectionChanged();
     void lvwKlienten_ColumnClick(int spalte);
@@ -83,8 +92,11 @@ private:
     QMenu *mnFragezeichen;
 
     // Built from one reading of betrDat.txt per refresh: the episodes of each client,
-    // in file order, so that choosing a client reads no file.
-    QHash<qint32, QList<Betreuungszeile>> m_betreuungen;
+    // in file order, so that choosing a client reads no file. Nothing of it is decoded
+    // before its client is shown.
+    QHash<qint32, Betreuungskette> m_betreuungen;
+    QList<Betreuungszeile> m_betreuungsZeilen;
+    QByteArray m_betreuungsText;
     bool m_sicherungOk = false;  // this run's backup copies are complete
     bool m_fuelltListen = false; // selection changes come from the refresh itself
     bool m_geoeffnet = false;    // shown since its last closing: the focus stays where it was

@@ -26,19 +26,6 @@ QString ids(qint32 idKern, qint32 idBetr)
     return QString::number(idKern) + QLatin1Char('-') + QString::number(idBetr);
 }
 
-// A key field that is not a number matches no id. Key fields are plain ASCII, so nothing
-// else of the line is decoded.
-std::optional<qint32> rohSchluessel(QByteArrayView zeile, int feld)
-{
-    const auto roh = rohFeld(zeile, feld);
-    return roh ? leseSchluessel(QString::fromLatin1(*roh)) : std::nullopt;
-}
-
-bool hatRohSchluessel(QByteArrayView zeile, int feld, qint32 id)
-{
-    return rohSchluessel(zeile, feld) == id;
-}
-
 auto kernPasst(qint32 idKern)
 {
     return [idKern](QByteArrayView z) { return hatRohSchluessel(z, KernFeld::kernID, idKern); };

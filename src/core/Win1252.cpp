@@ -1,8 +1,5 @@
 #include "Win1252.h"
 
-#include <QHash>
-#include <array>
-
 namespace {
 // 0x80 to 0x9F; the five bytes Windows-1252 leaves undefined map to the C1 control of the
 // same number so that every byte survives a read and a write.
@@ -13,64 +10,55 @@ constexpr std::array<char16_t, 32> obereSteuerzone = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char16_t zeichenVon(unsigned char b)
+constexpr std::array<char16_t, 0x100> baueZeichen()
 {
-    if (b >= 0x80 && b <= 0x9F)
-        return obereSteuerzone[b - 0x80];
-    return b;
+    std::array<char16_t, 0x100> t{};
+    for (unsigned b = 0; b < 0x100; ++b)
+        t[b] = b >= 0x80 && b <= 0x9F ? obereSteuerzone[b - 0x80] : char16_t(b);
+    return t;
 }
 
-const QHash<char16_t, char> &rueckwaerts()
-{
-    static const QHash<char16_t, char> tabelle = [] {
-        QHash<char16_t, char> t;
-        for (int b = 0x80; b <= 0x9F; ++b)
-            t.insert(obereSteuerzone[b - 0x80], char(b));
-        return t;
-    }();
-    return tabelle;
-}
+constexpr std::array<char16_t, 0x100> zeichen = baueZeichen();
 
-bool byteVon(QChar c, char &b)
+// The inverse of the decoding table, so that the two directions cannot disagree.
+constexpr std::array<unsigned char, 0x10000> baueBytes()
 {
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-        b = char(u);
-        return true;
-    }
-    auto it = rueckwaerts().constFind(u);
-    if (it == rueckwaerts().constEnd())
-        return false;
-    b = *it;
-    return true;
+    std::array<unsigned char, 0x10000> t{};
+    for (unsigned b = 0; b < 0x100; ++b)
+        t[zeichen[b]] = static_cast<unsigned char>(b);
+    return t;
 }
 } // namespace
 
 namespace win1252 {
+namespace detail {
+constinit const std::array<unsigned char, 0x10000> bytes = baueBytes();
+} // namespace detail
+
 QString dekodiere(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
-    QChar *ziel = text.data();
+    char16_t *ziel = reinterpret_cast<char16_t *>(text.data());
+    const auto *quelle = reinterpret_cast<const unsigned char *>(bytes.data());
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        ziel[i] = QChar(zeichenVon(static_cast<unsigned char>(bytes[i])));
+        ziel[i] = zeichen[quelle[i]];
     return text;
-}
-
-bool kannKodieren(QChar c)
-{
-    char b;
-    return byteVon(c, b);
 }
 
 std::optional<QByteArray> kodiere(const QString &text)
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);
+    char *ziel = bytes.data();
+    const auto *quelle = reinterpret_cast<const char16_t *>(text.utf16());
+    // A character without a byte gives 0 from the table; U+0000 is the one that may.
+    bool fehlt = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        char b;
-        if (!byteVon(text[i], b))
-            return std::nullopt;
-        bytes[i] = b;
+        const unsigned char b = detail::bytes[quelle[i]];
+        fehlt |= (b == 0) & (quelle[i] != 0);
+        ziel[i] = char(b);
     }
+    if (fehlt)
+        return std::nullopt;
     return bytes;
 }
 } // namespace win1252

@@ -162,7 +162,7 @@ bool synchronisiereVerzeichnis(const QString &verzeichnis)
 Zwischendatei::Zwischendatei(const QString &ziel, bool mitPruefsumme) : m_ziel(ziel), m_pfad(zwischenPfad(ziel))
 {
     if (mitPruefsumme)
-        m_hash.emplace(QCryptographicHash::Sha1);
+        m_hash.emplace();
 }
 
 Zwischendatei::~Zwischendatei()

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "Sha1.h"
+
 // Line files: Windows-1252, lines ended by CR LF (a bare LF is accepted on reading;
 // a final line end does not start another record).
 enum class Dateiergebnis {
@@ -70,7 +72,7 @@ private:
     QString m_ziel;
     QString m_pfad;
     QFile m_datei;
-    std::optional<QCryptographicHash> m_hash;
+    std::optional<Sha1> m_hash;
     qint64 m_groesse = 0;
     bool m_behalten = false;
     bool m_geoeffnet = false;

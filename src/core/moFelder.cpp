@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "Rohfeld.h"
 #include "Zeichen.h"
 
 namespace {
@@ -58,33 +59,6 @@ QString ersetzeTrenner(const QString &text)
 
 std::optional<qint32> leseSchluessel(const QString &feld)
 {
-    auto istBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    qsizetype i = 0;
-    qsizetype ende = feld.size();
-    while (i < ende && istBlank(feld[i]))
-        ++i;
-    while (ende > i && istBlank(feld[ende - 1]))
-        --ende;
-    bool negativ = false;
-    if (i < ende && (feld[i] == QLatin1Char('+') || feld[i] == QLatin1Char('-'))) {
-        negativ = feld[i] == QLatin1Char('-');
-        ++i;
-    }
-    if (i == ende)
-        return std::nullopt;
-    constexpr qint64 grenze = qint64(std::numeric_limits<qint32>::max()) + 1;
-    qint64 wert = 0;
-    for (; i < ende; ++i) {
-        const char16_t c = feld[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        wert = wert * 10 + (c - u'0');
-        if (wert > grenze)
-            return std::nullopt;
-    }
-    if (negativ)
-        wert = -wert;
-    if (wert >= grenze)
-        return std::nullopt;
-    return qint32(wert);
+    const auto *anfang = reinterpret_cast<const char16_t *>(feld.utf16());
+    return leseSchluesselAus(anfang, anfang + feld.size());
 }

@@ -4,20 +4,17 @@
 
 #include "core/BetrDatFelder.h"
 #include "core/Meldung.h"
+#include "core/Rohfeld.h"
 #include "core/Sammelaenderung.h"
 #include "core/Zeilendatei.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
 
 namespace {
-bool istSchluessel(const QString &zeile, int feld, qint32 id)
+// Lines are told apart by their keys as read: only the lines that change are decoded.
+bool istBetreuung(QByteArrayView zeile, qint32 idKern, qint32 idBetr)
 {
-    return leseSchluessel(getFeld(zeile, feld)) == id;
-}
-
-bool istBetreuung(const QString &zeile, qint32 idKern, qint32 idBetr)
-{
-    return istSchluessel(zeile, 1, idKern) && istSchluessel(zeile, 2, idBetr);
+    return hatRohSchluessel(zeile, 1, idKern) && hatRohSchluessel(zeile, 2, idBetr);
 }
 
 // Collects the ends of one client's episodes.
@@ -29,6 +26,12 @@ struct Status {
         gesehen = true;
         offen = offen || istEndeOffen(ende);
     }
+    void zaehle(QByteArrayView zeile)
+    {
+        gesehen = true;
+        const auto ende = rohFeld(zeile, BETR_FELD_BETREND);
+        offen = offen || (ende && ende->compare("offen", Qt::CaseInsensitive) == 0);
+    }
     QString text() const { return offen ? QStringLiteral("o") : gesehen ? QStringLiteral("a") : QString(); }
 };
 
@@ -38,7 +41,7 @@ void schreibeDiagZeile(Sammelaenderung &s, const Betreuungsschreibung &b, bool n
 {
     bool gefunden = false;
     s.ersetzeRoh(pfadDiagDat, [&](QByteArrayView roh) -> std::optional<QStringList> {
-        if (!istBetreuung(dekodiereFelder(roh, 2), b.idKern, b.idBetr))
+        if (!istBetreuung(roh, b.idKern, b.idBetr))
             return std::nullopt;
         const bool weitere = gefunden;
         gefunden = true;
@@ -63,9 +66,8 @@ bool schreibeBetreuung(const Betreuungsschreibung &b)
 
     if (b.isNeu) {
         const Dateiergebnis e = leseZeilenRoh(pfadBetrDat, [&](QByteArrayView roh) {
-            const QString z = dekodiereFelder(roh, BETR_FELD_BETREND);
-            if (istSchluessel(z, 1, b.idKern))
-                status.zaehle(getFeld(z, BETR_FELD_BETREND));
+            if (hatRohSchluessel(roh, 1, b.idKern))
+                status.zaehle(roh);
             return true;
         });
         if (!meldeDateiFehler(e, pfadBetrDat))
@@ -76,13 +78,13 @@ bool schreibeBetreuung(const Betreuungsschreibung &b)
         schreibeDiagZeile(s, b, true);
     } else {
         bool gefunden = false;
-        s.ersetze(pfadBetrDat, [&](const QString &z) -> std::optional<QStringList> {
+        s.ersetzeRoh(pfadBetrDat, [&](QByteArrayView z) -> std::optional<QStringList> {
             if (istBetreuung(z, b.idKern, b.idBetr)) {
                 gefunden = true;
                 return QStringList{b.betrDS};
             }
-            if (istSchluessel(z, 1, b.idKern))
-                status.zaehle(getFeld(z, BETR_FELD_BETREND));
+            if (hatRohSchluessel(z, 1, b.idKern))
+                status.zaehle(z);
             return std::nullopt;
         });
         if (s.fehler() != Dateiergebnis::Ok)
@@ -96,8 +98,8 @@ bool schreibeBetreuung(const Betreuungsschreibung &b)
 
     bool kernGefunden = false;
     const QString kernDS = b.kernDS(status.text());
-    s.ersetze(pfadKernDat, [&](const QString &z) -> std::optional<QStringList> {
-        if (!istSchluessel(z, KernFeld::kernID, b.idKern))
+    s.ersetzeRoh(pfadKernDat, [&](QByteArrayView z) -> std::optional<QStringList> {
+        if (!hatRohSchluessel(z, KernFeld::kernID, b.idKern))
             return std::nullopt;
         kernGefunden = true;
         return QStringList{kernDS};

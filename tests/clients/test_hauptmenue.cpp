@@ -7,6 +7,7 @@
 #include <QMenuBar>
 
 #include "Hauptmenuetest.h"
+#include "clients/Listenansicht.h"
 #include "clients/frmStammdaten.h"
 #include "core/Twips.h"
 #include "episodes/frmBetreuungA.h"
@@ -261,6 +262,37 @@ TEST_F(Hauptmenuetest, KlientenlisteZeigtDieFelderInDateireihenfolge)
     for (int i = 0; i < klienten()->columnCount(); ++i)
         texte.append(z->text(i));
     EXPECT_EQ(texte, QStringList({"0042", "o", "Müller", "Anna", "Weg 2", "D-1", "Stadt", "02.03.1970"}));
+}
+
+// Lines cut short show their missing fields empty; the id is padded wherever it stands.
+TEST_F(Hauptmenuetest, KurzeKlientenzeilenZeigenLeereSpalten)
+{
+    starte({ds({"", "5", "o"}), ds({"", "", "a", "Name"}), QStringLiteral("x"), kern(6)});
+    const QList<QStringList> erwartet = {{"0005", "o", "", "", "", "", "", ""},
+                                         {"0000", "a", "Name", "", "", "", "", ""},
+                                         {"0000", "", "", "", "", "", "", ""}};
+    for (int z = 0; z < erwartet.size(); ++z) {
+        QStringList texte;
+        for (int i = 0; i < klienten()->columnCount(); ++i)
+            texte.append(klienten()->topLevelItem(z)->text(i));
+        EXPECT_EQ(texte, erwartet[z]) << z;
+    }
+    EXPECT_EQ(klienten()->topLevelItem(3)->text(7), QStringLiteral("unbekannt"));
+}
+
+// Cells that are spans of one text still change one by one, and the list shows the change.
+TEST(Listenzeile, SpannenUndGeaenderterText)
+{
+    Listenansicht liste(nullptr, QStringLiteral("l"), QRect(0, 0, 300, 100),
+                        {{QStringLiteral("a"), 500}, {QStringLiteral("b"), 500}, {QStringLiteral("c"), 500}});
+    auto *zeile = new Listenzeile(QStringLiteral("eins|zwei|drei"), {{0, 4}, {5, 4}, {10, 4}});
+    liste.addTopLevelItem(zeile);
+    EXPECT_EQ(zeile->text(1), QStringLiteral("zwei"));
+    zeile->setText(1, QStringLiteral("2"));
+    zeile->setData(0, Qt::UserRole, 17);
+    EXPECT_EQ(QStringList({zeile->text(0), zeile->text(1), zeile->text(2)}), QStringList({"eins", "2", "drei"}));
+    EXPECT_EQ(liste.model()->index(0, 1).data().toString(), QStringLiteral("2"));
+    EXPECT_EQ(zeile->data(0, Qt::UserRole).toInt(), 17);
 }
 
 TEST(formatiereID, FuelltAufVierStellenAuf)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/Rohfeld.h"
+#include "core/Win1252.h"
 #include "core/Zeichen.h"
 #include "core/moFelder.h"
 
@@ -93,7 +95,17 @@ TEST(Felder, LeseSchluessel)
         {"", std::nullopt}, {"  ", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt},
         {"abc", std::nullopt}, {"1a", std::nullopt}, {"1 2", std::nullopt}, {"1.0", std::nullopt},
         {"0x10", std::nullopt}, {"1e3", std::nullopt}, {"١", std::nullopt}, // Arabic-Indic one
+        {"\u00A05", std::nullopt}, {"¹", std::nullopt}, // no-break space, superscript
     };
-    for (const Fall &f : faelle)
-        EXPECT_EQ(leseSchluessel(QString::fromUtf8(f.feld)), f.wert) << f.feld;
+    for (const Fall &f : faelle) {
+        const QString feld = QString::fromUtf8(f.feld);
+        EXPECT_EQ(leseSchluessel(feld), f.wert) << f.feld;
+        // The same key read from a line as stored, without decoding it.
+        if (const auto roh = win1252::kodiere(feld); roh) {
+            EXPECT_EQ(rohSchluessel("1\xB7" + *roh + "\xB7" "3", 2), f.wert) << f.feld;
+        }
+    }
+    EXPECT_EQ(rohSchluessel("\xB7" "12", 2), 12);
+    EXPECT_EQ(rohSchluessel("12", 2), std::nullopt);
+    EXPECT_EQ(rohSchluessel("", 1), std::nullopt);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QHash>
 
 #include "core/Win1252.h"
 
@@ -32,4 +33,24 @@ TEST(Win1252, ZeichenOhneByteWerdenAbgelehnt)
     }
     EXPECT_FALSE(win1252::kannKodieren(QChar(0x0141)));
     EXPECT_TRUE(win1252::kannKodieren(QChar(0x20AC)));
+}
+
+// Every UTF-16 code unit has a byte exactly when one byte decodes to it, and encodes to
+// that byte, alone and in the middle of a text.
+TEST(Win1252, KodierenIstDieUmkehrungDesDekodierens)
+{
+    QHash<char16_t, char> umkehrung;
+    for (int b = 0; b < 256; ++b)
+        umkehrung.insert(win1252::dekodiere(QByteArray(1, char(b)))[0].unicode(), char(b));
+    ASSERT_EQ(umkehrung.size(), 256);
+    for (int u = 0; u < 0x10000; ++u) {
+        const QChar c{char16_t(u)};
+        const auto byte = umkehrung.constFind(char16_t(u));
+        const bool hat = byte != umkehrung.constEnd();
+        ASSERT_EQ(win1252::kannKodieren(c), hat) << u;
+        const auto bytes = win1252::kodiere(QStringLiteral("a") + c + QStringLiteral("b"));
+        ASSERT_EQ(bytes.has_value(), hat) << u;
+        if (hat)
+            ASSERT_EQ(*bytes, QByteArray("a") + *byte + "b") << u;
+    }
 }
