@@ -77,7 +77,10 @@ void zerlegeBetrDS()
     // Fields past the memo come only from elsewhere: they go back as they were.
     dsBetrRest = betr.size() > ANZ_FELDER_BETR ? TRENNER + betr.mid(ANZ_FELDER_BETR).join(TRENNER) : QString();
     memoKern = feld(aktKernDS.split(TRENNER), ANZ_FELDER_KERN);
-    dsDiag = felderMitTrenner(aktDiagDS.split(TRENNER), 3, ANZ_FELDER_DIAG);
+    const QStringList diag = aktDiagDS.split(TRENNER);
+    dsDiag = felderMitTrenner(diag, 3, ANZ_FELDER_DIAG);
+    // dsDiag ends with a separator: what follows it is the rest, as it stands.
+    dsDiagRest = diag.mid(ANZ_FELDER_DIAG).join(TRENNER);
 }
 
 QString fuegeBetrDSZusammen(const QString &kernID, const QString &betrID, const QString &von,
@@ -91,5 +94,5 @@ QString fuegeBetrDSZusammen(const QString &kernID, const QString &betrID, const 
 
 QString fuegeDiagDSZusammen(const QString &kernID, const QString &betrID)
 {
-    return kernID + TRENNER + betrID + TRENNER + dsDiag;
+    return kernID + TRENNER + betrID + TRENNER + dsDiag + dsDiagRest;
 }

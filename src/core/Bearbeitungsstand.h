@@ -18,12 +18,13 @@ QString schneideScheibe(const QString &betrDS, Scheibe s);
 // The variable of the editing state that holds slice s (memoBetr for Scheibe::Memo).
 QString &scheibenText(Scheibe s);
 
-// Fills the slices, dsDiag, memoBetr, memoKern and dsBetrRest from aktBetrDS, aktDiagDS and
-// aktKernDS.
+// Fills the slices, dsDiag, memoBetr, memoKern, dsBetrRest and dsDiagRest from aktBetrDS,
+// aktDiagDS and aktKernDS.
 void zerlegeBetrDS();
 // The care-episode line: ids and period, each followed by the separator, then the six
 // slices, memoBetr (no separator after field 192) and dsBetrRest.
 QString fuegeBetrDSZusammen(const QString &kernID, const QString &betrID, const QString &von,
                             const QString &bis);
-// The diagnosis line: ids, each followed by the separator, then dsDiag (which ends with one).
+// The diagnosis line: ids, each followed by the separator, then dsDiag (which ends with one)
+// and dsDiagRest.
 QString fuegeDiagDSZusammen(const QString &kernID, const QString &betrID);

@@ -56,6 +56,7 @@ QString dsDiag;
 QString memoKern;
 QString memoBetr;
 QString dsBetrRest;
+QString dsDiagRest;
 
 QString programmVersion()
 {
@@ -98,7 +99,8 @@ void initialisiereVariablen(const QString &verzeichnis)
     anzFelderBetr = 192;
 
     for (QString *s : {&aktKernDS, &aktBetrDS, &aktDiagDS, &dsBetrKopf, &dsBetrA, &dsBetrB,
-                       &dsBetrC, &dsBetrDiag, &dsBetrE, &dsDiag, &memoKern, &memoBetr, &dsBetrRest})
+                       &dsBetrC, &dsBetrDiag, &dsBetrE, &dsDiag, &memoKern, &memoBetr, &dsBetrRest,
+                       &dsDiagRest})
         s->clear();
 }
 

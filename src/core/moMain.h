@@ -40,6 +40,8 @@ extern QString memoKern;
 extern QString memoBetr;
 // Fields past 192 of the open episode line, each after a separator: kept unchanged.
 extern QString dsBetrRest;
+// Fields past 247 of the open diagnosis line: kept unchanged.
+extern QString dsDiagRest;
 
 // The program directory is a parameter so that tests can use a temporary one.
 void initialisiereVariablen(const QString &verzeichnis);

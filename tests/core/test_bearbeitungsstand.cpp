@@ -167,3 +167,22 @@ TEST_F(Bearbeitungsstand, FelderNachDemMemoBleiben)
                                   QStringLiteral("OFFEN")),
               zeile);
 }
+
+// Likewise a diagnosis line with fields past the last problem group: the form rebuilds dsDiag
+// from its controls, the rest goes back as it was.
+TEST_F(Bearbeitungsstand, DiagnosefelderNachDemLetztenBleiben)
+{
+    const QString zeile = QStringLiteral("7") + TRENNER + QStringLiteral("3") + TRENNER + QString(245, TRENNER);
+    aktBetrDS = QString();
+    for (const QString &rest : {QString(), QStringLiteral("x"), QStringLiteral("x") + TRENNER + TRENNER + QStringLiteral("z") + TRENNER}) {
+        SCOPED_TRACE(rest.toStdString());
+        aktDiagDS = zeile + rest;
+        zerlegeBetrDS();
+        EXPECT_EQ(dsDiag, QString(245, TRENNER));
+        EXPECT_EQ(fuegeDiagDSZusammen(QStringLiteral("7"), QStringLiteral("3")), zeile + rest);
+        dsDiag = QStringLiteral("neu") + QString(245, TRENNER);
+        EXPECT_EQ(fuegeDiagDSZusammen(QStringLiteral("7"), QStringLiteral("3")),
+                  QStringLiteral("7") + TRENNER + QStringLiteral("3") + TRENNER + QStringLiteral("neu")
+                      + QString(245, TRENNER) + rest);
+    }
+}
