@@ -25,6 +25,10 @@ void Anzahlbox::setzeText(const QString &text)
     if (i >= 0)
         setCurrentIndex(i);
     setEditText(text);
+    // A form fills its boxes after the first one has got the focus: its new text is selected
+    // as if the box had been entered now.
+    if (hasFocus())
+        lineEdit()->selectAll();
 }
 
 bool Anzahlbox::behandleTaste(QKeyEvent *e)

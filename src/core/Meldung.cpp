@@ -111,7 +111,9 @@ void rolleLangenText(QMessageBox &box)
 }
 
 // The window manager shortens a caption that is wider than the box: the box is made wide
-// enough for its caption in a bold title font, with room for the title bar's buttons.
+// enough for its caption in a bold title font, with room for the title bar's buttons. The
+// window manager's font is not known here and may be set at another resolution: the room
+// is reckoned in a large one, with the caption's own padding beside the buttons.
 void passeBreiteAnTitelAn(QMessageBox &box)
 {
     auto *raster = qobject_cast<QGridLayout *>(box.layout());
@@ -119,9 +121,9 @@ void passeBreiteAnTitelAn(QMessageBox &box)
         return;
     QFont titelschrift = box.font();
     titelschrift.setBold(true);
-    titelschrift.setPointSizeF(qMax(titelschrift.pointSizeF(), 10.0));
+    titelschrift.setPointSizeF(qMax(titelschrift.pointSizeF(), 12.0));
     const QFontMetrics fm(titelschrift);
-    const int knoepfe = 4 * (fm.height() + 8); // icon, minimise, maximise, close
+    const int knoepfe = 5 * (fm.height() + 8); // icon, minimise, maximise, close, padding
     const QMargins rand = raster->contentsMargins();
     const int breite = fm.horizontalAdvance(box.windowTitle()) + knoepfe - rand.left() - rand.right();
     raster->addItem(new QSpacerItem(breite, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),

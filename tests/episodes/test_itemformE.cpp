@@ -199,3 +199,15 @@ TEST_F(ItemformE, ExitFragtNachGeladenerVermittlung)
     EXPECT_FALSE(item(E)->istSichtbar());
     EXPECT_EQ(dsBetrE, vorher);
 }
+
+// The form opens with the focus in the count, its loaded text selected: typing replaces it.
+TEST_F(ItemformE, TippenErsetztDieKontaktanzahlGleichNachDemOeffnen)
+{
+    dsBetrE = scheibe(Scheibe::BetrE, {{1, "12"}});
+    oeffne(E);
+    QComboBox *box = combo("comboKontakte");
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(box->lineEdit()->selectedText(), "12");
+    QTest::keyClicks(box, "7");
+    EXPECT_EQ(box->currentText(), "7");
+}
