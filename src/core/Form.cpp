@@ -1,7 +1,9 @@
 #include "Form.h"
 
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -98,6 +100,9 @@ bool klicksVerwerfen = false;
 //
 // A click into a window inside the frame that is not the active one brings it to the
 // front: that is one of the moments at which its activation runs.
+//
+// The wheel over a list box or date field that has not the focus scrolls the page instead:
+// turned while scrolling a page, it would change the answer under the pointer unseen.
 class Mausfilter : public QObject {
 public:
     bool eventFilter(QObject *obj, QEvent *e) override
@@ -124,6 +129,19 @@ public:
             if (e->type() == QEvent::MouseButtonPress && obj->isWidgetType())
                 aktiviereFenster(static_cast<QWidget *>(obj));
             break;
+        case QEvent::Polish:
+            // Qt gives such a field the focus when the wheel turns over it, before any filter
+            // could tell that it had none.
+            if (obj->isWidgetType() && istRadfeld(static_cast<QWidget *>(obj))
+                && static_cast<QWidget *>(obj)->focusPolicy() == Qt::WheelFocus)
+                static_cast<QWidget *>(obj)->setFocusPolicy(Qt::StrongFocus);
+            break;
+        case QEvent::Wheel:
+            if (obj->isWidgetType() && gibtRadWeiter(static_cast<QWidget *>(obj))) {
+                e->ignore(); // handled, not accepted: Qt offers it to the parent next
+                return true;
+            }
+            break;
         case QEvent::Hide:
             if (obj == m_fenster)
                 m_versteckt = true;
@@ -135,6 +153,19 @@ public:
     }
 
 private:
+    static bool istRadfeld(QWidget *w)
+    {
+        return qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w);
+    }
+
+    static bool gibtRadWeiter(QWidget *w)
+    {
+        for (QWidget *v = w; v && !v->isWindow(); v = v->parentWidget())
+            if (istRadfeld(v))
+                return !v->hasFocus() && !v->isAncestorOf(QApplication::focusWidget());
+        return false;
+    }
+
     bool verwirf(QWidget *w, QMouseEvent *e)
     {
         if (!klicksVerwerfen)

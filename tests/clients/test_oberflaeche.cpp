@@ -1,5 +1,6 @@
 // What every window shares: Qt's own texts, message boxes, the file dialog.
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDir>
@@ -9,9 +10,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QTreeView>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include "Hauptmenuetest.h"
 #include "core/Oberflaeche.h"
@@ -178,4 +183,44 @@ TEST_F(Oberflaeche, KnopfbeschriftungenSindGanzZuSehen)
         }
     }
     EXPECT_GT(knoepfe, 50);
+}
+
+// Scrolling a page with the wheel must not turn the list box or date field that passes
+// under the pointer; one that has the focus still takes the wheel.
+TEST_F(Oberflaeche, MausradAendertNurDasFeldMitDemFokus)
+{
+    verwirfKlicksNachFensterwechsel(false); // the program's one mouse filter, clicks as they come
+    QScrollArea seite;
+    auto *inhalt = new QWidget;
+    auto *liste = new QComboBox(inhalt);
+    liste->addItems({QStringLiteral("k.A."), QStringLiteral("ja"), QStringLiteral("nein")});
+    auto *datum = new QDateEdit(QDate(2024, 8, 1), inhalt);
+    datum->move(0, 40);
+    auto *anderes = new QLineEdit(inhalt);
+    anderes->move(0, 80);
+    inhalt->resize(200, 3000);
+    seite.setWidget(inhalt);
+    seite.resize(220, 200);
+    seite.show();
+    QApplication::setActiveWindow(&seite);
+    anderes->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(anderes->hasFocus());
+
+    const auto drehe = [](QWidget *w) {
+        const QPointF pos = QRectF(w->rect()).center();
+        QWheelEvent e(pos, w->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(w, &e);
+    };
+    drehe(liste);
+    drehe(datum);
+    EXPECT_EQ(liste->currentIndex(), 0);
+    EXPECT_EQ(datum->date(), QDate(2024, 8, 1));
+    EXPECT_GT(seite.verticalScrollBar()->value(), 0);
+
+    liste->setFocus();
+    drehe(liste);
+    EXPECT_EQ(liste->currentIndex(), 1);
 }
