@@ -42,19 +42,19 @@ bool gleichOhneGross(const QString &eintrag, QStringView text)
 }
 } // namespace
 
-std::optional<int> listenCode(Liste id, QStringView text)
+int listenCodeRoh(Liste id, QStringView text)
 {
     // As Optionsliste::code, without making a string of every field.
     const Optionsliste &l = liste(id);
     for (const Option &o : l.eintraege)
         if (gleich(o.text, text))
             return o.code;
-    if (text.isEmpty())
-        return l.leerCode;
-    return std::nullopt;
+    if (text.isEmpty() && l.leerCode)
+        return *l.leerCode;
+    return KEIN_LISTENCODE;
 }
 
-std::optional<int> betrListenCode(int feldNr, QStringView text)
+int betrListenCodeRoh(int feldNr, QStringView text)
 {
     static const auto listen = [] {
         std::array<Liste, 193> l{};
@@ -64,15 +64,15 @@ std::optional<int> betrListenCode(int feldNr, QStringView text)
         return l;
     }();
     Q_ASSERT(feldNr >= 1 && feldNr < int(listen.size()));
-    return listenCode(listen[feldNr], text);
+    return listenCodeRoh(listen[feldNr], text);
 }
 
-std::optional<int> jaNeinCode(QStringView text)
+int jaNeinCodeRoh(QStringView text)
 {
     for (const Option &o : liste(Liste::JaNein).eintraege)
         if (gleichOhneGross(o.text, text))
             return o.code;
-    return std::nullopt;
+    return KEIN_LISTENCODE;
 }
 
 bool istEintragsZahl(Liste id, int v)
