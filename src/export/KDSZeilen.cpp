@@ -33,11 +33,15 @@ constexpr QLatin1StringView KA("k.A.");
 // field with getFeld would scan the line from its start for each of its 192 or 247 fields.
 class Felder {
 public:
-    explicit Felder(QStringView zeile)
+    explicit Felder(QStringView zeile) : m_text(zeile.utf16())
     {
-        const char16_t *const text = zeile.utf16();
+        // Only the separators' positions are kept, counted in a local: stores into the
+        // member array cannot then be taken to change the count.
+        const char16_t *const text = m_text;
         const qsizetype laenge = zeile.size();
+        int anzahl = 0; // separators found
         qsizetype i = 0;
+        m_grenze[0] = -1;
 #ifdef __SSE2__
         // Eight characters at a time; each separator found sets two bits of the mask.
         const __m128i trenner = _mm_set1_epi16(short(TRENNER.unicode()));
@@ -46,45 +50,48 @@ public:
             unsigned maske = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(acht, trenner)));
             while (maske != 0) {
                 const int bit = std::countr_zero(maske);
-                if (!trennerBei(text, i + bit / 2)) {
-                    schliesse(text, laenge);
+                m_grenze[++anzahl] = i + bit / 2;
+                if (anzahl == MAX_FELDER - 1) {
+                    schliesse(anzahl, laenge);
                     return;
                 }
                 maske &= ~(3u << bit);
             }
         }
 #endif
-        for (; i < laenge; ++i)
-            if (text[i] == TRENNER.unicode() && !trennerBei(text, i))
-                break;
-        schliesse(text, laenge);
+        for (; i < laenge; ++i) {
+            if (text[i] == TRENNER.unicode()) {
+                m_grenze[++anzahl] = i;
+                if (anzahl == MAX_FELDER - 1)
+                    break;
+            }
+        }
+        schliesse(anzahl, laenge);
     }
     // Field nr (from 1); "" beyond the last.
     QStringView operator()(int nr) const
     {
         Q_ASSERT(nr < MAX_FELDER);
-        return nr >= 1 && nr <= m_anzahl ? m_felder[nr - 1] : QStringView();
+        if (nr < 1 || nr > m_anzahl)
+            return QStringView();
+        const qsizetype anfang = m_grenze[nr - 1] + 1;
+        return QStringView(m_text + anfang, m_grenze[nr] - anfang);
     }
 
 private:
-    // Ends the field before the separator at pos; false once no more fields are kept.
-    bool trennerBei(const char16_t *text, qsizetype pos)
-    {
-        m_felder[m_anzahl++] = QStringView(text + m_anfang, pos - m_anfang);
-        m_anfang = pos + 1;
-        return m_anzahl < MAX_FELDER - 1;
-    }
     // The last field kept runs to the end of the line.
-    void schliesse(const char16_t *text, qsizetype laenge)
+    void schliesse(int trenner, qsizetype laenge)
     {
-        m_felder[m_anzahl++] = QStringView(text + m_anfang, laenge - m_anfang);
+        m_anzahl = trenner + 1;
+        m_grenze[m_anzahl] = laenge;
     }
 
     // Above the diagnosis line's last field read (246), so every field read is whole.
     static constexpr int MAX_FELDER = 256;
-    std::array<QStringView, MAX_FELDER> m_felder;
+    const char16_t *m_text;
     int m_anzahl = 0;
-    qsizetype m_anfang = 0;
+    // m_grenze[k] ends field k and m_grenze[k - 1] + 1 starts it; set up to m_anzahl only.
+    qsizetype m_grenze[MAX_FELDER + 1];
 };
 
 // Field k (1 to 8) of problem group g (1 to 29) of a diagnosis line.
