@@ -1,9 +1,9 @@
 #include "KDSZeilen.h"
 
 #include <QHash>
-#include <QVarLengthArray>
 #include <array>
 #include <bit>
+#include <memory>
 #include <type_traits>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -113,8 +113,9 @@ public:
     }
     void spalte(int code)
     {
+        platz(16);
         if (code >= 0 && code <= 9) { // most codes
-            m_zeile.append(Einheit('0' + code));
+            *m_ende++ = Einheit('0' + code);
             return ende();
         }
         // The digits backwards into a small buffer, as QString::number writes them.
@@ -126,9 +127,9 @@ public:
             rest /= 10;
         } while (rest != 0);
         if (code < 0)
-            m_zeile.append(Einheit('-'));
+            *m_ende++ = Einheit('-');
         while (n > 0)
-            m_zeile.append(ziffern[--n]);
+            *m_ende++ = ziffern[--n];
         ende();
     }
     // An empty column and the message, naming where.
@@ -168,30 +169,48 @@ public:
     QString zeile() const
     {
         static_assert(std::is_same_v<Einheit, char16_t>);
-        return QString(reinterpret_cast<const QChar *>(m_zeile.data()), m_zeile.size());
+        return QString(reinterpret_cast<const QChar *>(m_anfang), m_ende - m_anfang);
     }
     // False when a character has no byte in Windows-1252.
     bool bytes(QByteArray &ziel) const
     {
         static_assert(std::is_same_v<Einheit, char>);
-        ziel.resize(m_zeile.size()); // keeps its memory for the next line
-        std::copy(m_zeile.cbegin(), m_zeile.cend(), ziel.begin());
+        ziel.resize(m_ende - m_anfang); // keeps its memory for the next line
+        std::copy(m_anfang, m_ende, ziel.begin());
         return m_kodierbar;
     }
 
 private:
+    // Room for n more units; a line longer than the buffer on the stack moves to the heap.
+    void platz(qsizetype n)
+    {
+        if (m_grenze - m_ende < n)
+            wachse(n);
+    }
+    Q_DECL_COLD_FUNCTION void wachse(qsizetype n)
+    {
+        const qsizetype laenge = m_ende - m_anfang;
+        const qsizetype neu = std::max<qsizetype>(2 * (m_grenze - m_anfang), laenge + n);
+        auto gross = std::make_unique<Einheit[]>(size_t(neu));
+        std::copy(m_anfang, m_ende, gross.get());
+        m_gross = std::move(gross);
+        m_anfang = m_gross.get();
+        m_ende = m_anfang + laenge;
+        m_grenze = m_anfang + neu;
+    }
     void anhaengen(QStringView text)
     {
+        platz(text.size());
         if constexpr (std::is_same_v<Einheit, char16_t>) {
-            m_zeile.append(text.utf16(), text.size());
+            m_ende = std::copy(text.utf16(), text.utf16() + text.size(), m_ende);
         } else {
             // Characters below 0x80 and from 0xA0 to 0xFF are their own byte.
             for (const QChar c : text) {
                 const char16_t u = c.unicode();
                 if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
-                    m_zeile.append(char(u));
+                    *m_ende++ = char(u);
                 } else if (const auto b = win1252::kodiere(QString(c))) {
-                    m_zeile.append(b->at(0));
+                    *m_ende++ = b->at(0);
                 } else {
                     m_kodierbar = false;
                 }
@@ -200,14 +219,17 @@ private:
     }
     void ende()
     {
-        m_zeile.append(Einheit(';'));
+        platz(1);
+        *m_ende++ = Einheit(';');
         ++m_spalte;
     }
 
     QChar m_buchstabe;
     const Felder &m_betr;
     Exportmeldungen &m_meldungen;
-    QVarLengthArray<Einheit, 2048> m_zeile;
+    Einheit m_lokal[4096];
+    std::unique_ptr<Einheit[]> m_gross;
+    Einheit *m_anfang = m_lokal, *m_ende = m_lokal, *m_grenze = m_lokal + std::size(m_lokal);
     int m_spalte = 0;
     bool m_kodierbar = true;
 };

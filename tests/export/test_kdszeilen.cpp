@@ -366,6 +366,16 @@ TEST_F(KDSZeilen, BeideZeilenZusammenUndUeberzaehligeFelder)
     EXPECT_EQ(erstelleKernZeile(kern + rest, zeile(betr) + rest, QString(), laenger), k);
     EXPECT_EQ(erstelleDiagZeile(diagZeile(diag) + mehr.join(TRENNER), zeile(betr) + rest, QString(), laenger), d);
     EXPECT_EQ(laenger.zeilen(), m);
+
+    // A stored value longer than a whole usual line is written whole, with the columns after it.
+    betr[141] = QStringLiteral("KURZ");
+    const QString kurz = kernKDS();
+    const QString lang(20000, u'x');
+    betr[141] = lang;
+    const QString k2 = kernKDS();
+    EXPECT_EQ(k2, QString(kurz).replace(QStringLiteral(";KURZ;"), u';' + lang + u';'));
+    EXPECT_TRUE(erstelleKDSBytes(kern, zeile(betr), diagZeile(diag), QString(), alsBytes, kernBytes, diagBytes));
+    EXPECT_EQ(kernBytes, win1252::kodiere(k2).value());
 }
 
 TEST(KDSDatum, LesenNachTeilen)
