@@ -1,28 +1,101 @@
 #pragma once
 #include <QString>
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "core/Optionslisten.h"
 
-// The look-ups below answer in a plain int, KEIN_LISTENCODE for none: a std::optional<int>
-// returned from another unit is stored byte by byte and read back whole, which stalls the
-// caller on every one of a line's coded columns.
+// The code lists side by side, looked up once per line rather than per column: a line
+// reads about 160 coded columns. The look-ups answer in a plain int, KEIN_LISTENCODE for
+// none, as a std::optional<int> returned from another unit is stored byte by byte and read
+// back whole, which stalls the caller.
 inline constexpr int KEIN_LISTENCODE = std::numeric_limits<int>::min();
-int listenCodeRoh(Liste liste, QStringView text);
-int betrListenCodeRoh(int feldNr, QStringView text);
-int jaNeinCodeRoh(QStringView text);
-inline std::optional<int> alsCode(int roh) { return roh == KEIN_LISTENCODE ? std::nullopt : std::optional<int>(roh); }
+class Codelisten {
+public:
+    static const Codelisten &alle()
+    {
+        static const Codelisten listen;
+        return listen;
+    }
+
+    // As listenCode, betrListenCode and jaNeinCode.
+    int code(Liste liste, QStringView text) const
+    {
+        const Liste_ &l = m_listen[size_t(liste)];
+        for (const Eintrag &e : l.eintraege)
+            if (e.laenge == text.size() && std::equal(text.begin(), text.end(), e.zeichen))
+                return e.code;
+        return text.isEmpty() ? l.leerCode : KEIN_LISTENCODE;
+    }
+    int betrCode(int feldNr, QStringView text) const
+    {
+        Q_ASSERT(feldNr >= 1 && feldNr < int(m_betr.size()));
+        return code(m_betr[size_t(feldNr)], text);
+    }
+    int jaNein(QStringView text) const
+    {
+        for (const Eintrag &e : m_listen[size_t(Liste::JaNein)].eintraege) {
+            if (e.laenge != text.size())
+                continue;
+            qsizetype i = 0;
+            for (; i < text.size(); ++i) {
+                const char16_t a = e.zeichen[i], b = text[i].unicode();
+                // Earlier entries differ in ASCII, which Qt's folding keeps apart as well.
+                if (a >= 0x80 || b >= 0x80)
+                    return jaNeinGefaltet(text);
+                if (klein(a) != klein(b))
+                    break;
+            }
+            if (i == text.size())
+                return e.code;
+        }
+        return KEIN_LISTENCODE;
+    }
+
+    // Whether v is the code of an entry other than the first.
+    bool istEintragsZahl(Liste liste, int v) const
+    {
+        const std::vector<Eintrag> &e = m_listen[size_t(liste)].eintraege;
+        return std::any_of(e.begin() + std::min<size_t>(1, e.size()), e.end(),
+                           [v](const Eintrag &x) { return x.code == v; });
+    }
+
+private:
+    Codelisten();
+    static char16_t klein(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+    // Each entry in turn compared by Qt's case folding.
+    int jaNeinGefaltet(QStringView text) const;
+
+    struct Eintrag {
+        const char16_t *zeichen; // of the registry's text, which text below keeps
+        qsizetype laenge;
+        int code;
+        QString text;
+    };
+    struct Liste_ {
+        std::vector<Eintrag> eintraege;
+        int leerCode;
+    };
+    std::array<Liste_, size_t(Liste::Geschlecht) + 1> m_listen;
+    std::array<Liste, 193> m_betr{}; // the list of each care-episode field
+};
 
 // KDS codes of stored option texts, from the option-list registry. A text is looked up
 // exactly as stored; std::nullopt when it is no entry of its list.
-inline std::optional<int> listenCode(Liste liste, QStringView text) { return alsCode(listenCodeRoh(liste, text)); }
+inline std::optional<int> alsCode(int roh) { return roh == KEIN_LISTENCODE ? std::nullopt : std::optional<int>(roh); }
+inline std::optional<int> listenCode(Liste liste, QStringView text)
+{
+    return alsCode(Codelisten::alle().code(liste, text));
+}
 // The list of the care-episode field nr.
 inline std::optional<int> betrListenCode(int feldNr, QStringView text)
 {
-    return alsCode(betrListenCodeRoh(feldNr, text));
+    return alsCode(Codelisten::alle().betrCode(feldNr, text));
 }
 // The yes/no entries compared in any capitalization ("JA" is "ja").
-inline std::optional<int> jaNeinCode(QStringView text) { return alsCode(jaNeinCodeRoh(text)); }
+inline std::optional<int> jaNeinCode(QStringView text) { return alsCode(Codelisten::alle().jaNein(text)); }
 // Whether v is the leading number of an entry other than "k.A." (group field 4).
-bool istEintragsZahl(Liste liste, int v);
+inline bool istEintragsZahl(Liste liste, int v) { return Codelisten::alle().istEintragsZahl(liste, v); }

@@ -105,7 +105,8 @@ TEST_F(KDSZeilen, JedeCodelisteInIhrerSpalte)
         {12, 26, 1}, {13, 5, 1}, {15, 16, 9}, {66, 118, 12}, {79, 130, 12},
         {93, 27, 17}, {110, 44, 17}, {128, 79, 26}, {158, 169, 23}};
     const struct { const char *text; const char *code; } jaNeinCodes[] = {
-        {"k.A.", "0"}, {"K.A.", "0"}, {"nein", "1"}, {"NEIN", "1"}, {"ja", "2"}, {"Ja", "2"}, {"JA", "2"}};
+        {"k.A.", "0"}, {"K.A.", "0"}, {"\u212A.A.", "0"}, {"nein", "1"}, {"NEIN", "1"}, {"ja", "2"},
+        {"Ja", "2"}, {"JA", "2"}};
     for (const auto &[text, code] : jaNeinCodes) {
         for (const auto &b : jaNein)
             for (int i = 0; i < b.anzahl; ++i)
