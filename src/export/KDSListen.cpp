@@ -6,9 +6,15 @@ Codelisten::Codelisten()
 {
     for (size_t i = 0; i < m_listen.size(); ++i) {
         const Optionsliste &o = optionsliste(Liste(i));
-        for (const Option &e : o.eintraege)
-            m_listen[i].eintraege.push_back(
-                {reinterpret_cast<const char16_t *>(e.text.utf16()), e.text.size(), e.code, e.text});
+        for (const Option &e : o.eintraege) {
+            Eintrag eintrag{reinterpret_cast<const char16_t *>(e.text.utf16()), e.text.size(), e.code, e.text, {}};
+            for (const QChar c : e.text) {
+                eintrag.klein += klein(c.unicode());
+                if (Liste(i) == Liste::JaNein && c.unicode() >= 0x80)
+                    m_jaNeinAscii = false;
+            }
+            m_listen[i].eintraege.push_back(std::move(eintrag));
+        }
         m_listen[i].leerCode = o.leerCode.value_or(KEIN_LISTENCODE);
     }
     for (const BetrFeld &f : betrFelder())

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/Optionslisten.h"
@@ -37,16 +38,18 @@ public:
     }
     int jaNein(QStringView text) const
     {
+        if (!m_jaNeinAscii)
+            return jaNeinGefaltet(text);
         for (const Eintrag &e : m_listen[size_t(Liste::JaNein)].eintraege) {
             if (e.laenge != text.size())
                 continue;
             qsizetype i = 0;
             for (; i < text.size(); ++i) {
-                const char16_t a = e.zeichen[i], b = text[i].unicode();
+                const char16_t c = text[i].unicode();
                 // Earlier entries differ in ASCII, which Qt's folding keeps apart as well.
-                if (a >= 0x80 || b >= 0x80)
+                if (c >= 0x80)
                     return jaNeinGefaltet(text);
-                if (klein(a) != klein(b))
+                if (klein(c) != e.klein[i])
                     break;
             }
             if (i == text.size())
@@ -54,7 +57,6 @@ public:
         }
         return KEIN_LISTENCODE;
     }
-
     // Whether v is the code of an entry other than the first.
     bool istEintragsZahl(Liste liste, int v) const
     {
@@ -74,6 +76,7 @@ private:
         qsizetype laenge;
         int code;
         QString text;
+        std::u16string klein; // ASCII letters lowered
     };
     struct Liste_ {
         std::vector<Eintrag> eintraege;
@@ -81,6 +84,7 @@ private:
     };
     std::array<Liste_, size_t(Liste::Geschlecht) + 1> m_listen;
     std::array<Liste, 193> m_betr{}; // the list of each care-episode field
+    bool m_jaNeinAscii = true;       // every yes/no entry is ASCII
 };
 
 // KDS codes of stored option texts, from the option-list registry. A text is looked up

@@ -113,24 +113,28 @@ public:
     }
     void spalte(int code)
     {
+        // Written through a local: a store through a char pointer could change the member.
         platz(16);
+        Einheit *p = m_ende;
         if (code >= 0 && code <= 9) { // most codes
-            *m_ende++ = Einheit('0' + code);
-            return ende();
+            *p++ = Einheit('0' + code);
+        } else {
+            // The digits backwards into a small buffer, as QString::number writes them.
+            Einheit ziffern[12];
+            int n = 0;
+            unsigned rest = code < 0 ? 0u - unsigned(code) : unsigned(code);
+            do {
+                ziffern[n++] = Einheit('0' + rest % 10);
+                rest /= 10;
+            } while (rest != 0);
+            if (code < 0)
+                *p++ = Einheit('-');
+            while (n > 0)
+                *p++ = ziffern[--n];
         }
-        // The digits backwards into a small buffer, as QString::number writes them.
-        Einheit ziffern[12];
-        int n = 0;
-        unsigned rest = code < 0 ? 0u - unsigned(code) : unsigned(code);
-        do {
-            ziffern[n++] = Einheit('0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0);
-        if (code < 0)
-            *m_ende++ = Einheit('-');
-        while (n > 0)
-            *m_ende++ = ziffern[--n];
-        ende();
+        *p++ = Einheit(';');
+        m_ende = p;
+        ++m_spalte;
     }
     // An empty column and the message, naming where.
     void fehler(const QString &text, QStringView wert)
@@ -205,16 +209,18 @@ private:
             m_ende = std::copy(text.utf16(), text.utf16() + text.size(), m_ende);
         } else {
             // Characters below 0x80 and from 0xA0 to 0xFF are their own byte.
+            char *p = m_ende;
             for (const QChar c : text) {
                 const char16_t u = c.unicode();
                 if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
-                    *m_ende++ = char(u);
+                    *p++ = char(u);
                 } else if (const auto b = win1252::kodiere(QString(c))) {
-                    *m_ende++ = b->at(0);
+                    *p++ = b->at(0);
                 } else {
                     m_kodierbar = false;
                 }
             }
+            m_ende = p;
         }
     }
     void ende()
