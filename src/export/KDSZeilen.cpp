@@ -267,6 +267,12 @@ constexpr Spalten KERN_SPALTEN[] = {
     {1, 167, Art::Liste},
 };
 
+// A stored date's parts, as leseDatum reads them (further below).
+struct Teile {
+    int jahr, monat, tag;
+};
+template <class Text> std::optional<Teile> datumAusTeilen(Text text);
+
 // Days from begin to end, or "offen".
 template <class Z> void dauer(Z &z, QStringView beginn, QStringView ende)
 {
@@ -284,12 +290,13 @@ template <class Z> void alterBeiBeginn(Z &z, QStringView gebdatum, QStringView b
 {
     if (gebdatum == QLatin1String("unbekannt"))
         return z.spalte(QStringView());
-    const auto d = leseDatum(gebdatum);
-    const auto b = leseDatum(beginn);
+    // The parts as read: a QDate would work each of them out again from its day number.
+    const auto d = datumAusTeilen(gebdatum);
+    const auto b = datumAusTeilen(beginn);
     if (!d || !b)
         return z.fehler(FEHLER_HIER, gebdatum);
-    int alter = b->year() - d->year();
-    if (d->month() > b->month() || (d->month() == b->month() && d->day() > b->day()))
+    int alter = b->jahr - d->jahr;
+    if (d->monat > b->monat || (d->monat == b->monat && d->tag > b->tag))
         --alter;
     z.spalte(alter);
 }
@@ -513,9 +520,6 @@ QString getHDAlterErstkonsum(const QString &diagZeile)
 namespace {
 // Day, month and year separated by dots; each part one or two digits (the year four),
 // with blanks around it.
-struct Teile {
-    int jahr, monat, tag;
-};
 template <class Text> std::optional<Teile> datumAusTeilen(Text text)
 {
     const auto zeichen = [&](qsizetype i) { return text.at(i).unicode(); };
