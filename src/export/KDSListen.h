@@ -9,10 +9,10 @@
 
 #include "core/Optionslisten.h"
 
-// The code lists side by side, looked up once per line rather than per column: a line
-// reads about 160 coded columns. The look-ups answer in a plain int, KEIN_LISTENCODE for
-// none, as a std::optional<int> returned from another unit is stored byte by byte and read
-// back whole, which stalls the caller.
+// The code lists side by side, for look-ups the line builders inline: a line reads about
+// 160 coded columns. The look-ups answer in a plain int, KEIN_LISTENCODE for none, as a
+// std::optional<int> returned through a call is stored byte by byte and read back whole,
+// which stalls the caller.
 inline constexpr int KEIN_LISTENCODE = std::numeric_limits<int>::min();
 class Codelisten {
 public:
@@ -25,7 +25,7 @@ public:
     // As listenCode, betrListenCode and jaNeinCode.
     int code(Liste liste, QStringView text) const
     {
-        const Liste_ &l = m_listen[size_t(liste)];
+        const Codeliste &l = m_listen[size_t(liste)];
         for (const Eintrag &e : l.eintraege)
             if (e.laenge == text.size() && std::equal(text.begin(), text.end(), e.zeichen))
                 return e.code;
@@ -78,11 +78,11 @@ private:
         QString text;
         std::u16string klein; // ASCII letters lowered
     };
-    struct Liste_ {
+    struct Codeliste {
         std::vector<Eintrag> eintraege;
         int leerCode;
     };
-    std::array<Liste_, size_t(Liste::Geschlecht) + 1> m_listen;
+    std::array<Codeliste, size_t(Liste::Geschlecht) + 1> m_listen;
     std::array<Liste, 193> m_betr{}; // the list of each care-episode field
     bool m_jaNeinAscii = true;       // every yes/no entry is ASCII
 };
