@@ -225,6 +225,7 @@ public:
 private:
     // Small enough to stay in the cache and to reuse its pages.
     static constexpr size_t BLOCK = 1 << 16;
+    static constexpr qint64 ANSTOSS = 1 << 20;
     void leere()
     {
         for (size_t geschrieben = 0; m_ok && geschrieben < m_puffer.size();) {
@@ -234,11 +235,19 @@ private:
             m_ok = n > 0;
             geschrieben += size_t(qMax<ssize_t>(n, 0));
         }
+        m_geschrieben += qint64(m_puffer.size());
         m_puffer.clear();
+        // Has the kernel start writing to disk while the run goes on, so that less is left
+        // for the fsync at the end, which alone makes the file safe.
+        if (m_ok && m_geschrieben - m_angestossen >= ANSTOSS) {
+            ::sync_file_range(m_fd, m_angestossen, m_geschrieben - m_angestossen, SYNC_FILE_RANGE_WRITE);
+            m_angestossen = m_geschrieben;
+        }
     }
     QString m_pfad;
     int m_fd = -1;
     std::string m_puffer;
+    qint64 m_geschrieben = 0, m_angestossen = 0; // bytes written; of those, sent to disk
     bool m_ok = true;
 };
 } // namespace

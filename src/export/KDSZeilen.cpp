@@ -1,9 +1,9 @@
 #include "KDSZeilen.h"
 
 #include <QHash>
-#include <QVarLengthArray>
 #include <array>
 #include <bit>
+#include <memory>
 #include <type_traits>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -33,11 +33,15 @@ constexpr QLatin1StringView KA("k.A.");
 // field with getFeld would scan the line from its start for each of its 192 or 247 fields.
 class Felder {
 public:
-    explicit Felder(QStringView zeile)
+    explicit Felder(QStringView zeile) : m_text(zeile.utf16())
     {
-        const char16_t *const text = zeile.utf16();
+        // Only the separators' positions are kept, counted in a local: stores into the
+        // member array cannot then be taken to change the count.
+        const char16_t *const text = m_text;
         const qsizetype laenge = zeile.size();
+        int anzahl = 0; // separators found
         qsizetype i = 0;
+        m_grenze[0] = -1;
 #ifdef __SSE2__
         // Eight characters at a time; each separator found sets two bits of the mask.
         const __m128i trenner = _mm_set1_epi16(short(TRENNER.unicode()));
@@ -46,45 +50,48 @@ public:
             unsigned maske = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(acht, trenner)));
             while (maske != 0) {
                 const int bit = std::countr_zero(maske);
-                if (!trennerBei(text, i + bit / 2)) {
-                    schliesse(text, laenge);
+                m_grenze[++anzahl] = i + bit / 2;
+                if (anzahl == MAX_FELDER - 1) {
+                    schliesse(anzahl, laenge);
                     return;
                 }
                 maske &= ~(3u << bit);
             }
         }
 #endif
-        for (; i < laenge; ++i)
-            if (text[i] == TRENNER.unicode() && !trennerBei(text, i))
-                break;
-        schliesse(text, laenge);
+        for (; i < laenge; ++i) {
+            if (text[i] == TRENNER.unicode()) {
+                m_grenze[++anzahl] = i;
+                if (anzahl == MAX_FELDER - 1)
+                    break;
+            }
+        }
+        schliesse(anzahl, laenge);
     }
     // Field nr (from 1); "" beyond the last.
     QStringView operator()(int nr) const
     {
         Q_ASSERT(nr < MAX_FELDER);
-        return nr >= 1 && nr <= m_anzahl ? m_felder[nr - 1] : QStringView();
+        if (nr < 1 || nr > m_anzahl)
+            return QStringView();
+        const qsizetype anfang = m_grenze[nr - 1] + 1;
+        return QStringView(m_text + anfang, m_grenze[nr] - anfang);
     }
 
 private:
-    // Ends the field before the separator at pos; false once no more fields are kept.
-    bool trennerBei(const char16_t *text, qsizetype pos)
-    {
-        m_felder[m_anzahl++] = QStringView(text + m_anfang, pos - m_anfang);
-        m_anfang = pos + 1;
-        return m_anzahl < MAX_FELDER - 1;
-    }
     // The last field kept runs to the end of the line.
-    void schliesse(const char16_t *text, qsizetype laenge)
+    void schliesse(int trenner, qsizetype laenge)
     {
-        m_felder[m_anzahl++] = QStringView(text + m_anfang, laenge - m_anfang);
+        m_anzahl = trenner + 1;
+        m_grenze[m_anzahl] = laenge;
     }
 
     // Above the diagnosis line's last field read (246), so every field read is whole.
     static constexpr int MAX_FELDER = 256;
-    std::array<QStringView, MAX_FELDER> m_felder;
+    const char16_t *m_text;
     int m_anzahl = 0;
-    qsizetype m_anfang = 0;
+    // m_grenze[k] ends field k and m_grenze[k - 1] + 1 starts it; set up to m_anzahl only.
+    qsizetype m_grenze[MAX_FELDER + 1];
 };
 
 // Field k (1 to 8) of problem group g (1 to 29) of a diagnosis line.
@@ -106,23 +113,28 @@ public:
     }
     void spalte(int code)
     {
+        // Written through a local: a store through a char pointer could change the member.
+        platz(16);
+        Einheit *p = m_ende;
         if (code >= 0 && code <= 9) { // most codes
-            m_zeile.append(Einheit('0' + code));
-            return ende();
+            *p++ = Einheit('0' + code);
+        } else {
+            // The digits backwards into a small buffer, as QString::number writes them.
+            Einheit ziffern[12];
+            int n = 0;
+            unsigned rest = code < 0 ? 0u - unsigned(code) : unsigned(code);
+            do {
+                ziffern[n++] = Einheit('0' + rest % 10);
+                rest /= 10;
+            } while (rest != 0);
+            if (code < 0)
+                *p++ = Einheit('-');
+            while (n > 0)
+                *p++ = ziffern[--n];
         }
-        // The digits backwards into a small buffer, as QString::number writes them.
-        Einheit ziffern[12];
-        int n = 0;
-        unsigned rest = code < 0 ? 0u - unsigned(code) : unsigned(code);
-        do {
-            ziffern[n++] = Einheit('0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0);
-        if (code < 0)
-            m_zeile.append(Einheit('-'));
-        while (n > 0)
-            m_zeile.append(ziffern[--n]);
-        ende();
+        *p++ = Einheit(';');
+        m_ende = p;
+        ++m_spalte;
     }
     // An empty column and the message, naming where.
     void fehler(const QString &text, QStringView wert)
@@ -161,46 +173,69 @@ public:
     QString zeile() const
     {
         static_assert(std::is_same_v<Einheit, char16_t>);
-        return QString(reinterpret_cast<const QChar *>(m_zeile.data()), m_zeile.size());
+        return QString(reinterpret_cast<const QChar *>(m_anfang), m_ende - m_anfang);
     }
     // False when a character has no byte in Windows-1252.
     bool bytes(QByteArray &ziel) const
     {
         static_assert(std::is_same_v<Einheit, char>);
-        ziel.resize(m_zeile.size()); // keeps its memory for the next line
-        std::copy(m_zeile.cbegin(), m_zeile.cend(), ziel.begin());
+        ziel.resize(m_ende - m_anfang); // keeps its memory for the next line
+        std::copy(m_anfang, m_ende, ziel.begin());
         return m_kodierbar;
     }
 
 private:
+    // Room for n more units; a line longer than the buffer on the stack moves to the heap.
+    void platz(qsizetype n)
+    {
+        if (m_grenze - m_ende < n)
+            wachse(n);
+    }
+    Q_DECL_COLD_FUNCTION void wachse(qsizetype n)
+    {
+        const qsizetype laenge = m_ende - m_anfang;
+        const qsizetype neu = std::max<qsizetype>(2 * (m_grenze - m_anfang), laenge + n);
+        auto gross = std::make_unique<Einheit[]>(size_t(neu));
+        std::copy(m_anfang, m_ende, gross.get());
+        m_gross = std::move(gross);
+        m_anfang = m_gross.get();
+        m_ende = m_anfang + laenge;
+        m_grenze = m_anfang + neu;
+    }
     void anhaengen(QStringView text)
     {
+        platz(text.size());
         if constexpr (std::is_same_v<Einheit, char16_t>) {
-            m_zeile.append(text.utf16(), text.size());
+            m_ende = std::copy(text.utf16(), text.utf16() + text.size(), m_ende);
         } else {
             // Characters below 0x80 and from 0xA0 to 0xFF are their own byte.
+            char *p = m_ende;
             for (const QChar c : text) {
                 const char16_t u = c.unicode();
                 if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
-                    m_zeile.append(char(u));
+                    *p++ = char(u);
                 } else if (const auto b = win1252::kodiere(QString(c))) {
-                    m_zeile.append(b->at(0));
+                    *p++ = b->at(0);
                 } else {
                     m_kodierbar = false;
                 }
             }
+            m_ende = p;
         }
     }
     void ende()
     {
-        m_zeile.append(Einheit(';'));
+        platz(1);
+        *m_ende++ = Einheit(';');
         ++m_spalte;
     }
 
     QChar m_buchstabe;
     const Felder &m_betr;
     Exportmeldungen &m_meldungen;
-    QVarLengthArray<Einheit, 2048> m_zeile;
+    Einheit m_lokal[4096];
+    std::unique_ptr<Einheit[]> m_gross;
+    Einheit *m_anfang = m_lokal, *m_ende = m_lokal, *m_grenze = m_lokal + std::size(m_lokal);
     int m_spalte = 0;
     bool m_kodierbar = true;
 };
@@ -232,6 +267,12 @@ constexpr Spalten KERN_SPALTEN[] = {
     {1, 167, Art::Liste},
 };
 
+// A stored date's parts, as leseDatum reads them (further below).
+struct Teile {
+    int jahr, monat, tag;
+};
+template <class Text> std::optional<Teile> datumAusTeilen(Text text);
+
 // Days from begin to end, or "offen".
 template <class Z> void dauer(Z &z, QStringView beginn, QStringView ende)
 {
@@ -249,12 +290,13 @@ template <class Z> void alterBeiBeginn(Z &z, QStringView gebdatum, QStringView b
 {
     if (gebdatum == QLatin1String("unbekannt"))
         return z.spalte(QStringView());
-    const auto d = leseDatum(gebdatum);
-    const auto b = leseDatum(beginn);
+    // The parts as read: a QDate would work each of them out again from its day number.
+    const auto d = datumAusTeilen(gebdatum);
+    const auto b = datumAusTeilen(beginn);
     if (!d || !b)
         return z.fehler(FEHLER_HIER, gebdatum);
-    int alter = b->year() - d->year();
-    if (d->month() > b->month() || (d->month() == b->month() && d->day() > b->day()))
+    int alter = b->jahr - d->jahr;
+    if (d->monat > b->monat || (d->monat == b->monat && d->tag > b->tag))
         --alter;
     z.spalte(alter);
 }
@@ -478,9 +520,6 @@ QString getHDAlterErstkonsum(const QString &diagZeile)
 namespace {
 // Day, month and year separated by dots; each part one or two digits (the year four),
 // with blanks around it.
-struct Teile {
-    int jahr, monat, tag;
-};
 template <class Text> std::optional<Teile> datumAusTeilen(Text text)
 {
     const auto zeichen = [&](qsizetype i) { return text.at(i).unicode(); };

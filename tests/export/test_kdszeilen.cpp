@@ -105,7 +105,8 @@ TEST_F(KDSZeilen, JedeCodelisteInIhrerSpalte)
         {12, 26, 1}, {13, 5, 1}, {15, 16, 9}, {66, 118, 12}, {79, 130, 12},
         {93, 27, 17}, {110, 44, 17}, {128, 79, 26}, {158, 169, 23}};
     const struct { const char *text; const char *code; } jaNeinCodes[] = {
-        {"k.A.", "0"}, {"K.A.", "0"}, {"nein", "1"}, {"NEIN", "1"}, {"ja", "2"}, {"Ja", "2"}, {"JA", "2"}};
+        {"k.A.", "0"}, {"K.A.", "0"}, {"\u212A.A.", "0"}, {"nein", "1"}, {"NEIN", "1"}, {"ja", "2"},
+        {"Ja", "2"}, {"JA", "2"}};
     for (const auto &[text, code] : jaNeinCodes) {
         for (const auto &b : jaNein)
             for (int i = 0; i < b.anzahl; ++i)
@@ -366,6 +367,16 @@ TEST_F(KDSZeilen, BeideZeilenZusammenUndUeberzaehligeFelder)
     EXPECT_EQ(erstelleKernZeile(kern + rest, zeile(betr) + rest, QString(), laenger), k);
     EXPECT_EQ(erstelleDiagZeile(diagZeile(diag) + mehr.join(TRENNER), zeile(betr) + rest, QString(), laenger), d);
     EXPECT_EQ(laenger.zeilen(), m);
+
+    // A stored value longer than a whole usual line is written whole, with the columns after it.
+    betr[141] = QStringLiteral("KURZ");
+    const QString kurz = kernKDS();
+    const QString lang(20000, u'x');
+    betr[141] = lang;
+    const QString k2 = kernKDS();
+    EXPECT_EQ(k2, QString(kurz).replace(QStringLiteral(";KURZ;"), u';' + lang + u';'));
+    EXPECT_TRUE(erstelleKDSBytes(kern, zeile(betr), diagZeile(diag), QString(), alsBytes, kernBytes, diagBytes));
+    EXPECT_EQ(kernBytes, win1252::kodiere(k2).value());
 }
 
 TEST(KDSDatum, LesenNachTeilen)
