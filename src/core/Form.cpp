@@ -137,6 +137,11 @@ public:
                 static_cast<QWidget *>(obj)->setFocusPolicy(Qt::StrongFocus);
             break;
         case QEvent::Wheel:
+            // A page greyed behind a dialog inside the frame does not scroll: the dialog would
+            // scroll away with it.
+            if (obj->isWidgetType() && !fensterVon(static_cast<QWidget *>(obj))->isEnabled()
+                && qobject_cast<QMdiSubWindow *>(fensterVon(static_cast<QWidget *>(obj))))
+                return true;
             if (obj->isWidgetType() && gibtRadWeiter(static_cast<QWidget *>(obj))) {
                 e->ignore(); // handled, not accepted: Qt offers it to the parent next
                 return true;

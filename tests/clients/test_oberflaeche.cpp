@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -223,4 +225,35 @@ TEST_F(Oberflaeche, MausradAendertNurDasFeldMitDemFokus)
     liste->setFocus();
     drehe(liste);
     EXPECT_EQ(liste->currentIndex(), 1);
+}
+
+// The wheel over a page greyed behind a dialog inside the frame does not scroll the frame,
+// which would carry the dialog away with the page.
+TEST_F(Oberflaeche, GesperrteSeiteRolltNicht)
+{
+    verwirfKlicksNachFensterwechsel(false);
+    QMdiArea rahmen;
+    rahmen.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *inhalt = new QWidget;
+    auto *feld = new QLineEdit(inhalt);
+    inhalt->resize(300, 3000);
+    QMdiSubWindow *seite = rahmen.addSubWindow(inhalt, Qt::FramelessWindowHint);
+    seite->setGeometry(0, 0, 300, 3000);
+    rahmen.resize(320, 200);
+    rahmen.show();
+    QApplication::processEvents();
+
+    const auto drehe = [feld] {
+        const QPointF pos = QRectF(feld->rect()).center();
+        QWheelEvent e(pos, feld->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(feld, &e);
+    };
+    seite->setEnabled(false);
+    drehe();
+    EXPECT_EQ(rahmen.verticalScrollBar()->value(), 0);
+    seite->setEnabled(true);
+    drehe();
+    EXPECT_GT(rahmen.verticalScrollBar()->value(), 0);
 }
