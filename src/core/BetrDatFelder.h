@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QString>
 #include "Optionslisten.h"
 #include <vector>
@@ -32,3 +33,9 @@ ScheibenBereich scheibenBereich(Scheibe s);
 
 inline constexpr int BETR_FELD_BETRBEG = 3;
 inline constexpr int BETR_FELD_BETREND = 4;
+
+// The end of a period that has none.
+inline const QString ENDE_OFFEN = QStringLiteral("offen");
+// A stored end written elsewhere may spell "offen" in any letter case; it is open all the same.
+inline bool istEndeOffen(QStringView ende) { return ende.compare(ENDE_OFFEN, Qt::CaseInsensitive) == 0; }
+inline bool istEndeOffen(QByteArrayView ende) { return ende.compare("offen", Qt::CaseInsensitive) == 0; }

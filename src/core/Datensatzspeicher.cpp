@@ -294,7 +294,7 @@ BetrStatus::BetrStatus(const QString &idKern) : m_idKern(idKern) {}
 bool BetrStatus::pruefe(const QString &ds)
 {
     if (m_status != u'o' && getFeld(ds, FELD_ID_KERN) == m_idKern)
-        m_status = getFeld(ds, BETR_FELD_BETREND).compare(QLatin1String("offen"), Qt::CaseInsensitive) == 0 ? u'o' : u'a';
+        m_status = istEndeOffen(getFeld(ds, BETR_FELD_BETREND)) ? u'o' : u'a';
     return m_status != u'o';
 }
 

@@ -1,4 +1,5 @@
 #include "Zeilendatei.h"
+#include "Zeichen.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,10 +97,9 @@ Dateiergebnis leseZeilen(const QString &pfad, QStringList &zeilen)
 
 QString dekodiereFelder(QByteArrayView zeile, int anzahl)
 {
-    const char trennByte = char(0xB7);
     qsizetype ende = 0;
     for (int gefunden = 0; ende < zeile.size(); ++ende)
-        if (zeile[ende] == trennByte && ++gefunden == anzahl)
+        if (zeile[ende] == TRENN_BYTE && ++gefunden == anzahl)
             break;
     return win1252::dekodiere(zeile.first(ende));
 }

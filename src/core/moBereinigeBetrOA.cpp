@@ -19,7 +19,7 @@ void bereinigeBetrOA()
         if (const auto kernID = leseSchluessel(getFeld(ds, 1))) {
             QChar &s = status[*kernID];
             if (s != u'o')
-                s = getFeld(ds, BETR_FELD_BETREND).compare(QLatin1String("offen"), Qt::CaseInsensitive) == 0 ? u'o' : u'a';
+                s = istEndeOffen(getFeld(ds, BETR_FELD_BETREND)) ? u'o' : u'a';
         }
         return true;
     });

@@ -30,7 +30,7 @@ struct Status {
     {
         gesehen = true;
         const auto ende = rohFeld(zeile, BETR_FELD_BETREND);
-        offen = offen || (ende && ende->compare("offen", Qt::CaseInsensitive) == 0);
+        offen = offen || (ende && istEndeOffen(*ende));
     }
     QString text() const { return offen ? QStringLiteral("o") : gesehen ? QStringLiteral("a") : QString(); }
 };

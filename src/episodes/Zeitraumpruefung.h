@@ -4,15 +4,12 @@
 #include <QString>
 #include <optional>
 
+#include "core/BetrDatFelder.h"
 #include "core/moHelferlein.h"
 #include "core/Zeilendatei.h"
 
 // The care periods of one client share no day, and a period without end ("offen") is the
 // client's last. These rules decide which begin and end the period dialog accepts.
-
-inline const QString ENDE_OFFEN = QStringLiteral("offen");
-// A stored end written elsewhere may spell "offen" in any letter case; it is open all the same.
-inline bool istEndeOffen(const QString &ende) { return ende.compare(ENDE_OFFEN, Qt::CaseInsensitive) == 0; }
 
 inline const QString VON_ABGELEHNT = QStringLiteral(
     "Das eingetragene Datum kann nicht angelegt werden.\r"

@@ -128,7 +128,7 @@ template <int n> std::array<QByteArrayView, n> rohFelder(QByteArrayView zeile)
     std::array<QByteArrayView, n> felder;
     qsizetype anfang = 0;
     for (int i = 0; i < n && anfang <= zeile.size(); ++i) {
-        const void *p = memchr(zeile.data() + anfang, char(0xB7), size_t(zeile.size() - anfang));
+        const void *p = memchr(zeile.data() + anfang, TRENN_BYTE, size_t(zeile.size() - anfang));
         const qsizetype ende = p ? static_cast<const char *>(p) - zeile.data() : zeile.size();
         felder[i] = zeile.sliced(anfang, ende - anfang);
         anfang = ende + 1;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/Rohfeld.h"
 #include "core/Win1252.h"
 #include "core/Zeichen.h"
 #include "core/moFelder.h"
@@ -146,7 +147,7 @@ QByteArray kodiert(const QString &text)
 
 std::optional<qint32> leseSchluessel(QByteArrayView feld)
 {
-    return ::leseSchluessel(win1252::dekodiere(feld));
+    return leseSchluesselAus(feld.data(), feld.data() + feld.size());
 }
 
 bool hatZeilenumbruch(QByteArrayView text)

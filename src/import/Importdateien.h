@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/Zeichen.h"
+
 // Shared pieces of the import's conversion steps. The steps keep lines as the bytes of their
 // files (Windows-1252): the separator, the comma and the semicolon are single bytes, so a
 // line is split and joined without decoding it, and only the fields a step must show as text
@@ -35,7 +37,6 @@ bool istUnbekannt(QByteArrayView text);
 // A line that holds nothing but blanks: the earlier files' blank lines are skipped.
 bool istLeerzeile(QByteArrayView zeile);
 
-inline constexpr char TRENN_BYTE = char(0xB7);
 using Rohfelder = QVarLengthArray<QByteArrayView, 256>;
 // A line under construction. Lines are built a few bytes at a time, so appending is kept to a
 // capacity check and a copy.

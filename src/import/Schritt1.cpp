@@ -107,7 +107,8 @@ QString konvertiere(const QString &pfadKernDatAlt, const QString &pfadBetrDatAlt
             geburten.insert(id, g);
         aus.leere();
         aus += id;
-        aus += QByteArrayView("\xB7\xB7\xB7\xB7\xB7\xB7");
+        for (int i = 0; i < 6; ++i)
+            aus += TRENN_BYTE;
         aus += jahr;
         aus += TRENN_BYTE;
         aus += f[7];

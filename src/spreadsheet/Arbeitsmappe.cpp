@@ -12,13 +12,13 @@
 #include <xlsxwriter.h>
 
 #include "core/Win1252.h"
+#include "core/Zeichen.h"
 
 namespace {
 constexpr int MAX_ZEICHEN = 32767;  // characters of a cell
 constexpr int MAX_SPALTEN = 16384;
 constexpr int MAX_ZEILEN = 1048576;
 constexpr double MAX_BREITE = 255;
-constexpr char TRENN_BYTE = char(0xB7);
 
 // UTF-8 of every Windows-1252 byte.
 const std::array<std::string, 256> &utf8Tabelle()

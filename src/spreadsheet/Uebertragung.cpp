@@ -17,6 +17,7 @@
 #include "Arbeitsmappe.h"
 #include "core/BetrDatFelder.h"
 #include "core/DiagDatFelder.h"
+#include "core/Zeichen.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
 
@@ -193,7 +194,7 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
     for (int i = BETR_FELD_BETRBEG; i <= zaehleFelder(betrNamen); ++i)
         blatt->setzeZelle(1, i + AUSWERTUNG_BETR_VERSATZ, getFeld(betrNamen, i));
     const auto betrSchluessel = [](const std::vector<QByteArrayView> &f) {
-        return schluessel(feld(f, 1)) + char(0xB7) + schluessel(feld(f, 2));
+        return schluessel(feld(f, 1)) + TRENN_BYTE + schluessel(feld(f, 2));
     };
     QHash<QByteArray, QByteArrayView> betrIndex;
     for (const QByteArrayView zeile : zeilenVon(betr)) {

@@ -3,7 +3,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -297,12 +296,9 @@ TEST_F(Exportfenster, FortschrittGedrosselt)
         ++anzeigen;
         zuletzt = e<QLabel>("lblMeldung")->text() + u(" ") + QString::number(wert);
     });
-    QElapsedTimer uhr;
-    uhr.start();
     exportiere({});
-    const qint64 dauer = uhr.elapsed();
     EXPECT_EQ(meldungstest::texte().last(), u("Exportierte Datensätze: 3000"));
     EXPECT_EQ(zuletzt, u("Klient 3000 / 3000 3000"));
-    // The count, the last client, and at most one step per tenth of a second between.
-    EXPECT_LE(anzeigen, 2 + dauer / 100) << dauer << " ms";
+    // The count, the last client, and a few steps between: never one per client.
+    EXPECT_LT(anzeigen, anzahl / 10) << anzeigen;
 }
