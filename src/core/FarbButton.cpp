@@ -49,16 +49,20 @@ void FarbButton::paintEvent(QPaintEvent *)
     }
 }
 
+bool drueckeOKMitEnter(QKeyEvent *e, QAbstractButton *knopf)
+{
+    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || (e->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    e->accept();
+    if (!e->isAutoRepeat())
+        knopf->click();
+    return true;
+}
+
 void FarbButton::keyPressEvent(QKeyEvent *e)
 {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        && !(e->modifiers() & ~Qt::KeypadModifier)) {
-        if (!e->isAutoRepeat())
-            click();
-        e->accept();
-        return;
-    }
-    QPushButton::keyPressEvent(e);
+    if (!drueckeOKMitEnter(e, this))
+        QPushButton::keyPressEvent(e);
 }
 
 QRect FarbButton::fokusRahmen() const

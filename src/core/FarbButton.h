@@ -2,6 +2,13 @@
 #include <QColor>
 #include <QPushButton>
 
+class QKeyEvent;
+
+// Enter (or keypad Enter) alone presses knopf, as it presses a focused button or a dialog's
+// default button on Windows: for a dialog, the Enter that no control took. True when the key
+// was Enter.
+bool drueckeOKMitEnter(QKeyEvent *e, QAbstractButton *knopf);
+
 // Command button drawn filled with its colour; the caption wraps over several lines and
 // shrinks where it would not fit.
 // Enter presses the button that has the focus, as Space does.

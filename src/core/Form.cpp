@@ -137,14 +137,17 @@ public:
                 static_cast<QWidget *>(obj)->setFocusPolicy(Qt::StrongFocus);
             break;
         case QEvent::Wheel:
-            // A page greyed behind a dialog inside the frame does not scroll: the dialog would
-            // scroll away with it.
-            if (obj->isWidgetType() && !fensterVon(static_cast<QWidget *>(obj))->isEnabled()
-                && qobject_cast<QMdiSubWindow *>(fensterVon(static_cast<QWidget *>(obj))))
-                return true;
-            if (obj->isWidgetType() && gibtRadWeiter(static_cast<QWidget *>(obj))) {
-                e->ignore(); // handled, not accepted: Qt offers it to the parent next
-                return true;
+            if (obj->isWidgetType()) {
+                auto *w = static_cast<QWidget *>(obj);
+                // A page greyed behind a dialog inside the frame does not scroll: the dialog
+                // would scroll away with it.
+                auto *seite = qobject_cast<QMdiSubWindow *>(fensterVon(w));
+                if (seite && !seite->isEnabled())
+                    return true;
+                if (gibtRadWeiter(w)) {
+                    e->ignore(); // handled, not accepted: Qt offers it to the parent next
+                    return true;
+                }
             }
             break;
         case QEvent::Hide:

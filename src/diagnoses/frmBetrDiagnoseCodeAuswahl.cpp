@@ -11,7 +11,6 @@
 #include "core/Platzierung.h"
 #include "core/Twips.h"
 #include "core/moMain.h"
-#include "episodes/Eingabetaste.h"
 
 namespace {
 const QString DIAGNOSEFORM = QStringLiteral("frmBetrDiagnose");

@@ -11,7 +11,6 @@
 #include "core/Zeilendatei.h"
 #include "core/moExtras.h"
 #include "core/moMain.h"
-#include "Eingabetaste.h"
 #include "frmBetreuungA.h"
 
 namespace {
