@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "Benchdaten.h"
+#include "core/Programmstart.h"
 #include "core/Rahmen.h"
+#include "core/Startpruefungen.h"
 
 using namespace benchdaten;
 

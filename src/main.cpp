@@ -4,7 +4,10 @@
 #include "clients/MDIfrm.h"
 #include "core/Form.h"
 #include "core/Oberflaeche.h"
+#include "core/Meldungsfenster.h"
+#include "core/Programmstart.h"
 #include "core/Rahmen.h"
+#include "core/Startpruefungen.h"
 #include "core/moMain.h"
 #include "export/Exportordner.h"
 
@@ -16,6 +19,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelnodra"));
     richteOberflaecheEin();
+    richteMeldungsfensterEin();
     verwirfKlicksNachFensterwechsel(true);
 
     registriereFormulare();

@@ -7,6 +7,7 @@
 #include "core/Meldung.h"
 #include "core/Win1252.h"
 #include "core/Zeichen.h"
+#include "core/Startpruefungen.h"
 #include "core/moMain.h"
 
 void Testumgebung::SetUp()

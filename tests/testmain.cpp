@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Meldung.h"
+#include "core/Meldungsfenster.h"
 
 int main(int argc, char **argv)
 {
@@ -10,6 +11,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // Tests close the frame many times; that must not end the event loops of later tests.
     QApplication::setQuitOnLastWindowClosed(false);
+    richteMeldungsfensterEin();
     meldungstest::ein();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

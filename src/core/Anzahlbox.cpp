@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "Eingabefilter.h"
-#include "moHelferlein.h"
+#include "moHelferleinListen.h"
 
 Anzahlbox::Anzahlbox(QWidget *parent) : QComboBox(parent)
 {

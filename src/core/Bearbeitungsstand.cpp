@@ -3,7 +3,29 @@
 #include <QStringList>
 
 #include "Zeichen.h"
-#include "moMain.h"
+
+QString aktKernDS;
+QString aktBetrDS;
+QString aktDiagDS;
+QString dsBetrKopf;
+QString dsBetrA;
+QString dsBetrB;
+QString dsBetrC;
+QString dsBetrDiag;
+QString dsBetrE;
+QString dsDiag;
+QString memoKern;
+QString memoBetr;
+QString dsBetrRest;
+QString dsDiagRest;
+
+void leereBearbeitungsstand()
+{
+    for (QString *s : {&aktKernDS, &aktBetrDS, &aktDiagDS, &dsBetrKopf, &dsBetrA, &dsBetrB,
+                       &dsBetrC, &dsBetrDiag, &dsBetrE, &dsDiag, &memoKern, &memoBetr, &dsBetrRest,
+                       &dsDiagRest})
+        s->clear();
+}
 
 namespace {
 constexpr int ANZ_FELDER_BETR = 192;

@@ -3,8 +3,27 @@
 
 #include "BetrDatFelder.h"
 
-// The editing state of the open care episode (variables in moMain.h): the opened records
-// are split into one slice per editing window and the two memos, and joined back at OK.
+// The editing state of the open care episode, empty at start: the opened records are split
+// into one slice per editing window and the two memos, and joined back at OK.
+extern QString aktKernDS;
+extern QString aktBetrDS;
+extern QString aktDiagDS;
+extern QString dsBetrKopf;
+extern QString dsBetrA;
+extern QString dsBetrB;
+extern QString dsBetrC;
+extern QString dsBetrDiag;
+extern QString dsBetrE;
+extern QString dsDiag;
+extern QString memoKern;
+extern QString memoBetr;
+// Fields past 192 of the open episode line, each after a separator: kept unchanged.
+extern QString dsBetrRest;
+// Fields past 247 of the open diagnosis line: kept unchanged.
+extern QString dsDiagRest;
+
+// Empties all of the above.
+void leereBearbeitungsstand();
 
 // Template of a new episode: the template values of fields 1 to 191, each followed by the
 // separator; read field by field it has 192 fields, the memo empty.

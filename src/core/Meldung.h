@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Every message box of the program goes through zeigeMeldung(). Tests switch the seam to
@@ -30,6 +31,15 @@ QDate heute();
 
 // Open-file dialog; "" when cancelled.
 QString waehleDatei(const QString &titel, const QString &startordner, const QString &filter);
+
+// What puts a message or the open-file dialog before the user; the program registers the
+// desktop's at start. Without one, a message is written to standard error and takes its
+// default button, and the file choice is cancelled.
+struct Meldungsanzeige {
+    std::function<Antwort(const Meldung &)> zeige;
+    std::function<QString(const QString &titel, const QString &startordner, const QString &filter)> waehleDatei;
+};
+void setzeMeldungsanzeige(Meldungsanzeige anzeige);
 
 namespace meldungstest {
 // Scripted mode: no real box opens; each message takes the next queued answer, or its

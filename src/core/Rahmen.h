@@ -41,6 +41,6 @@ Rahmen *rahmen();
 void setzeRahmen(Rahmen *r);
 
 #include <functional>
-// main() tells core how to create the frame; Main() creates and shows it.
+// main() tells core how to create the frame; Main() (Programmstart.h) creates and shows it.
 void setzeRahmenFabrik(std::function<Rahmen *()> fabrik);
 void zeigeRahmen();

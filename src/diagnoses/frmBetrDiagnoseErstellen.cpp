@@ -16,7 +16,7 @@
 #include "core/Zeichen.h"
 #include "core/moExtras.h"
 #include "core/moFelder.h"
-#include "core/moHelferlein.h"
+#include "core/moHelferleinListen.h"
 #include "core/moMain.h"
 #include "episodes/Episodenkopf.h"
 

@@ -10,7 +10,7 @@
 #include "core/Twips.h"
 #include "core/moExtras.h"
 #include "core/moFelder.h"
-#include "core/moHelferlein.h"
+#include "core/moHelferleinListen.h"
 #include "core/moMain.h"
 #include "jovCtlJaNein.h"
 

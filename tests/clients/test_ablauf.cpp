@@ -18,6 +18,7 @@
 #include "core/Rahmen.h"
 #include "core/Zeichen.h"
 #include "core/moIni.h"
+#include "core/Programmstart.h"
 #include "core/moMain.h"
 
 namespace {

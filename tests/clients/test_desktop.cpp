@@ -24,6 +24,8 @@
 #include "clients/Listenansicht.h"
 #include "core/Oberflaeche.h"
 #include "core/Twips.h"
+#include "core/Programmstart.h"
+#include "core/Startpruefungen.h"
 #include "core/moIni.h"
 
 void PrintTo(const QRect &r, std::ostream *os)

@@ -5,6 +5,7 @@
 #include "Testumgebung.h"
 #include "core/Meldung.h"
 #include "core/moHelferlein.h"
+#include "core/moHelferleinListen.h"
 #include "core/moMain.h"
 
 TEST(Helferlein, VergleicheDatum)

@@ -18,6 +18,7 @@
 #include "core/Meldung.h"
 #include "core/Zeichen.h"
 #include "core/moFelder.h"
+#include "core/Startpruefungen.h"
 #include "core/moMain.h"
 
 class Start : public Testumgebung {
@@ -172,7 +173,7 @@ TEST_F(Start, DateipruefungLegtNurAnWasGefahrlosIst)
 
 TEST_F(Start, ErsterStartUndStartMitAltdaten)
 {
-    EXPECT_TRUE(Main(verzeichnis()));
+    EXPECT_TRUE(pruefeStart(verzeichnis()));
     EXPECT_EQ(bestand().keys(), (QStringList{"Daten/", "Daten/betrDat.bak", "Daten/betrDat.txt", "Daten/diagDat.bak",
                                              "Daten/diagDat.txt", "Daten/kernDat.bak", "Daten/kernDat.txt",
                                              "Pelnodra.ini"}));
@@ -182,7 +183,7 @@ TEST_F(Start, ErsterStartUndStartMitAltdaten)
     // The start runs both repairs.
     for (const char *datei : {"kernDat.txt", "betrDat.txt"})
         schreibeBytes(QDir(pfadDaten).filePath(datei), leseBytes(testdatei(QStringLiteral("altdaten/") + datei)));
-    EXPECT_TRUE(Main(verzeichnis()));
+    EXPECT_TRUE(pruefeStart(verzeichnis()));
     EXPECT_EQ(leseBytes(pfadKernDat), leseBytes(testdatei("altdaten/kernDat.erwartet.txt")));
     EXPECT_EQ(leseBytes(pfadBetrDat), leseBytes(testdatei("altdaten/betrDat.erwartet.txt")));
 }
@@ -195,7 +196,7 @@ TEST_F(Start, ZweiterStartAendertNichts)
     const auto vorher = bestand();
 
     EXPECT_FALSE(keineVorherigeInstanz());
-    EXPECT_FALSE(Main(verzeichnis()));
+    EXPECT_FALSE(pruefeStart(verzeichnis()));
 
     EXPECT_EQ(bestand(), vorher);
     ASSERT_EQ(meldungstest::gezeigt().size(), 1);
@@ -290,7 +291,7 @@ TEST_F(Start, SpurenFrueherDatenHaltenDenStartAn)
         auto erwartet = bestand();
         erwartet.remove("Daten/kernDat.txt.pelnodra-neu"); // our own leftover goes
 
-        EXPECT_FALSE(Main(verzeichnis()));
+        EXPECT_FALSE(pruefeStart(verzeichnis()));
         freigebenInstanz();
 
         EXPECT_EQ(bestand(), erwartet);
@@ -307,7 +308,7 @@ TEST_F(Start, SpurenFrueherDatenHaltenDenStartAn)
 TEST_F(Start, UnterbrochenerErsterStartWirdVollendet)
 {
     lege({{"Daten/kernDat.txt", {}}, {"Daten/betrDat.txt", {}}});
-    EXPECT_TRUE(Main(verzeichnis()));
+    EXPECT_TRUE(pruefeStart(verzeichnis()));
     EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
     EXPECT_EQ(bestand().keys(), (QStringList{"Daten/", "Daten/betrDat.bak", "Daten/betrDat.txt", "Daten/diagDat.bak",
                                              "Daten/diagDat.txt", "Daten/kernDat.bak", "Daten/kernDat.txt",
@@ -327,7 +328,7 @@ TEST_F(Start, UnterbrochenesAnhaengenWirdBeimStartAbgeschlossen)
     schreibeBytes(pfadKernDat, alt + zeile.left(7)); // torn by the crash
     schreibeBytes(QDir(pfadDaten).filePath("betrDat.txt.pelnodra-neu"), "halb");
 
-    EXPECT_TRUE(Main(verzeichnis()));
+    EXPECT_TRUE(pruefeStart(verzeichnis()));
 
     EXPECT_EQ(leseBytes(pfadKernDat), alt + zeile);
     ASSERT_EQ(meldungstest::gezeigt().size(), 1);
@@ -392,7 +393,7 @@ TEST_F(Start, ErsterStartLegtPrivateDateienAn)
         QDir().mkpath(verzeichnis());
         {
             const Umaske u(maske);
-            ASSERT_TRUE(Main(verzeichnis()));
+            ASSERT_TRUE(pruefeStart(verzeichnis()));
         }
         freigebenInstanz();
         EXPECT_EQ(modus(pfadDaten), 0700u);
@@ -439,7 +440,7 @@ TEST_F(Start, VerknuepfungenUndSonderdateienHaltenDenStartAn)
         const auto vorher = bestand();
         meldungstest::leere();
 
-        EXPECT_FALSE(Main(verzeichnis()));
+        EXPECT_FALSE(pruefeStart(verzeichnis()));
         freigebenInstanz();
 
         EXPECT_EQ(bestand(), vorher);
