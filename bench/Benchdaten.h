@@ -11,9 +11,9 @@
 
 #include "clients/Formulare.h"
 #include "clients/MDIfrm.h"
-#include "core/Form.h"
 #include "core/Meldung.h"
 #include "core/moMain.h"
+#include "widgets/Form.h"
 
 namespace benchdaten {
 // What every generated record holds beyond its key and period.

@@ -14,11 +14,11 @@
 #include "Benchdaten.h"
 #include "clients/frmHauptmenue.h"
 #include "core/Datensatzspeicher.h"
-#include "core/Form.h"
 #include "core/Meldung.h"
 #include "core/moBereinigeBetrOA.h"
 #include "core/moBereinigeDatum.h"
 #include "core/moMain.h"
+#include "widgets/Form.h"
 
 using namespace benchdaten;
 

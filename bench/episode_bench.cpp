@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "Benchdaten.h"
-#include "core/Form.h"
 #include "core/Meldung.h"
 #include "episodes/frmBetreuungA.h"
+#include "widgets/Form.h"
 
 using namespace benchdaten;
 

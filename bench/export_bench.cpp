@@ -12,7 +12,6 @@
 #include "Benchdaten.h"
 #include "core/BetrDatFelder.h"
 #include "core/Optionslisten.h"
-#include "core/Rahmen.h"
 #include "core/Win1252.h"
 #include "core/Zeichen.h"
 #include "core/Zeilendatei.h"
@@ -21,6 +20,7 @@
 #include "export/Exportlauf.h"
 #include "export/KDSZeilen.h"
 #include "export/frmExport.h"
+#include "widgets/Rahmen.h"
 
 using namespace benchdaten;
 

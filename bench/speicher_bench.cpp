@@ -15,8 +15,8 @@
 
 #include "Benchdaten.h"
 #include "clients/frmHauptmenue.h"
-#include "core/Form.h"
 #include "core/Meldung.h"
+#include "widgets/Form.h"
 
 using namespace benchdaten;
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "Benchdaten.h"
-#include "core/Programmstart.h"
-#include "core/Rahmen.h"
 #include "core/Startpruefungen.h"
+#include "widgets/Programmstart.h"
+#include "widgets/Rahmen.h"
 
 using namespace benchdaten;
 

@@ -2,14 +2,14 @@
 
 #include "clients/Formulare.h"
 #include "clients/MDIfrm.h"
-#include "core/Form.h"
-#include "core/Oberflaeche.h"
-#include "core/Meldungsfenster.h"
-#include "core/Programmstart.h"
-#include "core/Rahmen.h"
 #include "core/Startpruefungen.h"
 #include "core/moMain.h"
 #include "export/Exportordner.h"
+#include "widgets/Form.h"
+#include "widgets/Meldungsfenster.h"
+#include "widgets/Oberflaeche.h"
+#include "widgets/Programmstart.h"
+#include "widgets/Rahmen.h"
 
 int main(int argc, char **argv)
 {

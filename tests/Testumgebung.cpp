@@ -3,11 +3,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/Form.h"
 #include "core/Meldung.h"
+#include "core/Startpruefungen.h"
 #include "core/Win1252.h"
 #include "core/Zeichen.h"
-#include "core/Startpruefungen.h"
 #include "core/moMain.h"
 
 void Testumgebung::SetUp()
@@ -19,9 +18,12 @@ void Testumgebung::SetUp()
     initialisiereVariablen(m_dir.path());
 }
 
+void (*Testumgebung::fensterAufraeumen)() = nullptr;
+
 void Testumgebung::TearDown()
 {
-    Formregister::leere();
+    if (fensterAufraeumen)
+        fensterAufraeumen();
     freigebenInstanz();
     meldungstest::leere();
 }

@@ -8,6 +8,10 @@
 // Gives each test a fresh temporary program directory with the program-wide variables
 // pointing into it, and scripted message boxes.
 class Testumgebung : public ::testing::Test {
+public:
+    // What the test programs of the windows clear after each test (the created forms).
+    static void (*fensterAufraeumen)();
+
 protected:
     void SetUp() override;
     void TearDown() override;

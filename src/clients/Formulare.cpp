@@ -1,7 +1,7 @@
 #include "Formulare.h"
 
 #include "MDIfrm.h"
-#include "core/Form.h"
+#include "widgets/Form.h"
 #include "frmHauptmenue.h"
 #include "frmInfo.h"
 #include "frmMemo.h"

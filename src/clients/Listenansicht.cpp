@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "core/Twips.h"
+#include "widgets/Twips.h"
 
 Listenansicht::Listenansicht(QWidget *eltern, const QString &name, const QRect &geo,
                              const QList<Spalte> &spalten)

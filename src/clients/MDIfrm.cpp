@@ -12,11 +12,11 @@
 #include <QWindow>
 #include <utility>
 
-#include "core/Form.h"
 #include "core/Meldung.h"
-#include "core/Platzierung.h"
-#include "core/Twips.h"
 #include "core/moMain.h"
+#include "widgets/Form.h"
+#include "widgets/Platzierung.h"
+#include "widgets/Twips.h"
 
 MDIfrm::MDIfrm()
 {

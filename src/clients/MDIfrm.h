@@ -3,7 +3,7 @@
 #include <QMargins>
 #include <QTimer>
 
-#include "core/Rahmen.h"
+#include "widgets/Rahmen.h"
 
 class QMdiArea;
 

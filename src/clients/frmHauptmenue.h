@@ -3,7 +3,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "core/Form.h"
+#include "widgets/Form.h"
 
 class FarbButton;
 class Listenansicht;

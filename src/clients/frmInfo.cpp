@@ -4,11 +4,11 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "core/FarbButton.h"
-#include "core/Formelemente.h"
-#include "core/Platzierung.h"
-#include "core/Twips.h"
 #include "core/moMain.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Formelemente.h"
+#include "widgets/Platzierung.h"
+#include "widgets/Twips.h"
 
 namespace {
 // A card with lines of text and a folded corner: the program keeps files on its clients.

@@ -2,16 +2,16 @@
 
 #include <QLabel>
 
-#include "core/Eingabefilter.h"
-#include "core/FarbButton.h"
-#include "core/Formelemente.h"
 #include "core/Meldung.h"
-#include "core/Platzierung.h"
-#include "core/Twips.h"
 #include "core/Zeichen.h"
-#include "core/moExtras.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
+#include "widgets/Eingabefilter.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Formelemente.h"
+#include "widgets/Platzierung.h"
+#include "widgets/Twips.h"
+#include "widgets/moExtras.h"
 
 namespace {
 Mehrzeilenfeld *neuesMemofeld(QWidget *eltern, const QString &name, const QRect &geo)

@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "core/Form.h"
+#include "widgets/Form.h"
 
 class FarbButton;
 class QComboBox;

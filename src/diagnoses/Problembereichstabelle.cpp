@@ -8,11 +8,11 @@
 #include <QWheelEvent>
 
 #include "core/DiagDatFelder.h"
-#include "core/Formelemente.h"
-#include "core/Twips.h"
 #include "core/Zeichen.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
+#include "widgets/Formelemente.h"
+#include "widgets/Twips.h"
 
 namespace {
 // The grid's place on the form (twips); everything inside is relative to it.

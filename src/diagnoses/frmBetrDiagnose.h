@@ -5,7 +5,7 @@
 #include <array>
 
 #include "episodes/Episodenkopf.h"
-#include "core/Form.h"
+#include "widgets/Form.h"
 #include "frmBetrDiagnoseCodeAuswahl.h"
 
 class FarbButton;

@@ -5,12 +5,12 @@
 #include <QTreeWidget>
 
 #include "core/DiagDatFelder.h"
-#include "core/FarbButton.h"
-#include "core/Formelemente.h"
 #include "core/Meldung.h"
-#include "core/Platzierung.h"
-#include "core/Twips.h"
 #include "core/moMain.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Formelemente.h"
+#include "widgets/Platzierung.h"
+#include "widgets/Twips.h"
 
 namespace {
 const QString DIAGNOSEFORM = QStringLiteral("frmBetrDiagnose");

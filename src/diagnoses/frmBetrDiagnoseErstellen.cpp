@@ -5,20 +5,20 @@
 #include <QLabel>
 
 #include "Diagnoseregeln.h"
-#include "core/Anzahlbox.h"
 #include "core/DiagDatFelder.h"
-#include "core/FarbButton.h"
-#include "core/Formelemente.h"
 #include "core/Meldung.h"
 #include "core/Optionslisten.h"
-#include "core/Platzierung.h"
-#include "core/Twips.h"
 #include "core/Zeichen.h"
-#include "core/moExtras.h"
 #include "core/moFelder.h"
-#include "core/moHelferleinListen.h"
 #include "core/moMain.h"
 #include "episodes/Episodenkopf.h"
+#include "widgets/Anzahlbox.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Formelemente.h"
+#include "widgets/Platzierung.h"
+#include "widgets/Twips.h"
+#include "widgets/moExtras.h"
+#include "widgets/moHelferleinListen.h"
 
 namespace {
 using episodenfarbe::GRAUBLAU;

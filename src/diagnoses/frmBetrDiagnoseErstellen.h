@@ -2,7 +2,7 @@
 #include <QString>
 #include <array>
 
-#include "core/Form.h"
+#include "widgets/Form.h"
 
 class Anzahlbox;
 class FarbButton;

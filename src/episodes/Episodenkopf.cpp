@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QPalette>
 
-#include "core/Form.h"
-#include "core/Formelemente.h"
-#include "core/Twips.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
+#include "widgets/Form.h"
+#include "widgets/Formelemente.h"
+#include "widgets/Twips.h"
 #include "frmBetreuungA.h"
 
 using namespace episodenfarbe;

@@ -3,9 +3,9 @@
 #include <QComboBox>
 #include <algorithm>
 
-#include "core/Anzahlbox.h"
-#include "core/Twips.h"
 #include "core/Zeichen.h"
+#include "widgets/Anzahlbox.h"
+#include "widgets/Twips.h"
 #include "jovCtlJaNein.h"
 
 Formbinder::Formbinder(QWidget *form, QList<Steuerzeile> tabelle) : m_tabelle(std::move(tabelle))

@@ -3,15 +3,15 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "core/FarbButton.h"
-#include "core/Formelemente.h"
 #include "core/Meldung.h"
-#include "core/Platzierung.h"
-#include "core/Twips.h"
-#include "core/moExtras.h"
 #include "core/moFelder.h"
-#include "core/moHelferleinListen.h"
 #include "core/moMain.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Formelemente.h"
+#include "widgets/Platzierung.h"
+#include "widgets/Twips.h"
+#include "widgets/moExtras.h"
+#include "widgets/moHelferleinListen.h"
 #include "jovCtlJaNein.h"
 
 namespace {

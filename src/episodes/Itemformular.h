@@ -6,7 +6,7 @@
 
 #include "Episodenkopf.h"
 #include "Formbinder.h"
-#include "core/Form.h"
+#include "widgets/Form.h"
 
 class FarbButton;
 class QComboBox;

@@ -1,10 +1,10 @@
 #include "Platzhalterseite.h"
 
-#include "core/FarbButton.h"
-#include "core/Formelemente.h"
-#include "core/Platzierung.h"
-#include "core/Twips.h"
 #include "core/moMain.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Formelemente.h"
+#include "widgets/Platzierung.h"
+#include "widgets/Twips.h"
 
 Platzhalterseite::Platzhalterseite(const QString &name, const QString &kopfzeile, double breite,
                                    double hoehe)

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Form.h"
+#include "widgets/Form.h"
 
 class FarbButton;
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "core/BetrDatFelder.h"
-#include "core/moHelferlein.h"
 #include "core/Zeilendatei.h"
+#include "core/moHelferlein.h"
 
 // The care periods of one client share no day, and a period without end ("offen") is the
 // client's last. These rules decide which begin and end the period dialog accepts.

@@ -3,11 +3,11 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "core/Anzahlbox.h"
-#include "core/FarbButton.h"
-#include "core/Formelemente.h"
-#include "core/Twips.h"
 #include "core/moMain.h"
+#include "widgets/Anzahlbox.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Formelemente.h"
+#include "widgets/Twips.h"
 #include "jovCtlJaNein.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "core/Twips.h"
 #include "core/moMain.h"
+#include "widgets/Twips.h"
 
 namespace {
 constexpr int ANZ_LEBENSIT = 6;

@@ -5,10 +5,10 @@
 #include <QRadioButton>
 #include <functional>
 
-#include "core/FarbButton.h"
-#include "core/Formelemente.h"
-#include "core/Twips.h"
 #include "core/moMain.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Formelemente.h"
+#include "widgets/Twips.h"
 #include "jovCtlJaNein.h"
 
 namespace {

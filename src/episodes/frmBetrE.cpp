@@ -2,9 +2,9 @@
 
 #include <QComboBox>
 
-#include "core/FarbButton.h"
-#include "core/Formelemente.h"
 #include "core/moMain.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Formelemente.h"
 #include "jovCtlJaNein.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <QList>
 
 #include "Formbinder.h"
-#include "core/Form.h"
+#include "widgets/Form.h"
 
 class FarbButton;
 class QComboBox;

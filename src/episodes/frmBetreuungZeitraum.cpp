@@ -2,15 +2,15 @@
 
 #include <QLabel>
 
-#include "core/Datumsfeld.h"
-#include "core/FarbButton.h"
-#include "core/Formelemente.h"
 #include "core/Meldung.h"
-#include "core/Platzierung.h"
-#include "core/Twips.h"
 #include "core/Zeilendatei.h"
-#include "core/moExtras.h"
 #include "core/moMain.h"
+#include "widgets/Datumsfeld.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Formelemente.h"
+#include "widgets/Platzierung.h"
+#include "widgets/Twips.h"
+#include "widgets/moExtras.h"
 #include "frmBetreuungA.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "Zeitraumpruefung.h"
-#include "core/Form.h"
+#include "widgets/Form.h"
 
 class Datumsfeld;
 class FarbButton;

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <array>
 
-#include "core/Twips.h"
+#include "widgets/Twips.h"
 
 namespace {
 const std::array<QString, 3> werte = {QStringLiteral("k.A."), QStringLiteral("ja"),

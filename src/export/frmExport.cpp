@@ -8,12 +8,12 @@
 
 #include "Exportlauf.h"
 #include "Exportordner.h"
-#include "core/FarbButton.h"
-#include "core/Formelemente.h"
 #include "core/Meldung.h"
-#include "core/Platzierung.h"
-#include "core/Twips.h"
 #include "core/moMain.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Formelemente.h"
+#include "widgets/Platzierung.h"
+#include "widgets/Twips.h"
 
 namespace {
 const QColor BLAU(0x63, 0x63, 0xCC);

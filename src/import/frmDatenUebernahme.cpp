@@ -5,14 +5,14 @@
 #include <QProgressBar>
 
 #include "Importlauf.h"
-#include "core/FarbButton.h"
-#include "core/Formelemente.h"
 #include "core/Meldung.h"
-#include "core/Platzierung.h"
-#include "core/Twips.h"
-#include "core/moExtras.h"
 #include "core/moHelferlein.h"
 #include "core/moMain.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Formelemente.h"
+#include "widgets/Platzierung.h"
+#include "widgets/Twips.h"
+#include "widgets/moExtras.h"
 
 namespace {
 QLabel *farbigesLabel(QWidget *eltern, const QString &name, const QRect &geo, double punkte, const QColor &farbe)

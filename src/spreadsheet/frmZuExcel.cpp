@@ -6,13 +6,13 @@
 
 #include "Tabellenprogramm.h"
 #include "Uebertragung.h"
-#include "core/FarbButton.h"
-#include "core/Formelemente.h"
 #include "core/Meldung.h"
-#include "core/Platzierung.h"
-#include "core/Rahmen.h"
-#include "core/Twips.h"
 #include "core/moMain.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Formelemente.h"
+#include "widgets/Platzierung.h"
+#include "widgets/Rahmen.h"
+#include "widgets/Twips.h"
 
 namespace {
 QLabel *blauesLabel(QWidget *eltern, const QString &name, const QRect &geo, double punktgroesse)

@@ -1,7 +1,7 @@
 #pragma once
 #include <QElapsedTimer>
 
-#include "core/Form.h"
+#include "widgets/Form.h"
 #include "moErstelleHeader.h"
 
 class FarbButton;

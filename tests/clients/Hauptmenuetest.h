@@ -7,12 +7,12 @@
 #include "clients/Formulare.h"
 #include "clients/MDIfrm.h"
 #include "clients/frmHauptmenue.h"
-#include "core/FarbButton.h"
-#include "core/Form.h"
 #include "core/Meldung.h"
-#include "core/Rahmen.h"
 #include "core/Zeichen.h"
 #include "core/moMain.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Form.h"
+#include "widgets/Rahmen.h"
 
 // Runs the main menu in a real frame on a temporary database.
 class Hauptmenuetest : public Testumgebung {

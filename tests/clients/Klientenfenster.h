@@ -11,8 +11,8 @@
 #include "clients/MDIfrm.h"
 #include "clients/frmHauptmenue.h"
 #include "clients/frmMemo.h"
-#include "core/Form.h"
-#include "core/Rahmen.h"
+#include "widgets/Form.h"
+#include "widgets/Rahmen.h"
 
 // A real frame with the main menu shown, as after start-up, for the windows of the client
 // folder.

@@ -13,13 +13,13 @@
 #include "Testumgebung.h"
 #include "clients/Formulare.h"
 #include "clients/MDIfrm.h"
-#include "core/Form.h"
 #include "core/Meldung.h"
-#include "core/Rahmen.h"
 #include "core/Zeichen.h"
 #include "core/moIni.h"
-#include "core/Programmstart.h"
 #include "core/moMain.h"
+#include "widgets/Form.h"
+#include "widgets/Programmstart.h"
+#include "widgets/Rahmen.h"
 
 namespace {
 // Types text as the keyboard would, umlauts included.

@@ -22,11 +22,11 @@
 
 #include "Hauptmenuetest.h"
 #include "clients/Listenansicht.h"
-#include "core/Oberflaeche.h"
-#include "core/Twips.h"
-#include "core/Programmstart.h"
 #include "core/Startpruefungen.h"
 #include "core/moIni.h"
+#include "widgets/Oberflaeche.h"
+#include "widgets/Programmstart.h"
+#include "widgets/Twips.h"
 
 void PrintTo(const QRect &r, std::ostream *os)
 {

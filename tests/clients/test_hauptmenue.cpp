@@ -9,8 +9,8 @@
 #include "Hauptmenuetest.h"
 #include "clients/Listenansicht.h"
 #include "clients/frmStammdaten.h"
-#include "core/Twips.h"
 #include "episodes/frmBetreuungA.h"
+#include "widgets/Twips.h"
 
 namespace {
 

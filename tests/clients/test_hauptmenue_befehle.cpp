@@ -6,8 +6,8 @@
 #include <QMenuBar>
 
 #include "Hauptmenuetest.h"
-#include "core/Dateigrenze.h"
 #include "clients/frmStammdaten.h"
+#include "core/Dateigrenze.h"
 #include "core/moFelder.h"
 #include "core/moIni.h"
 #include "episodes/frmBetreuungA.h"

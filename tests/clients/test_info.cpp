@@ -4,10 +4,10 @@
 
 #include "Klientenfenster.h"
 #include "clients/frmInfo.h"
-#include "core/FarbButton.h"
-#include "core/Twips.h"
 #include "core/moIni.h"
 #include "core/moMain.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Twips.h"
 
 class Info : public KlientenfensterTest {
 protected:

@@ -5,12 +5,12 @@
 #include <QTest>
 
 #include "Klientenfenster.h"
-#include "core/FarbButton.h"
 #include "core/Meldung.h"
-#include "core/Twips.h"
-#include "core/moExtras.h"
 #include "core/moIni.h"
 #include "core/moMain.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Twips.h"
+#include "widgets/moExtras.h"
 
 namespace {
 const QString VERWORFEN = QStringLiteral("Veränderungen werden verworfen");

@@ -21,7 +21,7 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include "Hauptmenuetest.h"
-#include "core/Oberflaeche.h"
+#include "widgets/Oberflaeche.h"
 
 namespace {
 // Runs f on the modal window that the code under test opens, then closes it.

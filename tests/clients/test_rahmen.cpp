@@ -16,13 +16,13 @@
 
 #include "Testumgebung.h"
 #include "clients/MDIfrm.h"
-#include "core/Form.h"
 #include "core/Meldung.h"
-#include "core/Platzierung.h"
-#include "core/Twips.h"
-#include "core/moExtras.h"
 #include "core/moIni.h"
 #include "core/moMain.h"
+#include "widgets/Form.h"
+#include "widgets/Platzierung.h"
+#include "widgets/Twips.h"
+#include "widgets/moExtras.h"
 
 // Readable failure output.
 void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

@@ -13,10 +13,10 @@
 #include "Klientenfenster.h"
 #include "clients/frmStammdaten.h"
 #include "core/Meldung.h"
-#include "core/Twips.h"
 #include "core/moFelder.h"
 #include "core/moIni.h"
 #include "core/moMain.h"
+#include "widgets/Twips.h"
 
 namespace {
 const QString VERWERFEN = QStringLiteral("Veränderungen in diesem Fenster verwerfen ?");

@@ -16,9 +16,9 @@
 #include "Zeitgrenze.h"
 
 #include "core/Meldung.h"
+#include "core/Startpruefungen.h"
 #include "core/Zeichen.h"
 #include "core/moFelder.h"
-#include "core/Startpruefungen.h"
 #include "core/moMain.h"
 
 class Start : public Testumgebung {

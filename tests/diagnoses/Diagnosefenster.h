@@ -12,7 +12,6 @@
 #include "core/DiagDatFelder.h"
 #include "core/Meldung.h"
 #include "core/Zeichen.h"
-#include "core/moExtras.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
 #include "diagnoses/Problembereichstabelle.h"
@@ -20,6 +19,7 @@
 #include "diagnoses/frmBetrDiagnoseCodeAuswahl.h"
 #include "diagnoses/frmBetrDiagnoseErstellen.h"
 #include "episodes/frmBetreuungA.h"
+#include "widgets/moExtras.h"
 
 // The diagnosis form shown in a real frame over a new episode's slices, as the care-episode
 // form leaves them.

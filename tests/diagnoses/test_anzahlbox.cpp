@@ -4,7 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "core/Anzahlbox.h"
+#include "widgets/Anzahlbox.h"
 
 namespace {
 struct Box {

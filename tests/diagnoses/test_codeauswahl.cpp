@@ -4,16 +4,16 @@
 
 #include "clients/Klientenfenster.h"
 #include "core/DiagDatFelder.h"
-#include "core/FarbButton.h"
 #include "core/Meldung.h"
-#include "core/Twips.h"
 #include "core/Zeichen.h"
-#include "core/moExtras.h"
 #include "core/moFelder.h"
 #include "core/moIni.h"
 #include "core/moMain.h"
 #include "diagnoses/Formulare.h"
 #include "diagnoses/frmBetrDiagnoseCodeAuswahl.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Twips.h"
+#include "widgets/moExtras.h"
 
 namespace {
 const QString NICHTS = QStringLiteral("Nichts wurde verändert");

@@ -1,9 +1,9 @@
 #include "Diagnosefenster.h"
 
-#include "core/FarbButton.h"
 #include "core/Optionslisten.h"
-#include "core/Twips.h"
 #include "core/moIni.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Twips.h"
 
 namespace {
 const QString VERWORFEN =

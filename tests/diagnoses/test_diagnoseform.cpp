@@ -1,8 +1,8 @@
 #include "Diagnosefenster.h"
 
-#include "core/FarbButton.h"
-#include "core/Twips.h"
 #include "core/moIni.h"
+#include "widgets/FarbButton.h"
+#include "widgets/Twips.h"
 
 namespace {
 const QString FRAGE_EXIT =

@@ -6,11 +6,11 @@
 
 #include "Testumgebung.h"
 #include "core/DiagDatFelder.h"
-#include "core/Twips.h"
 #include "core/Zeichen.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
 #include "diagnoses/Problembereichstabelle.h"
+#include "widgets/Twips.h"
 
 namespace {
 // An empty dsDiag with some group fields set: {g, k, value}.

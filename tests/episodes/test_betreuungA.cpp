@@ -8,12 +8,12 @@
 #include "core/Dateigrenze.h"
 #include "core/Datensatzspeicher.h"
 #include "core/moBereinigeBetrOA.h"
-#include "core/Twips.h"
-#include "core/moExtras.h"
 #include "core/moFelder.h"
 #include "episodes/frmBetreuungA.h"
 #include "episodes/frmBetreuungZeitraum.h"
 #include "episodes/jovCtlJaNein.h"
+#include "widgets/Twips.h"
+#include "widgets/moExtras.h"
 
 namespace {
 const QString KA = QStringLiteral("k.A.");

@@ -2,11 +2,11 @@
 #include <QLabel>
 
 #include "clients/Hauptmenuetest.h"
-#include "core/Datumsfeld.h"
 #include "core/Zeilendatei.h"
 #include "episodes/Zeitraumpruefung.h"
 #include "episodes/frmBetreuungA.h"
 #include "episodes/frmBetreuungZeitraum.h"
+#include "widgets/Datumsfeld.h"
 
 // A counsellor adds episodes from the main menu through the real period dialog, typing the
 // dates, and keeps them with the episode form's OK.

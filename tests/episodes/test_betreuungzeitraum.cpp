@@ -5,14 +5,14 @@
 #include <QTest>
 
 #include "clients/Klientenfenster.h"
-#include "core/Datumsfeld.h"
 #include "core/Meldung.h"
-#include "core/Twips.h"
-#include "core/moExtras.h"
 #include "core/moIni.h"
 #include "core/moMain.h"
 #include "episodes/frmBetreuungA.h"
 #include "episodes/frmBetreuungZeitraum.h"
+#include "widgets/Datumsfeld.h"
+#include "widgets/Twips.h"
+#include "widgets/moExtras.h"
 
 namespace {
 const QString NICHT_VERAENDERT = QStringLiteral("Betreuungszeitraum wurde nicht verändert");

@@ -9,8 +9,8 @@
 #include <QScrollArea>
 #include <QTimer>
 
-#include "core/Twips.h"
 #include "export/frmExport.h"
+#include "widgets/Twips.h"
 
 using namespace exportdaten;
 

@@ -8,7 +8,7 @@
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
-#include "Meldung.h"
+#include "core/Meldung.h"
 
 namespace {
 const QString FORMAT = QStringLiteral("dd.MM.yyyy");

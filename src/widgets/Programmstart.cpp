@@ -1,7 +1,7 @@
 #include "Programmstart.h"
 
 #include "Rahmen.h"
-#include "Startpruefungen.h"
+#include "core/Startpruefungen.h"
 
 bool Main(const QString &verzeichnis)
 {

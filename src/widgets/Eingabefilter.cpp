@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 
-#include "Win1252.h"
+#include "core/Win1252.h"
 
 namespace {
 bool istZeilenumbruch(QChar c)

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "Testumgebung.h"
-#include "core/Datumsfeld.h"
 #include "core/Meldung.h"
+#include "widgets/Datumsfeld.h"
 
 void PrintTo(const QDate &d, std::ostream *os) { *os << d.toString(Qt::ISODate).toStdString(); }
 void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

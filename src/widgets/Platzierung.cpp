@@ -12,7 +12,7 @@
 #include "Form.h"
 #include "Rahmen.h"
 #include "Twips.h"
-#include "moIni.h"
+#include "core/moIni.h"
 
 namespace {
 // A title bar that lies on no available screen (a monitor since removed) would leave the

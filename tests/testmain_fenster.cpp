@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "Testumgebung.h"
 #include "core/Meldung.h"
-#include "core/Meldungsfenster.h"
+#include "widgets/Form.h"
+#include "widgets/Meldungsfenster.h"
 
 int main(int argc, char **argv)
 {
@@ -12,6 +14,7 @@ int main(int argc, char **argv)
     // Tests close the frame many times; that must not end the event loops of later tests.
     QApplication::setQuitOnLastWindowClosed(false);
     richteMeldungsfensterEin();
+    Testumgebung::fensterAufraeumen = &Formregister::leere;
     meldungstest::ein();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

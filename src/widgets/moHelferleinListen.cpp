@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPalette>
 
-#include "Meldung.h"
+#include "core/Meldung.h"
 
 namespace {
 void setzeHintergrund(QComboBox *combo, const QColor &farbe)

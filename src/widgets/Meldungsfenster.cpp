@@ -21,7 +21,7 @@
 #include <QWindow>
 
 #include "Form.h"
-#include "Meldung.h"
+#include "core/Meldung.h"
 #include "Rahmen.h"
 
 namespace {

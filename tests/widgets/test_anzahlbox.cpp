@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "core/Anzahlbox.h"
+#include "widgets/Anzahlbox.h"
 
 // However the box gets the focus, typing replaces its text.
 TEST(Anzahlbox, TippenErsetztDenTextWieDieBoxAuchBetretenWird)
