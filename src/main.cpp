@@ -6,6 +6,7 @@
 #include "core/moMain.h"
 #include "export/Exportordner.h"
 #include "widgets/Form.h"
+#include "widgets/Mausfilter.h"
 #include "widgets/Meldungsfenster.h"
 #include "widgets/Oberflaeche.h"
 #include "widgets/Programmstart.h"

@@ -86,11 +86,6 @@ private:
     QPointer<QWidget> m_fokus;
 };
 
-// Drops a click that follows, within the double-click interval, a click into another window
-// or into a window hidden since: the second click of a double click whose first click closed
-// or covered the window it went to. Double clicks within one window pass. On from start-up.
-void verwirfKlicksNachFensterwechsel(bool ein);
-
 // A modal window outside the frame that the window manager minimises comes straight back:
 // the frame it blocks offers no way back to it.
 void bleibtSichtbar(QWidget *fenster);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Hauptmenuetest.h"
+#include "widgets/Mausfilter.h"
 
 namespace {
 // Mouse events as the window system delivers them, at times the test chooses: Qt makes the

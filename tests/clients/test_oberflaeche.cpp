@@ -21,6 +21,7 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include "Hauptmenuetest.h"
+#include "widgets/Mausfilter.h"
 #include "widgets/Oberflaeche.h"
 
 namespace {

@@ -1,0 +1,10 @@
+#pragma once
+
+// The program's one filter of the mouse: which window a click belongs to, which click is
+// dropped, what the wheel turns. Installed with the first window inside the frame.
+void installiereMausfilter();
+
+// Drops a click that follows, within the double-click interval, a click into another window
+// or into a window hidden since: the second click of a double click whose first click closed
+// or covered the window it went to. Double clicks within one window pass. On from start-up.
+void verwirfKlicksNachFensterwechsel(bool ein);
