@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Meldung.h"
+#include "Sha1.h"
 #include "Win1252.h"
 #include "moMain.h"
 
@@ -61,7 +62,7 @@ std::optional<qint64> groesseVon(const QString &pfad)
 
 QByteArray pruefsumme(QByteArrayView bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+    return Sha1::hash(bytes).toHex();
 }
 
 // Cuts a file back to its old size, flushed.
@@ -80,9 +81,18 @@ bool entferne(const QString &pfad)
 std::optional<QByteArray> pruefsummeDatei(const QString &pfad)
 {
     QFile f;
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    if (!oeffneDatei(f, pfad, QIODevice::ReadOnly) || !h.addData(&f))
+    if (!oeffneDatei(f, pfad, QIODevice::ReadOnly))
         return std::nullopt;
+    Sha1 h;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = f.read(block.data(), block.size());
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        h.addData(QByteArrayView(block).first(n));
+    }
     return h.result().toHex();
 }
 
@@ -106,7 +116,7 @@ Journallesung leseJournal(const QString &pfad, std::vector<Eintrag> &eintraege)
         return Journallesung::Unlesbar;
     const QStringList namen = datennamen();
     QStringList gesehen;
-    QCryptographicHash summe(QCryptographicHash::Sha1);
+    Sha1 summe;
     bool kopf = false, ende = false;
     // z is one line with its LF.
     const auto nimm = [&](QByteArrayView z) {

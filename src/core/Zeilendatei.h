@@ -1,6 +1,5 @@
 #pragma once
 #include <QByteArrayView>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QString>
 #include <QStringList>

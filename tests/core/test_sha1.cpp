@@ -5,15 +5,15 @@
 
 #include "core/Sha1.h"
 
-// The journal's checksums must not depend on how a file was fed in, nor on the processor.
+// The journal's checksums must not depend on how a file was fed in.
 TEST(Sha1, GleichDemPortablenInJederStueckelung)
 {
     QByteArray daten(1000003, Qt::Uninitialized);
     QRandomGenerator zufall(7);
     for (char &c : daten)
         c = char(zufall.bounded(256));
-    // Lengths around the block and padding bounds; pieces that split blocks unevenly, and
-    // large ones that go to the hashing thread, small ones after them.
+    // Lengths around the block and padding bounds; pieces that split blocks unevenly; a
+    // digest taken midway does not disturb the rest.
     const qsizetype laengen[] = {0, 1, 55, 56, 57, 63, 64, 65, 119, 120, 128, 1000, 1000003};
     const qsizetype stuecke[] = {1, 7, 64, 100, 65536, 270000, 2000000};
     for (qsizetype laenge : laengen) {
@@ -21,8 +21,11 @@ TEST(Sha1, GleichDemPortablenInJederStueckelung)
         const QByteArray erwartet = QCryptographicHash::hash(teil, QCryptographicHash::Sha1);
         for (qsizetype stueck : stuecke) {
             Sha1 h;
-            for (qsizetype i = 0; i < laenge; i += stueck)
+            for (qsizetype i = 0; i < laenge; i += stueck) {
                 h.addData(teil.sliced(i, std::min(stueck, laenge - i)));
+                if (i == 0)
+                    (void)h.result();
+            }
             EXPECT_EQ(h.result().toHex(), erwartet.toHex()) << laenge << " in " << stueck;
         }
     }
