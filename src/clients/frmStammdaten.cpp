@@ -139,7 +139,7 @@ void frmStammdaten::getFrmData()
     DTPickerGeburtsdatum->setzeDatum(heute());
     zeigeDatumswahl(false);
     alterDS.clear();
-    geladenerStatus.clear();
+    geladeneFelder.clear();
     isUngelesen = false;
     memoKern.clear();
     memoBetr = QStringLiteral("dieses Feld ist nur da, um auf Betreuungsebene Memos einzutragen. "
@@ -195,7 +195,11 @@ void frmStammdaten::getFrmData()
     }
 
     alterDS = ds;
-    geladenerStatus = getFeld(ds, KernFeld::betrao);
+    if (!isHinzufuegen) {
+        geladeneFelder = ds.split(trenner);
+        while (geladeneFelder.size() < anzFelderKern)
+            geladeneFelder.append(QString());
+    }
     memoKern = getFeld(ds, anzFelderKern);
     tbVorname->setFocus();
 }
@@ -219,19 +223,19 @@ QString frmStammdaten::erstelleKernDS() const
         gebdatum = gebdatumUnlesbar.value_or(UNBEKANNT);
     else
         gebdatum = DTPickerGeburtsdatum->datumText();
-    const QStringList felder = {
-        QString(),
-        QString::number(aktKernID),
-        geladenerStatus,
-        ersetzeTrenner(tbNachname->text()),
-        ersetzeTrenner(tbVorname->text()),
-        ersetzeTrenner(tbStrasse->text()),
-        ersetzeTrenner(tbPLZ->text()),
-        ersetzeTrenner(tbOrt->text()),
-        comboGeschlecht->currentText(),
-        gebdatum,
-        memoKern,
-    };
+    QStringList felder = geladeneFelder;
+    if (felder.isEmpty()) {
+        felder = QStringList(anzFelderKern);
+        felder[KernFeld::kernID - 1] = QString::number(aktKernID);
+    }
+    felder[KernFeld::nachname - 1] = ersetzeTrenner(tbNachname->text());
+    felder[KernFeld::vorname - 1] = ersetzeTrenner(tbVorname->text());
+    felder[KernFeld::strasse - 1] = ersetzeTrenner(tbStrasse->text());
+    felder[KernFeld::plz - 1] = ersetzeTrenner(tbPLZ->text());
+    felder[KernFeld::ort - 1] = ersetzeTrenner(tbOrt->text());
+    felder[KernFeld::geschlecht - 1] = comboGeschlecht->currentText();
+    felder[KernFeld::gebdatum - 1] = gebdatum;
+    felder[KernFeld::memoK - 1] = memoKern;
     return felder.join(trenner);
 }
 
@@ -293,7 +297,9 @@ void frmStammdaten::cmdExit_Click()
 {
     // A typed birth date that names no date is a change too.
     const bool datumOffen = cmdGebUnbekannt->isHidden() && !DTPickerGeburtsdatum->uebernimmEingabe();
-    if ((datumOffen || erstelleKernDS() != alterDS)
+    // A loaded record counts with the empty fields it lacked, as the form would write it.
+    const QString geladen = geladeneFelder.isEmpty() ? alterDS : geladeneFelder.join(trenner);
+    if ((datumOffen || erstelleKernDS() != geladen)
         && zeigeMeldung(QStringLiteral("Veränderungen in diesem Fenster verwerfen ?"),
                         Knoepfe::OKAbbrechen, Symbol::Frage, 1)
                != Antwort::OK)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 #include <optional>
 
 #include "widgets/Form.h"
@@ -50,7 +51,11 @@ private:
     FarbButton *cmdOK;
 
     QString alterDS;
-    QString geladenerStatus;
+    // The fields of the loaded record, at least anzFelderKern of them; empty for a new
+    // client. The record the form writes is these fields with the ones it edits replaced, so
+    // that what it does not edit (the id as stored, field 1, fields past the memo) goes back
+    // as it was.
+    QStringList geladeneFelder;
     // The client file could not be read: the blank form must not overwrite the record.
     bool isUngelesen = false;
     // A stored birth date the picker cannot show: it stands on the cover and goes back into

@@ -312,11 +312,14 @@ void frmBetreuungA::cmdOK_Click()
     b.betrDS = fuegeBetrDSZusammen(QString::number(aktKernID), QString::number(aktBetreuungID),
                                    lblBetrBeg->text(), lblBetrEnd->text());
     b.diagDS = fuegeDiagDSZusammen(QString::number(aktKernID), QString::number(aktBetreuungID));
+    // The client line as loaded, with its status and memo; fields past the memo stay.
     b.kernDS = [](const QString &status) {
-        QString ds;
-        for (int nr = 1; nr < anzFelderKern; ++nr)
-            ds += (nr == KernFeld::betrao ? status : getFeld(aktKernDS, nr)) + TRENNER;
-        return ds + memoKern;
+        QStringList felder = aktKernDS.split(TRENNER);
+        while (felder.size() < anzFelderKern)
+            felder.append(QString());
+        felder[KernFeld::betrao - 1] = status;
+        felder[anzFelderKern - 1] = memoKern;
+        return felder.join(TRENNER);
     };
     // A failed write keeps the page open with every edit.
     if (!schreibeBetreuung(b))

@@ -193,6 +193,51 @@ TEST_F(Stammdaten, BestehenderKlientWirdGeladenUndUnveraendertZurueckgeschrieben
     EXPECT_EQ(hauptmenue()->aktKernID, 1);
 }
 
+// Lines written by another program or by hand: what the form does not edit (field 1, the
+// id as stored, fields past the memo) goes back as it was, and an untouched form asks nothing.
+struct FremdeZeile {
+    const char *name;
+    qint32 id;
+    QStringList felder;
+    QStringList unberuehrt; // what OK writes without a change; empty: the line as it was
+};
+
+class FremdeKlientenzeile : public Stammdaten, public ::testing::WithParamInterface<FremdeZeile> {};
+
+TEST_P(FremdeKlientenzeile, BehaeltWasDasFensterNichtBearbeitet)
+{
+    const FremdeZeile &f = GetParam();
+    const QString zeile = f.felder.join(trenner);
+    starteRahmen({zeile});
+    frmStammdaten *st = oeffne(f.id, false);
+    klicke(st, "cmdExit");
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+
+    st = oeffne(f.id, false);
+    klicke(st, "cmdOK");
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+    const QStringList unberuehrt = f.unberuehrt.isEmpty() ? f.felder : f.unberuehrt;
+    EXPECT_EQ(kern(), QStringList{unberuehrt.join(trenner)});
+
+    st = oeffne(f.id, false);
+    feld(st, "tbNachname")->setText(QStringLiteral("Neu"));
+    klicke(st, "cmdOK");
+    QStringList geaendert = unberuehrt;
+    geaendert[KernFeld::nachname - 1] = QStringLiteral("Neu");
+    EXPECT_EQ(kern(), QStringList{geaendert.join(trenner)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stammdaten, FremdeKlientenzeile,
+    ::testing::Values(
+        FremdeZeile{"FelderNachDemMemo", 3,
+                    {"", "3", "", "X", "Y", "", "", "", "Männlich", "31.02.1980", "", "extra12", "extra13"}, {}},
+        FremdeZeile{"TextInFeld1UndZuWenigeFelder", 4, {"Q", "4", "o", "X"},
+                    {"Q", "4", "o", "X", "", "", "", "", "", "", ""}},
+        FremdeZeile{"IDMitFuehrendenNullen", 7,
+                    {"", "007", "a", "M", "E", "", "", "", "weiblich", "01.02.1980", "m", ""}, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(Stammdaten, EingabenWerdenGespeichertTrennerAlsFragezeichen)
 {
     starteRahmen({erika});

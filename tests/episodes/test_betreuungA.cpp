@@ -404,6 +404,19 @@ TEST_F(BetreuungA, FremdeWerteBleibenUnveraendert)
     EXPECT_EQ(leseBytes(pfadKernDat), vorher[0]);
 }
 
+// A client line written elsewhere keeps its field 1 and the fields past the memo; only the
+// status and the memo are the episode form's.
+TEST_F(BetreuungA, KlientenzeileBehaeltFremdeFelder)
+{
+    const QString T = QString(TRENNER);
+    const QString alt = "Q" + T + "7" + T + "a" + T + "M" + T + "E" + QString(5, TRENNER) + "Memo" + T + "extra12" + T
+                        + "extra13";
+    starte({alt}, {episode("7", 1, "01.01.2020", "offen")}, {diagnose("7", 1)});
+    bearbeite();
+    klickeB(QStringLiteral("cmdOK"));
+    EXPECT_EQ(leseZeilen1252(pfadKernDat), QStringList{"Q" + T + "7" + T + "o" + alt.mid(alt.indexOf(T + "M"))});
+}
+
 TEST_F(BetreuungA, FehlendeDiagnosezeileWirdAngelegt)
 {
     starte({kern(7)}, {episode("7", 1, "01.01.2020", "31.12.2020")}, {diagnose("7", 2)});
