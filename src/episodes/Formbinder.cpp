@@ -8,6 +8,22 @@
 #include "widgets/Twips.h"
 #include "jovCtlJaNein.h"
 
+namespace {
+bool istJaNeinListe(Liste l) { return l == Liste::KANeinJa || l == Liste::KeineAngabenNeinJa; }
+
+// The entry of texte that equals text in another letter case; "" when none does or text
+// is one of them as it stands.
+QString inAndererSchreibung(const QStringList &texte, const QString &text)
+{
+    if (texte.contains(text))
+        return {};
+    for (const QString &t : texte)
+        if (t.compare(text, Qt::CaseInsensitive) == 0)
+            return t;
+    return {};
+}
+} // namespace
+
 Formbinder::Formbinder(QWidget *form, QList<Steuerzeile> tabelle) : m_tabelle(std::move(tabelle))
 {
     std::sort(m_tabelle.begin(), m_tabelle.end(),
@@ -29,6 +45,7 @@ Formbinder::Formbinder(QWidget *form, QList<Steuerzeile> tabelle) : m_tabelle(st
         w->setGeometry(twipsRect(z.left, z.top, z.breite, z.hoehe));
         m_steuerelemente.append(w);
     }
+    m_gelesen.resize(m_steuerelemente.size());
 }
 
 QWidget *Formbinder::steuerelement(const QString &name) const
@@ -60,13 +77,24 @@ void Formbinder::fuelleListen()
 
 void Formbinder::ladeDaten(const QString &scheibe)
 {
+    m_gelesen.fill(Gelesen());
     if (!vorLaden || vorLaden()) {
         const QStringList werte = scheibe.split(TRENNER);
         for (qsizetype i = 0; i < m_tabelle.size(); ++i) {
             const qsizetype k = m_tabelle[i].position - 1;
             const QString wert = k < werte.size() ? werte[k] : QString();
+            // The answer reading gave, not what the control shows afterwards: a form's rule that
+            // changes it while the slice loads makes a change like the user's.
+            const auto merke = [&](const QString &antwort) {
+                if (!antwort.isEmpty())
+                    m_gelesen[i] = {wert, antwort};
+            };
             if (auto *jn = qobject_cast<jovCtlJaNein *>(m_steuerelemente[i])) {
-                jn->setCaption(wert);
+                const QString antwort = isJaNeinInJederSchreibung
+                                            ? inAndererSchreibung(optionsliste(Liste::JaNein).texte(), wert)
+                                            : QString();
+                jn->setCaption(antwort.isEmpty() ? wert : antwort);
+                merke(antwort);
                 continue;
             }
             if (m_tabelle[i].art == Steuerart::Eigen) {
@@ -78,12 +106,17 @@ void Formbinder::ladeDaten(const QString &scheibe)
                 continue;
             }
             auto *combo = static_cast<QComboBox *>(m_steuerelemente[i]);
-            int index = combo->findText(wert, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            const QString antwort = isJaNeinInJederSchreibung && istJaNeinListe(m_tabelle[i].liste)
+                                        ? inAndererSchreibung(optionsliste(m_tabelle[i].liste).texte(), wert)
+                                        : QString();
+            const QString text = antwort.isEmpty() ? wert : antwort;
+            int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
             if (index < 0) {
-                combo->addItem(wert);
+                combo->addItem(text);
                 index = combo->count() - 1;
             }
             combo->setCurrentIndex(index);
+            merke(antwort);
         }
     }
     if (nachLaden)
@@ -104,7 +137,14 @@ QString Formbinder::holeDaten()
     if (vorHolen)
         vorHolen();
     QString scheibe;
-    for (QWidget *w : m_steuerelemente)
-        scheibe += wert(w) + TRENNER;
+    for (qsizetype i = 0; i < m_steuerelemente.size(); ++i)
+        scheibe += wertFuerScheibe(i) + TRENNER;
     return scheibe;
+}
+
+QString Formbinder::wertFuerScheibe(qsizetype i) const
+{
+    const QString w = wert(m_steuerelemente[i]);
+    const Gelesen &g = m_gelesen[i];
+    return !g.gezeigt.isEmpty() && w == g.gezeigt ? g.gespeichert : w;
 }

@@ -47,6 +47,11 @@ public:
     // The slice: each control's value followed by the separator, in slice order.
     QString holeDaten();
 
+    // Yes/no answers (the yes/no control and the three-valued lists) are read whatever their
+    // letter case: "Nein" shows "nein". Such a stored text goes back as it was stored while
+    // its control keeps the answer that reading gave it.
+    bool isJaNeinInJederSchreibung = false;
+
     // vorLaden returns whether the slice is loaded at all; nachLaden runs either way.
     std::function<bool()> vorLaden;
     std::function<void()> nachLaden;
@@ -55,6 +60,15 @@ public:
     static QString wert(const QWidget *steuerelement);
 
 private:
+    // The value a control gives to the slice.
+    QString wertFuerScheibe(qsizetype i) const;
+
     QList<Steuerzeile> m_tabelle;
     QList<QWidget *> m_steuerelemente;
+    // Per control: the stored text read as an answer in another letter case, and that answer;
+    // both empty when the stored text was taken as it is.
+    struct Gelesen {
+        QString gespeichert, gezeigt;
+    };
+    QList<Gelesen> m_gelesen;
 };

@@ -23,6 +23,7 @@ Itemformular::Itemformular(const QString &name, const QString &kopfzeile, QStrin
     : Form(name, Fensterart::Seite, breite, hoehe), binder(this, std::move(tabelle)),
       m_scheibe(scheibe), m_kopfzeile(kopfzeile)
 {
+    binder.isJaNeinInJederSchreibung = true;
     kopf = Episodenkopf::baue(this, kopfzeile, twipsRect(breite - 6975, 240, 6735, 375));
     kopf.lblHeader->setAlignment(Qt::AlignRight | Qt::AlignTop);
     neueLinie(this, QStringLiteral("linKopf"), 240, breite - 240, 1000, KOPF);

@@ -72,7 +72,7 @@ TEST_F(ItemformB, LadenUndSammeln)
          {"Ledig", "Alleinstehend", "ja", "nein", "nein", "nein", "nein", "nein", "k.A.", "k.A.",
           "Sonstiges", "Sonstiges", "Sonstiges"}},
         {"a text that is no entry of its list is kept",
-         {"unbekannt", "Sonstige", "JA", "nein", "nein", "nein", "nein", "nein", "3", "2", "Zelt", KEINE, KEINE},
+         {"unbekannt", "Sonstige", "jein", "nein", "nein", "nein", "nein", "nein", "3", "2", "Zelt", KEINE, KEINE},
          {}},
     };
     for (const Fall &f : faelle) {
@@ -99,7 +99,8 @@ TEST_F(ItemformB, AlleinlebendSperrtDieFuenfAnderen)
         {"loaded ja", "ja", {}, true},
         {"loaded nein", "nein", {}, false},
         {"loaded keine Angaben", KEINE, {}, false},
-        {"loaded other text", "JA", {}, false},
+        {"loaded other text", "jein", {}, false},
+        {"loaded ja in another letter case", "JA", {}, true},
         {"nein, then ja chosen", "nein", "ja", true},
         {"ja, then nein chosen", "ja", "nein", false},
         {"ja, then keine Angaben chosen", "ja", KEINE, false},

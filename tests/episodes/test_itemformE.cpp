@@ -81,7 +81,7 @@ TEST_F(ItemformE, LadenUndSammeln)
         {"also over a text that is no entry", {{5, "vielleicht"}, {6, "ja"}}, {{5, "ja"}}},
         {"referrals loaded as nein leave it", {{5, "nein"}, {6, "nein"}, {7, "k.A."}}, {}},
         {"a text that is no entry of its list is kept", {{2, "Abbruch"}, {4, ""}, {5, "vielleicht"}}, {}},
-        {"a yes/no text other than ja and nein becomes k.A.", {{10, "Ja"}, {11, ""}}, {{10, KA}, {11, KA}}},
+        {"a yes/no text other than ja and nein in any letter case becomes k.A.", {{10, "jein"}, {11, ""}}, {{10, KA}, {11, KA}}},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);

@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <functional>
 
 #include "Itemfenster.h"
 #include "core/moFelder.h"
@@ -76,4 +77,75 @@ TEST_F(ItemformenAblauf, OKDerEpisodeSchreibtDieWerteDerItemformulare)
     for (int nr = 108; nr <= 112; ++nr)
         erwartet[nr - 1] = "nein";
     EXPECT_EQ(felder(zeilen[0]), erwartet);
+}
+
+// Yes/no answers stored in another letter case (by another program or by hand) show as their
+// answer; the stored text goes back as it was while its control keeps that answer, so an
+// untouched form asks nothing and changes nothing.
+TEST_F(ItemfensterTest, JaNeinInAndererSchreibungBleibtWieGespeichert)
+{
+    const auto klickeJaNein = [](const QString &form, const QString &name) {
+        QTest::mouseClick(element<jovCtlJaNein>(form, name)->findChild<QWidget *>("lblOne"), Qt::LeftButton);
+    };
+    struct Fall {
+        QString form;
+        Scheibe s;
+        QString *scheibe;
+        std::map<int, QString> werte;
+        std::map<QString, QString> zeigt; // control -> the answer it shows
+        std::function<void()> aendere;   // changes one control
+        std::map<int, QString> danach;   // the values that change then
+    };
+    const Fall faelle[] = {
+        {"frmBetrA", Scheibe::BetrA, &dsBetrA,
+         {{2, "NEIN"}, {3, "Ja"}, {20, "JA"}, {55, "Nein"}, {56, "K.a."}},
+         {{"comboZuvorNULL", "nein"}, {"jovJaNeinMasInt(1)", "ja"}, {"jovJaNeinMasExt(1)", "ja"},
+          {"jovJaNeinKooper(1)", "nein"}, {"jovJaNeinKooper(2)", "k.A."}},
+         [&] { klickeJaNein("frmBetrA", "jovJaNeinMasInt(1)"); },
+         {{3, "nein"}}},
+        {"frmBetrB", Scheibe::BetrB, &dsBetrB,
+         {{3, "JA"}, {4, "Nein"}, {5, "NEIN"}, {6, "nein"}, {7, "Nein"}, {8, "nEin"}},
+         {{"comboLebensit(0)", "ja"}, {"comboLebensit(1)", "nein"}, {"comboLebensit(2)", "nein"},
+          {"comboLebensit(5)", "nein"}},
+         [] {
+             auto *c = element<QComboBox>("frmBetrB", "comboLebensit(0)");
+             c->setCurrentIndex(c->findText("nein"));
+         },
+         {{3, "nein"}}},
+        {"frmBetrC", Scheibe::BetrC, &dsBetrC,
+         {{1, "Nein"}, {13, "JA"}},
+         {{"jovJaNeinLebuntv(1)", "nein"}, {"jovJaNeinLebuntn(1)", "ja"}},
+         [&] { klickeJaNein("frmBetrC", "jovJaNeinLebuntn(1)"); },
+         {{13, "nein"}}},
+        {"frmBetrE", Scheibe::BetrE, &dsBetrE,
+         {{5, "Ja"}, {6, "JA"}, {7, "nEIN"}},
+         {{"comboWeiter", "ja"}, {"jovJaNeinVermitt(1)", "ja"}, {"jovJaNeinVermitt(2)", "nein"}},
+         [&] { klickeJaNein("frmBetrE", "jovJaNeinVermitt(2)"); },
+         {{7, "k.A."}}},
+    };
+    episode()->aktBis = QStringLiteral("31.12.2020");
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.form.toStdString());
+        const QString alt = scheibe(f.s, f.werte);
+        *f.scheibe = alt;
+        oeffne(f.form);
+        for (const auto &[name, antwort] : f.zeigt)
+            EXPECT_EQ(zeigt(f.form, name), antwort) << name.toStdString();
+        klicke(f.form, "cmdExit");
+        EXPECT_TRUE(meldungstest::texte().isEmpty());
+        EXPECT_FALSE(item(f.form)->istSichtbar());
+
+        oeffne(f.form);
+        klicke(f.form, "cmdOK");
+        EXPECT_EQ(*f.scheibe, alt);
+
+        oeffne(f.form);
+        f.aendere();
+        klicke(f.form, "cmdOK");
+        std::map<int, QString> neu = f.werte;
+        for (const auto &[pos, wert] : f.danach)
+            neu[pos] = wert;
+        EXPECT_EQ(*f.scheibe, scheibe(f.s, neu));
+        EXPECT_TRUE(meldungstest::texte().isEmpty());
+    }
 }
