@@ -416,8 +416,10 @@ template <class Z> void diagZeileAus(Z &z, const Felder &diag, const Felder &bet
 {
     const auto feld = [&](int g, int k) { return diag(gruppenFeld(g, k)); };
     z.wieGespeichert(tsnr);
-    z.wieGespeichert(diag(1));
-    z.wieGespeichert(diag(2));
+    // The keys as the episode line holds them, as in the Kern.txt line: the run pairs the two
+    // records by number, and a receiver joins the two files on the text.
+    z.wieGespeichert(betr(1));
+    z.wieGespeichert(betr(2));
     for (int g = 1; g <= 20; ++g) {
         z.code(listenCode(Liste::Konsumart, feld(g, Konsumart)), feld(g, Konsumart));
         z.mitErsatz(feld(g, KonsumtageBeg), u"99");

@@ -24,7 +24,7 @@ private:
 };
 
 // kernZeile, betrZeile and diagZeile are record lines as stored; the results carry no
-// line end.
+// line end. Both lines carry the episode line's key texts (K2/K3, D2/D3).
 QString erstelleKernZeile(const QString &kernZeile, const QString &betrZeile, const QString &tsnr,
                           Exportmeldungen &meldungen);
 QString erstelleDiagZeile(const QString &diagZeile, const QString &betrZeile, const QString &tsnr,

@@ -229,6 +229,31 @@ TEST_F(Exportlauf, WieDerSatzweiseLauf)
     }
 }
 
+// Keys stored with leading zeros in one file and without in the other: the run pairs the
+// records by number, and both files carry the episode line's key text, so that the two
+// lines of an episode join on their keys.
+TEST_F(Exportlauf, DiagnosezeileTraegtDieSchluesselDerBetreuungszeile)
+{
+    const QStringList betr = {zeile(betrFelder(u("3"), u("2"), u("01.01.2008"), u("offen"))),
+                              zeile(betrFelder(u("004"), u("01"), u("01.01.2008"), u("offen")))};
+    legeDatenAn({kernZeile(u("3")), kernZeile(u("4"))}, betr,
+                {diagZeile(diagFelder(u("003"), u("2"))), diagZeile(diagFelder(u("4"), u("1")))});
+    const Exportergebnis e = erstelleExport(auftrag());
+    ASSERT_EQ(e.ergebnis, Dateiergebnis::Ok);
+    EXPECT_TRUE(e.meldungen.isEmpty());
+    Exportmeldungen m;
+    EXPECT_EQ(leseBytes(auftrag().pfadKern), alsDatei({erstelleKernZeile(kernZeile(u("3")), betr[0], QString(), m),
+                                                       erstelleKernZeile(kernZeile(u("4")), betr[1], QString(), m)}));
+    const QStringList kern = leseZeilen1252(auftrag().pfadKern), diag = leseZeilen1252(auftrag().pfadDiag);
+    ASSERT_EQ(diag.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(spalte(diag[i], 2), spalte(kern[i], 2)) << i;
+        EXPECT_EQ(spalte(diag[i], 3), spalte(kern[i], 3)) << i;
+    }
+    EXPECT_EQ(spalte(diag[0], 2) + u(";") + spalte(diag[0], 3), u("3;2"));
+    EXPECT_EQ(spalte(diag[1], 2) + u(";") + spalte(diag[1], 3), u("004;01"));
+}
+
 TEST_F(Exportlauf, AuswahlUndReihenfolge)
 {
     const QString offen = QStringLiteral("offen");
