@@ -5,6 +5,7 @@
 #include "core/Startpruefungen.h"
 #include "core/moMain.h"
 #include "export/Exportordner.h"
+#include "import/Importlauf.h"
 #include "widgets/Form.h"
 #include "widgets/Mausfilter.h"
 #include "widgets/Meldungsfenster.h"
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
     if (!Main(QCoreApplication::applicationDirPath()))
         return 0;
     raeumeExporteAuf(programmVerzeichnis); // what an interrupted export left, under the instance lock
+    raeumeImportAuf(programmVerzeichnis);  // likewise for an interrupted import
     const int ergebnis = app.exec();
     Formregister::leere();
     freigebenInstanz();

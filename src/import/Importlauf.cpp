@@ -1,8 +1,13 @@
 #include "Importlauf.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Schritt1.h"
 #include "Schritt2.h"
@@ -67,14 +72,40 @@ QString schreibeUm(const QString &schritt, const QString &pfad, const QString &p
     return {};
 }
 
-// Deletes the scratch files (nothing else) and the folder when that leaves it empty.
+// Deletes the scratch files (nothing else) and the folder when that leaves it empty. The
+// names are removed inside the folder as it was opened, never through a link.
 void raeumeAuf(const Importdateien &d)
 {
+    const QByteArray verz = QFile::encodeName(d.verz);
+    const int fd = ::open(verz.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
     for (const QString &p : d.alle())
-        QFile::remove(p);
-    QDir().rmdir(d.verz);
+        ::unlinkat(fd, QFile::encodeName(QFileInfo(p).fileName()).constData(), 0);
+    ::close(fd);
+    ::rmdir(verz.constData());
+}
+
+// The scratch folder, private: created 0700, or a folder that is left over (holding files
+// of others) made so. A link of that name is refused.
+bool legeScratchOrdnerAn(const QString &verz)
+{
+    const QByteArray v = QFile::encodeName(verz);
+    if (::mkdir(v.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    const int fd = ::open(v.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool privat = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return privat;
 }
 } // namespace
+
+void raeumeImportAuf(const QString &programmVerzeichnis)
+{
+    raeumeAuf(Importdateien(programmVerzeichnis));
+}
 
 QString entferneDoppelteZeilen(const QString &pfad, const QString &pfadDummy)
 {
@@ -181,7 +212,7 @@ Importergebnis starteImport(const QString &pfadKernDatAlt, const QString &pfadBe
     const Importdateien d(programmVerzeichnis);
     // A folder left by an interrupted run is emptied of its scratch files first.
     raeumeAuf(d);
-    if (!QDir(d.verz).exists() && !QDir().mkdir(d.verz)) {
+    if (!legeScratchOrdnerAn(d.verz)) {
         erg.fehler = schrittFehlerText(SCHRITT1_NAME, QStringLiteral("Der Ordner ") + QDir::toNativeSeparators(d.verz)
                                                           + QStringLiteral(" konnte nicht angelegt werden."));
         return erg;

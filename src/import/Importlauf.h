@@ -7,7 +7,8 @@
 // importDummyVerz, the clean-up and marking of the converted records, the list file, and
 // the replacement of the three data files in Daten as one journalled change. Until that
 // last step nothing in Daten changes; afterwards, also after a failure, the scratch files
-// are deleted (only they) and the folder is removed when it is empty.
+// are deleted (only they) and the folder is removed when it is empty. The folder is private
+// (0700) and so are the scratch files (0600): they hold every imported record.
 
 struct Importdateien {
     explicit Importdateien(const QString &programmVerzeichnis);
@@ -23,6 +24,13 @@ struct Importergebnis {
     qint32 anzahlBetreuungen = 0;
     bool unfertig = false; // the disk failed while Daten was changed: the next start completes it
 };
+
+// What an import that was cut off left in the program directory: the scratch files in
+// importDummyVerz go, by their own names and without following a link (a link by such a
+// name goes itself), and the folder when that leaves it empty. A folder of that name that
+// is a link is left alone. Runs at the program's start, under the instance lock, and before
+// every import.
+void raeumeImportAuf(const QString &programmVerzeichnis);
 
 // zeige(status, fortschritt) is called before and after each step; fortschritt -1 keeps the
 // progress as it is.

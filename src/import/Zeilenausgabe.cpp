@@ -8,7 +8,8 @@ constexpr qsizetype PUFFER = 1 << 20;
 
 Zeilenausgabe::Zeilenausgabe(const QString &pfad) : m_datei(pfad)
 {
-    if (!m_datei.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Private: a scratch file holds the imported records.
+    if (!m_datei.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         m_fehler = Dateiergebnis::NichtSchreibbar;
     m_puffer.reserve(PUFFER + 4096);
 }

@@ -9,7 +9,8 @@
 // first failure sticks: later calls do nothing, and schliesse() reports it.
 class Zeilenausgabe {
 public:
-    // Creates the file empty; fehler() tells whether that worked.
+    // Creates the file empty, readable and writable by its owner only; fehler() tells
+    // whether that worked.
     explicit Zeilenausgabe(const QString &pfad);
     // A line in Windows-1252, without its line end; Zeilenumbruch when it holds CR or LF.
     void schreibeRoh(QByteArrayView zeile);

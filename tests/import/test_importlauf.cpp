@@ -1,7 +1,12 @@
 #include "Importtest.h"
 
+#include <QFileInfo>
+#include <QSet>
+#include <sys/stat.h>
+
 #include "core/Dateigrenze.h"
 #include "core/Meldung.h"
+#include "core/Umaske.h"
 #include "core/moBereinigeBetrOA.h"
 #include "core/moBereinigeDatum.h"
 #include "core/moFelder.h"
@@ -10,6 +15,16 @@
 
 namespace {
 QString u(const char *t) { return QString::fromUtf8(t); }
+
+int modus(const QString &pfad)
+{
+    struct stat s {};
+    return ::lstat(QFile::encodeName(pfad).constData(), &s) == 0 ? int(s.st_mode & 0777) : -1;
+}
+
+const QStringList SCRATCH_DATEIEN = {"kernExp.txt", "betreuungenExp.txt", "extraExp.txt", "aKDSKern.txt",
+                                     "aKDSDiagnose.txt", "KDSKern.txt", "KDSDiagnose.txt", "KernDat.txt",
+                                     "BetrDat.txt", "DiagDat.txt", "dummyDat.txt"};
 
 class Importlauf : public Importtest {
 protected:
@@ -262,4 +277,87 @@ TEST_F(Importlauf, NamenBleibenByteGenau)
     ASSERT_EQ(lauf().fehler, "");
     EXPECT_TRUE(leseBytes(pfadKernDat).contains("\xB7\x80uro\x81\xB7J\xFCrgen\xB7"));
     EXPECT_TRUE(leseBytes(pfadImportDatenListe).contains("7\t1\t\x80uro\x81\tJ\xFCrgen\r\n"));
+}
+
+// The scratch files hold every imported record: the folder and the files are private during
+// the whole run, whatever the umask, also when a folder of the name is left over.
+TEST_F(Importlauf, ScratchOrdnerUndDateienSindPrivat)
+{
+    ASSERT_TRUE(QDir().mkdir(scratch()));
+    ::chmod(QFile::encodeName(scratch()).constData(), 0755);
+    schreibeBytes(QDir(scratch()).filePath("fremd.txt"), "bleibt");
+    Umaske maske(022);
+    QSet<QString> gesehen;
+    const Importergebnis e = starteImport(kernAlt, betrAlt, [&](const QString &, int) {
+        EXPECT_EQ(modus(scratch()), 0700);
+        for (const QString &n : SCRATCH_DATEIEN) {
+            const QString p = QDir(scratch()).filePath(n);
+            if (QFileInfo::exists(p)) {
+                gesehen.insert(n);
+                EXPECT_EQ(modus(p), 0600) << n.toStdString();
+            }
+        }
+    });
+    ASSERT_EQ(e.fehler, "");
+    EXPECT_EQ(gesehen.size(), 10); // all but the rewrite's own scratch file, which is renamed at once
+    EXPECT_EQ(QDir(scratch()).entryList(QDir::Files), QStringList{"fremd.txt"});
+}
+
+// What a run that was killed leaves: the scratch files go at the next start (or import), by
+// their own names and without following a link; the folder goes when it is empty then.
+TEST_F(Importlauf, ResteEinesAbgebrochenenLaufs)
+{
+    const QString draussen = pfad("draussen");
+    QDir().mkpath(draussen);
+    const QString ziel = QDir(draussen).filePath("kernExp.txt");
+    const auto legeResteAn = [&] {
+        QDir().mkdir(scratch());
+        for (const QString &n : SCRATCH_DATEIEN)
+            schreibeBytes(QDir(scratch()).filePath(n), "Gesundheitsdaten");
+        schreibeBytes(ziel, "fremd");
+    };
+    const struct {
+        const char *fall;
+        std::function<void()> dazu;
+        QStringList bleibt; // what the folder holds afterwards; empty: the folder is gone
+    } faelle[] = {
+        {"only scratch files", [] {}, {}},
+        {"a file of someone else's", [&] { schreibeBytes(QDir(scratch()).filePath("fremd.txt"), "x"); }, {"fremd.txt"}},
+        {"a link by a scratch file's name",
+         [&] {
+             QFile::remove(QDir(scratch()).filePath("KernDat.txt"));
+             QFile::link(ziel, QDir(scratch()).filePath("KernDat.txt"));
+         },
+         {}},
+        {"a folder by a scratch file's name",
+         [&] {
+             QFile::remove(QDir(scratch()).filePath("BetrDat.txt"));
+             QDir().mkpath(QDir(scratch()).filePath("BetrDat.txt/innen"));
+         },
+         {"BetrDat.txt"}},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        legeResteAn();
+        f.dazu();
+        raeumeImportAuf(verzeichnis());
+        if (f.bleibt.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(scratch()));
+        else
+            EXPECT_EQ(QDir(scratch()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), f.bleibt);
+        EXPECT_EQ(leseBytes(ziel), "fremd");
+        QDir(scratch()).removeRecursively();
+    }
+
+    // A folder of the name that is a link: nothing in it goes, and an import refuses it.
+    ASSERT_TRUE(QFile::link(draussen, scratch()));
+    raeumeImportAuf(verzeichnis());
+    EXPECT_EQ(leseBytes(ziel), "fremd");
+    EXPECT_TRUE(QFileInfo(scratch()).isSymLink());
+    const QList<QByteArray> vorher = daten();
+    const Importergebnis e = lauf();
+    EXPECT_TRUE(e.fehler.contains("konnte nicht angelegt werden")) << e.fehler.toStdString();
+    EXPECT_EQ(leseBytes(ziel), "fremd");
+    EXPECT_EQ(QDir(draussen).entryList(QDir::Files), QStringList{"kernExp.txt"});
+    EXPECT_EQ(daten(), vorher);
 }
