@@ -63,6 +63,10 @@ void frmZuExcel::formActivate()
 void frmZuExcel::steuereExcelExport()
 {
     lblText->setText(QStringLiteral("bei der Arbeit... (bitte warten)"));
+    // Nothing is drawn while the look-up for a spreadsheet program and the transfer hold the
+    // event loop: the frame is drawn now, without the menu that chose the transfer.
+    if (Rahmen *r = rahmen())
+        r->widget()->repaint();
     schreibeDatenNachExcel();
     if (aktDiaggruppeNr != 0) {
         verstecke();
