@@ -23,12 +23,22 @@ QWidget *fensterVon(QWidget *w)
 
 bool klicksVerwerfen = false;
 
+// How long after a click a click still belongs to it. Qt's interval (400 ms unless the
+// desktop sets one) is shorter than many users click who come from other systems, where
+// half a second is common; a longer interval set on this desktop holds as it is.
+quint64 geschuetzteZeit()
+{
+    return quint64(qMax(500, QApplication::doubleClickInterval()));
+}
+
 // The one filter of the mouse for the whole program.
 //
-// A click that follows, within the double-click interval, a click into another window (or
-// into a window that has been hidden since) is the second half of a double click whose
-// first half closed or covered that window: it is no click at all for the window that now
-// lies under the mouse. The press, its double click and its release are dropped.
+// A click that follows, within the protected interval, a click into another window (or into
+// a window that has been hidden since, or whose content that click changed) is the second
+// half of a double click whose first half closed or covered that window: it is no click at
+// all for the window that now lies under the mouse. The press, its double click and its
+// release are dropped, and so is the rest of the burst: every further press within the
+// interval of the one before.
 //
 // A click into a window inside the frame that is not the active one brings it to the
 // front: that is one of the moments at which its activation runs.
@@ -84,12 +94,18 @@ public:
             break;
         case QEvent::Hide:
             if (obj == m_fenster)
-                m_versteckt = true;
+                m_gewechselt = true;
             break;
         default:
             break;
         }
         return false;
+    }
+
+    void neuerInhalt(QWidget *w)
+    {
+        if (m_fenster && m_fenster == fensterVon(w))
+            m_gewechselt = true;
     }
 
 private:
@@ -116,13 +132,15 @@ private:
         const bool druck = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
         if (druck && m_zeit != e->timestamp()) {
             QWidget *fenster = fensterVon(w);
-            const bool kurzDanach = m_zeit && e->timestamp() - *m_zeit < quint64(QApplication::doubleClickInterval());
-            const bool fremd = kurzDanach && (!m_fenster || m_fenster != fenster || m_versteckt);
+            const bool kurzDanach = m_zeit && e->timestamp() - *m_zeit < geschuetzteZeit();
+            const bool fremd = kurzDanach && (!m_fenster || m_fenster != fenster || m_gewechselt);
             // A further button pressed while one is dropped is dropped as well, and so is the
             // double click of a dropped press.
-            m_verwerfen = fremd || (m_verwerfen && (e->buttons() != e->button() || e->type() == QEvent::MouseButtonDblClick));
+            m_verwerfen = fremd || (kurzDanach && m_salve)
+                          || (m_verwerfen && (e->buttons() != e->button() || e->type() == QEvent::MouseButtonDblClick));
+            m_salve = m_verwerfen;
             m_fenster = fenster;
-            m_versteckt = false;
+            m_gewechselt = false;
             m_zeit = e->timestamp();
         }
         // No button is held any longer: a release went astray.
@@ -144,17 +162,21 @@ private:
     }
 
     QPointer<QWidget> m_fenster; // where the last press went
-    bool m_versteckt = false;    // and that window has been hidden since
+    bool m_gewechselt = false;   // and that window has been hidden or changed since
     std::optional<quint64> m_zeit;
     bool m_verwerfen = false;    // dropping a click until its release
+    bool m_salve = false;        // the last press was dropped: a burst goes on
     QPointer<QWidget> m_fokusVorher; // the focus before the last press
 };
 
 } // namespace
 
+namespace {
+Mausfilter *filter = nullptr;
+}
+
 void installiereMausfilter()
 {
-    static Mausfilter *filter = nullptr;
     if (!filter) {
         filter = new Mausfilter;
         qApp->installEventFilter(filter);
@@ -165,4 +187,10 @@ void verwirfKlicksNachFensterwechsel(bool ein)
 {
     installiereMausfilter();
     klicksVerwerfen = ein;
+}
+
+void meldeNeuenInhalt(QWidget *fenster)
+{
+    if (filter && fenster)
+        filter->neuerInhalt(fenster);
 }

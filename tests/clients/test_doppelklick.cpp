@@ -8,6 +8,8 @@
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "Hauptmenuetest.h"
 #include "widgets/Mausfilter.h"
@@ -19,14 +21,33 @@ class Maus {
 public:
     void drueckeUndLasse(QWidget *w)
     {
+        m_druck = m_zeit;
         sende(w, QEvent::MouseButtonPress, Qt::LeftButton);
         sende(w, QEvent::MouseButtonRelease, Qt::NoButton);
+    }
+    // A click whose press comes ms after the press before; at the widget's centre unless
+    // a place is given.
+    void klickeNach(int ms, QWidget *w, std::optional<QPoint> wo = std::nullopt)
+    {
+        m_zeit = m_druck + ms;
+        m_wo = wo;
+        drueckeUndLasse(w);
+        m_wo.reset();
+    }
+    // The second click of a double click, ms after the first.
+    void zweiteHaelfte(QWidget *w, QPoint wo, int ms)
+    {
+        m_zeit = m_druck + ms;
+        m_wo = wo;
+        zweiteHaelfte(w);
+        m_wo.reset();
     }
     // The second click of a double click.
     void zweiteHaelfte(QWidget *w)
     {
         if (!direkt)
             return drueckeUndLasse(w);
+        m_druck = m_zeit;
         sende(w, QEvent::MouseButtonDblClick, Qt::LeftButton);
         sende(w, QEvent::MouseButtonRelease, Qt::NoButton);
     }
@@ -38,8 +59,8 @@ public:
 private:
     void sende(QWidget *w, QEvent::Type typ, Qt::MouseButtons gehalten)
     {
+        const QPoint pos = m_wo.value_or(w->rect().center());
         if (direkt) {
-            const QPoint pos = w->rect().center();
             QMouseEvent e(typ, pos, w->mapToGlobal(pos), Qt::LeftButton, gehalten, Qt::NoModifier);
             e.setTimestamp(ulong(m_zeit));
             QSpontaneKeyEvent::setSpontaneous(&e);
@@ -48,13 +69,15 @@ private:
             return;
         }
         QWindow *fenster = w->window()->windowHandle();
-        const QPoint global = w->mapToGlobal(w->rect().center());
+        const QPoint global = w->mapToGlobal(pos);
         qt_handleMouseEvent(fenster, fenster->mapFromGlobal(global), global, gehalten, Qt::LeftButton, typ,
                             Qt::NoModifier, m_zeit);
         m_zeit += 20;
     }
     // Far from what QTest's own clicks use.
     int m_zeit = 1'000'000'000;
+    int m_druck = m_zeit;
+    std::optional<QPoint> m_wo;
 };
 
 class Doppelklick : public Hauptmenuetest {
@@ -87,19 +110,40 @@ protected:
 };
 } // namespace
 
+// Clicks protected for at least half a second after a click, or for the desktop's
+// double-click interval where it is longer.
 TEST_F(Doppelklick, ZweiterKlickTrifftNichtDasFensterDasDerErsteGeoeffnetHat)
 {
-    const int intervall = QApplication::doubleClickInterval();
-    struct Fall { const char *was; bool imRahmen; bool dasselbeFenster; int pause; bool zaehlt; };
+    const int desktop = QApplication::doubleClickInterval();
+    ASSERT_LT(desktop, 450); // Qt's own interval: the cases below lie beyond it
+    struct Fall {
+        const char *was;
+        bool imRahmen, dasselbeFenster;
+        std::vector<int> abstaende; // from press to press, after the click that changes the window
+        int zaehlt;                 // clicks the window that came up receives
+        int desktopIntervall = 0;
+    };
     const Fall faelle[] = {
-        {"another window", false, false, 0, false},
-        {"a page inside the frame that replaces another", true, false, 0, false},
-        {"the same window, hidden and shown again", false, true, 0, false},
-        {"after the double-click interval: a click of its own", false, false, intervall + 1, true},
-        {"a page, after the interval", true, false, intervall + 1, true},
+        {"another window", false, false, {40}, 0},
+        {"a page inside the frame that replaces another", true, false, {40}, 0},
+        {"the same window, hidden and shown again", false, true, {40}, 0},
+        {"a slower double click", false, false, {420}, 0},
+        {"a page, slower double click", true, false, {450}, 0},
+        {"a triple click", false, false, {80, 80}, 0},
+        {"a page, triple click", true, false, {80, 80}, 0},
+        {"a burst, each press within the interval of the one before", false, false, {80, 450, 300, 490}, 0},
+        {"after half a second: a click of its own", false, false, {501}, 1},
+        {"a page, after half a second", true, false, {501}, 1},
+        {"a click of its own, then a double click in the new window", false, false, {501, 80}, 2},
+        {"a burst that ends, then a click of its own", false, false, {80, 80, 501}, 1},
+        {"the desktop's longer interval", false, false, {650}, 0, 700},
+        {"after the desktop's longer interval", false, false, {701}, 1, 700},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.was);
+        if (f.desktopIntervall)
+            QApplication::setDoubleClickInterval(f.desktopIntervall);
+        const int geschuetzt = std::max(500, f.desktopIntervall);
         // Two windows of the same size, each with a button at the same place.
         QMdiArea bereich;
         bereich.resize(300, 200);
@@ -129,8 +173,7 @@ TEST_F(Doppelklick, ZweiterKlickTrifftNichtDasFensterDasDerErsteGeoeffnetHat)
             fensterZwei->show();
         });
 
-        maus.warte(intervall + 1);
-        maus.drueckeUndLasse(knopfEins);
+        maus.klickeNach(geschuetzt + 1, knopfEins);
         ASSERT_TRUE(fensterZwei->isVisible());
         ASSERT_EQ(geklickt.count(), f.dasselbeFenster ? 1 : 0);
         geklickt.clear();
@@ -140,19 +183,19 @@ TEST_F(Doppelklick, ZweiterKlickTrifftNichtDasFensterDasDerErsteGeoeffnetHat)
         feld->show();
         QApplication::setActiveWindow(fensterZwei->window());
         feld->setFocus();
-        maus.warte(f.pause);
         QWidget *fokus = QApplication::focusWidget();
         ASSERT_EQ(fokus, feld);
-        maus.zweiteHaelfte(ziel);
-        EXPECT_EQ(geklickt.count(), f.zaehlt ? 1 : 0);
+        for (int abstand : f.abstaende)
+            maus.klickeNach(abstand, ziel);
+        EXPECT_EQ(geklickt.count(), f.zaehlt);
         // Nor does a dropped click take the focus: Enter would press the button.
         if (!f.zaehlt) {
             EXPECT_EQ(QApplication::focusWidget(), fokus);
         }
         // The next click is a click again.
-        maus.warte(intervall + 1);
-        maus.drueckeUndLasse(ziel);
-        EXPECT_EQ(geklickt.count(), f.zaehlt ? 2 : 1);
+        maus.klickeNach(geschuetzt + 1, ziel);
+        EXPECT_EQ(geklickt.count(), f.zaehlt + 1);
+        QApplication::setDoubleClickInterval(desktop);
     }
 }
 
@@ -174,29 +217,69 @@ TEST_F(Doppelklick, ImSelbenFensterBleibtDerDoppelklick)
     EXPECT_EQ(andererGeklickt.count(), 1);
 }
 
-// Item form C lies over the episode page with its buttons where the page has its own.
-TEST_F(Doppelklick, ExitVonFormularCLoestNichtDasExitDerBetreuungAus)
+// Item form C lies over the episode page with its buttons where the page has its own (form B
+// does so on larger screens than the test's); the client form gives way to the main menu
+// with its client list under its OK.
+TEST_F(Doppelklick, KlicksNachDemSchliessenTreffenNichtDasFensterDarunter)
 {
-    starte({kern(1, QStringLiteral("o"))}, {betr(1, 1)}, {diag(1, 1)});
+    struct Klicks { const char *was; std::vector<int> abstaende; }; // after the closing click
+    const Klicks klickfolgen[] = {
+        {"double click", {40}},
+        {"slower double click", {420}},
+        {"triple click", {80, 80}},
+    };
+    QStringList kerne;
+    for (int i = 1; i <= 60; ++i)
+        kerne << kern(i, QStringLiteral("o"), QStringLiteral("Name%1").arg(i, 2, 10, QLatin1Char('0')));
+    starte(kerne, {betr(1, 1)}, {diag(1, 1)});
     maus.direkt = true;
-    QTest::mouseClick(ctl<QPushButton>(QStringLiteral("cmdBetreuungBearbeiten")), Qt::LeftButton);
-    ASSERT_TRUE(istSichtbar("frmBetreuungA"));
-    for (const char *knopfName : {"cmdExit", "cmdOK"}) {
-        SCOPED_TRACE(knopfName);
-        meldungstest::leere();
-        QTest::mouseClick(form("frmBetreuungA")->findChild<QPushButton *>(QStringLiteral("cmdBetrC")), Qt::LeftButton);
-        ASSERT_TRUE(istSichtbar("frmBetrC"));
-        auto *inC = form("frmBetrC")->findChild<QPushButton *>(QString::fromLatin1(knopfName));
-        const QPoint wo = inC->mapToGlobal(inC->rect().center());
-        auto *darunter = form("frmBetreuungA")->findChild<QPushButton *>(QString::fromLatin1(knopfName));
-        ASSERT_TRUE(QRect(darunter->mapToGlobal(QPoint()), darunter->size()).contains(wo));
-
-        maus.drueckeUndLasse(inC);
-        ASSERT_FALSE(istSichtbar("frmBetrC"));
-        ASSERT_TRUE(istSichtbar("frmBetreuungA"));
-        maus.zweiteHaelfte(darunter);
-        EXPECT_TRUE(istSichtbar("frmBetreuungA"));
-        EXPECT_TRUE(meldungstest::gezeigt().isEmpty()) << meldungstest::texte().join(QLatin1Char('|')).toStdString();
-        maus.warte(QApplication::doubleClickInterval());
+    auto knopf = [](const char *formName, const char *name) {
+        return form(formName)->findChild<QPushButton *>(QString::fromLatin1(name));
+    };
+    struct Fall { const char *form, *knopf; };
+    const Fall faelle[] = {{"frmBetrC", "cmdExit"}, {"frmBetrC", "cmdOK"}, {"frmStammdaten", "cmdOK"}};
+    for (const Fall &f : faelle) {
+        for (const Klicks &k : klickfolgen) {
+            SCOPED_TRACE(testing::Message() << f.form << " " << f.knopf << ", " << k.was);
+            meldungstest::leere();
+            const bool klient = QByteArray(f.form) == "frmStammdaten";
+            if (klient) {
+                if (istSichtbar("frmBetreuungA"))
+                    maus.klickeNach(1000, knopf("frmBetreuungA", "cmdExit"));
+                klickeZeile(klienten(), 0);
+                maus.klickeNach(1000, ctl<QPushButton>(QStringLiteral("cmdKlientenBearbeiten")));
+            } else {
+                if (!istSichtbar("frmBetreuungA"))
+                    maus.klickeNach(1000, ctl<QPushButton>(QStringLiteral("cmdBetreuungBearbeiten")));
+                ASSERT_TRUE(istSichtbar("frmBetreuungA"));
+                maus.klickeNach(1000, knopf("frmBetreuungA", "cmdBetrC"));
+            }
+            ASSERT_TRUE(istSichtbar(f.form));
+            QPushButton *oben = knopf(f.form, f.knopf);
+            const QPoint wo = oben->mapToGlobal(oben->rect().center());
+            maus.klickeNach(1000, oben);
+            ASSERT_FALSE(istSichtbar(f.form));
+            const char *darunterForm = klient ? "frmHauptmenü" : "frmBetreuungA";
+            ASSERT_TRUE(istSichtbar(darunterForm));
+            QWidget *darunter = form(darunterForm)->childAt(form(darunterForm)->mapFromGlobal(wo));
+            ASSERT_NE(darunter, nullptr);
+            if (klient) {
+                ASSERT_EQ(darunter, klienten()->viewport());
+                ASSERT_NE(klienten()->itemAt(darunter->mapFromGlobal(wo)), nullptr);
+            } else {
+                ASSERT_EQ(darunter, knopf("frmBetreuungA", f.knopf));
+            }
+            const int zeile = ausgewaehlt(klienten());
+            const auto texte = meldungstest::texte();
+            for (int abstand : k.abstaende) {
+                if (abstand == k.abstaende.front() && abstand < QApplication::doubleClickInterval())
+                    maus.zweiteHaelfte(darunter, darunter->mapFromGlobal(wo), abstand);
+                else
+                    maus.klickeNach(abstand, darunter, darunter->mapFromGlobal(wo));
+            }
+            EXPECT_TRUE(istSichtbar(darunterForm));
+            EXPECT_EQ(meldungstest::texte(), texte) << meldungstest::texte().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(ausgewaehlt(klienten()), zeile);
+        }
     }
 }
