@@ -8,6 +8,7 @@
 #include "widgets/Datumsfeld.h"
 #include "widgets/FarbButton.h"
 #include "widgets/Formelemente.h"
+#include "widgets/Mausfilter.h"
 #include "widgets/Platzierung.h"
 #include "widgets/Twips.h"
 #include "widgets/moExtras.h"
@@ -119,6 +120,9 @@ void frmBetreuungZeitraum::initialisiereZeitraum()
 
 void frmBetreuungZeitraum::zeigeSchritt()
 {
+    // The next step comes up under the pointer, OK where it was: a click meant for the step
+    // before does not reach it.
+    meldeNeuenInhalt(this);
     const bool ende = schritt == 2;
     DTPickerVon->setEnabled(!ende);
     cmdVonVerbessern->setVisible(ende);

@@ -169,11 +169,9 @@ private:
     QPointer<QWidget> m_fokusVorher; // the focus before the last press
 };
 
-} // namespace
-
-namespace {
 Mausfilter *filter = nullptr;
-}
+
+} // namespace
 
 void installiereMausfilter()
 {

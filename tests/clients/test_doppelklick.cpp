@@ -283,3 +283,37 @@ TEST_F(Doppelklick, KlicksNachDemSchliessenTreffenNichtDasFensterDarunter)
         }
     }
 }
+
+// OK of the care-period dialog's first step brings up its second step in the same window:
+// a double click on OK must not take the period without step 2 ever being seen.
+TEST_F(Doppelklick, OKDesErstenSchrittsDruecktNichtDasOKDesZweiten)
+{
+    starte({kern(1, QStringLiteral("o"))}, {betr(1, 1, QStringLiteral("01.01.2020"), QStringLiteral("31.12.2020"))},
+           {diag(1, 1)});
+    maus.direkt = true;
+    maus.klickeNach(1000, ctl<QPushButton>(QStringLiteral("cmdBetreuungBearbeiten")));
+    ASSERT_TRUE(istSichtbar("frmBetreuungA"));
+    const std::vector<int> klickfolgen[] = {{40}, {420}, {80, 80}};
+    for (const auto &abstaende : klickfolgen) {
+        SCOPED_TRACE(testing::Message() << abstaende.size() + 1 << " clicks, " << abstaende.front() << " ms");
+        meldungstest::leere();
+        maus.klickeNach(1000, form("frmBetreuungA")->findChild<QPushButton *>(QStringLiteral("cmdBearbeiteZeitraum")));
+        ASSERT_TRUE(istSichtbar("frmBetreuungZeitraum"));
+        Form *dialog = form("frmBetreuungZeitraum");
+        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("cmdOK"));
+        auto *von = dialog->findChild<QWidget *>(QStringLiteral("DTPickerVon"));
+        maus.klickeNach(1000, ok);
+        ASSERT_FALSE(von->isEnabled()); // step 2
+        for (int abstand : abstaende) {
+            if (abstand == abstaende.front() && abstand < QApplication::doubleClickInterval())
+                maus.zweiteHaelfte(ok, ok->rect().center(), abstand);
+            else
+                maus.klickeNach(abstand, ok);
+        }
+        EXPECT_TRUE(dialog->istSichtbar());
+        EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+        // A click of its own takes the period.
+        maus.klickeNach(501, ok);
+        EXPECT_FALSE(dialog->istSichtbar());
+    }
+}
