@@ -143,6 +143,8 @@ void Form::erzeugeFenster()
         layout->setSizeConstraint(QLayout::SetFixedSize);
         layout->addWidget(this);
         m_dialog->setWindowTitle(m_titel);
+        // Its size from the start, so that it can be placed before it is first shown.
+        m_dialog->adjustSize();
         bleibtSichtbar(m_dialog);
         return;
     }

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -29,10 +30,19 @@ QPoint erreichbar(QPoint pos, int breitePx)
     return QGuiApplication::primaryScreen()->availableGeometry().topLeft();
 }
 
-// Moves a window wholly into the available area of the screen that holds its title bar,
-// as far as its size allows (a window larger than the area keeps its top-left corner in it).
-QPoint ganzSichtbar(const QRect &aussen)
+// Moves a window wholly into an area, as far as its size allows (a window larger than the
+// area keeps its top-left corner in it).
+QPoint ganzSichtbar(const QRect &aussen, const QRect &flaeche)
 {
+    return QPoint(qMax(flaeche.left(), qMin(aussen.left(), flaeche.right() + 1 - aussen.width())),
+                  qMax(flaeche.top(), qMin(aussen.top(), flaeche.bottom() + 1 - aussen.height())));
+}
+
+// Where a window outside the frame (the frame itself, a modal dialog) comes wholly into view:
+// in the available area of the screen that holds its title bar.
+QPoint aufDemBildschirm(const QRect &gespeichert)
+{
+    const QRect aussen(erreichbar(gespeichert.topLeft(), gespeichert.width()), gespeichert.size());
     QScreen *schirm = QGuiApplication::primaryScreen();
     const QRect titel(aussen.topLeft(), QSize(aussen.width(), 20));
     for (QScreen *s : QGuiApplication::screens())
@@ -42,9 +52,7 @@ QPoint ganzSichtbar(const QRect &aussen)
         }
     if (!schirm)
         return aussen.topLeft();
-    const QRect flaeche = schirm->availableGeometry();
-    return QPoint(qMax(flaeche.left(), qMin(aussen.left(), flaeche.right() + 1 - aussen.width())),
-                  qMax(flaeche.top(), qMin(aussen.top(), flaeche.bottom() + 1 - aussen.height())));
+    return ganzSichtbar(aussen, schirm->availableGeometry());
 }
 
 double leseWert(Form *frm, const char *schluessel)
@@ -85,7 +93,7 @@ void positioniereForm(Form *frm)
         // Checked at the fitted width: the width before may have reached a screen that
         // the fitted frame no longer touches.
         const QPoint pos(px(r->left()), px(r->top()));
-        const QPoint ziel = ganzSichtbar(QRect(erreichbar(pos, px(r->breite())), QSize(px(r->breite()), px(r->hoehe()))));
+        const QPoint ziel = aufDemBildschirm(QRect(pos, QSize(px(r->breite()), px(r->hoehe()))));
         verschoben().remove(frm->name());
         if (ziel != pos) {
             r->setzeTop(twips(ziel.y()));
@@ -135,13 +143,26 @@ void ladeFormPosition(Form *frm)
     frm->setzeTop(top);
     const double left = leseWert(frm, ".left");
     frm->setzeLeft(left);
+    // A position stored on a larger screen or frame, or edited by hand, would leave buttons
+    // out of view: the dialog comes wholly into view, and closing stores where it then is.
+    QWidget *w = frm->fenster();
+    if (!w)
+        return;
+    QRect aussen = w->frameGeometry();
+    QPoint ziel = aussen.topLeft();
     if (frm->art() == Fensterart::Modal) {
-        if (QWidget *w = frm->fenster()) {
-            const QPoint pos = erreichbar(w->pos(), w->frameGeometry().width());
-            if (pos != w->pos())
-                w->move(pos);
-        }
+        // Not shown yet, it has no decorations: it gets those the frame has.
+        if (aussen == w->geometry())
+            if (Rahmen *r = rahmen(); r && r->widget()) {
+                const QWidget *rw = r->widget();
+                aussen.setSize(aussen.size() + rw->frameGeometry().size() - rw->size());
+            }
+        ziel = aufDemBildschirm(aussen);
+    } else if (auto *sub = qobject_cast<QMdiSubWindow *>(w); sub && sub->mdiArea()) {
+        ziel = ganzSichtbar(aussen, sub->mdiArea()->viewport()->rect());
     }
+    if (ziel != aussen.topLeft())
+        w->move(ziel);
 }
 
 void speichereFormPosition(Form *frm)

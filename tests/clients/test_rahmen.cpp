@@ -293,6 +293,67 @@ TEST_F(Rahmentest, RahmenKommtGanzAufDenBildschirmUndDieGespeichertePositionBlei
     EXPECT_NE(leseZeilen1252(pfadIni).value(1), QStringLiteral("frmHauptmenü.left = 9000"));
 }
 
+// A dialog whose stored position lies outside the screen or the frame comes wholly into view
+// when it opens, inside the frame's page area or on the screen; closing stores where it is.
+TEST_F(Rahmentest, DialogKommtGanzInSichtUndSpeichertWoErIst)
+{
+    enum Lage { Bleibt, Anfang, Ende }; // along one axis: as stored, at the area's start or end
+    struct Fall { double top, left; Lage x, y; bool titelleisteDraussen; };
+    const Fall faelle[] = {
+        {300, 600, Bleibt, Bleibt, false},
+        {0, 90000, Ende, Bleibt, true},
+        {90000, 0, Bleibt, Ende, true},
+        {99999, 99999, Ende, Ende, true},
+        {-3000, -6000, Anfang, Anfang, true},
+        {1500, 9000, Ende, Bleibt, false}, // its right part out of view
+        {-150, 900, Bleibt, Anfang, false},
+    };
+    for (const QString &name : {ZEITRAUM, MEMO}) {
+        for (const Fall &f : faelle) {
+            SCOPED_TRACE(testing::Message() << name.toStdString() << " " << f.top << "/" << f.left);
+            starte();
+            setzeIni(name, f.top, f.left);
+            Testform *dialog = form(name);
+            QRect aussen, flaeche;
+            const bool modal = name == MEMO;
+            dialog->beimAktivieren = [&] {
+                // Once it is up, as the user sees it.
+                QTimer::singleShot(0, dialog, [&] {
+                    QWidget *w = dialog->fenster();
+                    aussen = w->frameGeometry();
+                    flaeche = modal ? QGuiApplication::primaryScreen()->availableGeometry()
+                                    : rahmenFenster->mdiBereich()->viewport()->rect();
+                    dialog->exit();
+                });
+            };
+            dialog->beimExit = [dialog] { dialog->schliesse(); reaktiviereAufrufer(); };
+            if (modal) {
+                zeigeMemo(hm);
+            } else {
+                zeigeBetreuungZeitraum(hm);
+                QTest::qWait(0);
+            }
+            ASSERT_FALSE(aussen.isEmpty());
+            EXPECT_TRUE(flaeche.contains(aussen)) << aussen.x() << "," << aussen.y() << " in " << flaeche.width()
+                                                  << "x" << flaeche.height();
+            const auto erwartet = [](Lage lage, int gespeichert, int anfang, int ende) {
+                return lage == Bleibt ? gespeichert : lage == Anfang ? anfang : ende;
+            };
+            // A window outside the frame whose title bar is on no screen goes to the screen's
+            // corner, as the frame does.
+            const bool ecke = modal && f.titelleisteDraussen;
+            EXPECT_EQ(aussen.topLeft(),
+                      ecke ? flaeche.topLeft()
+                           : QPoint(erwartet(f.x, px(f.left), flaeche.left(), flaeche.right() + 1 - aussen.width()),
+                                    erwartet(f.y, px(f.top), flaeche.top(), flaeche.bottom() + 1 - aussen.height())));
+            EXPECT_EQ(getIniWert(name + QStringLiteral(".top")), iniText(twips(aussen.top())));
+            EXPECT_EQ(getIniWert(name + QStringLiteral(".left")), iniText(twips(aussen.left())));
+            TearDown();
+            SetUp();
+        }
+    }
+}
+
 TEST_F(Rahmentest, SchliessbefehlDesBenutzersWirdAbgelehnt)
 {
     starte();

@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
@@ -361,4 +362,24 @@ TEST_F(BetreuungZeitraum, OffenInJederSchreibung)
         EXPECT_FALSE(dialog->istSichtbar());
         EXPECT_EQ(dialog->datBis, offen);
     }
+}
+
+// A position stored on a larger frame, or by hand, puts the dialog into the page area where
+// its buttons can be reached; closing stores where it is then.
+TEST_F(BetreuungZeitraum, GespeichertePositionAusserhalbKommtInSicht)
+{
+    starte({}, QDate(2024, 6, 15));
+    setIniWert(QStringLiteral("frmBetreuungZeitraum.top"), QStringLiteral("300"));
+    setIniWert(QStringLiteral("frmBetreuungZeitraum.left"), QStringLiteral("90000"));
+    oeffneNeu(7);
+    QWidget *sicht = m_rahmen->mdiBereich()->viewport();
+    for (const char *name : {"cmdOK", "cmdExit"}) {
+        auto *knopf = kind<QWidget>(dialog, name);
+        EXPECT_TRUE(sicht->rect().contains(QRect(knopf->mapTo(sicht, QPoint(0, 0)), knopf->size()))) << name;
+    }
+    const QPoint pos = dialog->fenster()->pos();
+    EXPECT_EQ(pos.y(), 20);
+    klicke("cmdExit");
+    EXPECT_EQ(getIniWert(QStringLiteral("frmBetreuungZeitraum.top")), QStringLiteral("300"));
+    EXPECT_EQ(getIniWert(QStringLiteral("frmBetreuungZeitraum.left")), iniText(twips(pos.x())));
 }
