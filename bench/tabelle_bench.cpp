@@ -1,24 +1,33 @@
-// Times the spreadsheet transfer on a generated database of 10,000 clients and 50,000
-// episodes against one raw read of its three files, and reports the peak memory.
-#include <QCoreApplication>
+// Times the spreadsheet transfer through its window on a generated database (10,000 clients
+// and 50,000 episodes unless the first argument names another number of clients) against
+// its floor, deflating the three data files once at level 1; reports the longest stretch
+// in which the window showed no change and the peak memory.
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <cstdio>
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include "Benchdaten.h"
 #include "core/moMain.h"
-#include "spreadsheet/Uebertragung.h"
+#include "spreadsheet/Tabellenprogramm.h"
+#include "spreadsheet/frmZuExcel.h"
+
+using namespace benchdaten;
 
 namespace {
 // Numbers and texts mixed, group 2 the main diagnosis, two further diagnoses, the bit
 // field, a postcode with a leading zero.
-benchdaten::Inhalt tabellenInhalt()
+Inhalt tabellenInhalt()
 {
-    benchdaten::Inhalt i;
+    Inhalt i;
     for (int n = 0; n < 187; ++n)
         i.items += n % 3 ? "keine Angaben\xB7" : "0\xB7";
     i.items += "Notiz\xB6zweite Zeile\r\n";
@@ -35,49 +44,127 @@ long spitzeMB()
     getrusage(RUSAGE_SELF, &r);
     return r.ru_maxrss / 1024;
 }
+
+// Each file read and deflated once at level 1, on one thread.
+void deflatiere(const QString &pfad)
+{
+    QFile f(pfad);
+    f.open(QIODevice::ReadOnly);
+    z_stream z{};
+    deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    QByteArray ein(1 << 20, Qt::Uninitialized), aus(1 << 20, Qt::Uninitialized);
+    for (qint64 n; (n = f.read(ein.data(), ein.size())) >= 0;) {
+        z.next_in = reinterpret_cast<Bytef *>(ein.data());
+        z.avail_in = uInt(n);
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(aus.data());
+            z.avail_out = uInt(aus.size());
+            deflate(&z, n == 0 ? Z_FINISH : Z_NO_FLUSH);
+        } while (z.avail_out == 0);
+        if (n == 0)
+            break;
+    }
+    deflateEnd(&z);
+}
+
+// Records every change the window paints: status text and progress value.
+struct Beobachter : QObject {
+    QLabel *status;
+    QProgressBar *balken;
+    QElapsedTimer uhr;
+    QString zuletzt;
+    qint64 letzteAenderung = 0, laengsteStille = 0;
+    int aenderungen = 0;
+    Beobachter(QLabel *s, QProgressBar *b) : status(s), balken(b)
+    {
+        s->installEventFilter(this);
+        b->installEventFilter(this);
+    }
+    void beginne()
+    {
+        uhr.start();
+        letzteAenderung = 0;
+        laengsteStille = 0;
+        aenderungen = 0;
+    }
+    void merke(qint64 jetzt)
+    {
+        laengsteStille = std::max(laengsteStille, jetzt - letzteAenderung);
+        letzteAenderung = jetzt;
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && uhr.isValid()) {
+            const QString jetzt = status->text() + QLatin1Char('|') + QString::number(balken->value());
+            if (jetzt != zuletzt) {
+                zuletzt = jetzt;
+                ++aenderungen;
+                merke(uhr.elapsed());
+            }
+        }
+        return false;
+    }
+};
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    initialisiereVariablen(dir.path());
-    benchdaten::erzeugeDatenbank(10000, 5, tabellenInhalt());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int klienten = argc > 1 ? std::atoi(argv[1]) : 10000;
+    Programm programm;
+    tabellenprogrammtest::ein(QStringLiteral("libreoffice-calc.desktop"));
+    erzeugeDatenbank(klienten, 5, tabellenInhalt());
     qint64 groesse = 0;
     for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat})
         groesse += QFileInfo(p).size();
-
-    QElapsedTimer t;
-    t.start();
-    for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat})
-        benchdaten::leseRoh(p);
-    const qint64 lesen = qMax<qint64>(1, t.elapsed());
+    programm.rahmenFenster.show();
+    auto *hauptmenue = Formregister::form(QStringLiteral("frmHauptmenü"));
+    hauptmenue->zeige();
+    QApplication::processEvents();
+    auto *fenster = Formregister::get<frmZuExcel>(QStringLiteral("frmZuExcel"));
+    Beobachter beobachter(fenster->findChild<QLabel *>(QStringLiteral("lblStatus")),
+                          fenster->findChild<QProgressBar *>(QStringLiteral("ProgressBar1")));
     const long vorher = spitzeMB();
 
-    // Each phase's share of the time: a phase that runs under another's status would show
-    // as a long phase whose work never happens under its own text.
-    QList<std::pair<QString, qint64>> phasen;
-    const auto phase = [&](const QString &text) {
-        if (!text.isEmpty() && !text.startsWith(QLatin1String("schreibe DS #")))
-            phasen.append({text, t.elapsed()});
-    };
-    t.restart();
-    const Mappenergebnis e = schreibeArbeitsmappe(
-        QDir(dir.path()).filePath(QStringLiteral("Auswertungen")), erstelleHeaderKernDat(),
-        erstelleHeaderBetrDat(QStringLiteral("excel")), erstelleHeaderDiagDat(),
-        {[&](const QString &text, bool) { phase(text); }, [&](const QString &text, bool) { phase(text); }, {}});
-    const qint64 dauer = t.elapsed();
-    if (!e.istOk()) {
-        std::printf("transfer failed: %s\n", qPrintable(mappenFehlerText(e)));
-        return 1;
+    std::printf("%d clients / %d episodes, data files %.1f MB\n", klienten, 5 * klienten, double(groesse) / 1e6);
+    std::printf("%-40s %9s %9s %6s %9s\n", "", "ms", "floor ms", "ratio", "still ms");
+    double beste = 0, besteStille = 0, bodenBeste = 0;
+    qint64 mappe = 0;
+    for (int lauf = 0; lauf < 2; ++lauf) {
+        const double boden = miss([] {
+            for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat})
+                deflatiere(p);
+        });
+        beobachter.beginne();
+        const double zeit = miss([&] {
+            hauptmenue->findChild<QAction *>(QStringLiteral("mnExcel"))->trigger();
+            QApplication::processEvents();
+        });
+        beobachter.merke(beobachter.uhr.elapsed());
+        if (fenster->pfadAuswertung.isEmpty() || !QFileInfo::exists(fenster->pfadAuswertung)) {
+            std::printf("transfer failed\n");
+            for (const Meldung &m : meldungstest::gezeigt())
+                std::printf("  message: %s\n", qPrintable(m.text));
+            return 1;
+        }
+        mappe = QFileInfo(fenster->pfadAuswertung).size();
+        std::printf("%-40s %9.1f %9.1f %6.1f %9lld\n", "Daten > Excel through its window", zeit, boden, zeit / boden,
+                    beobachter.laengsteStille);
+        if (lauf == 0 || zeit / boden < beste / bodenBeste) {
+            beste = zeit;
+            bodenBeste = boden;
+            besteStille = double(beobachter.laengsteStille);
+        }
+        QFile::remove(fenster->pfadAuswertung);
+        fenster->findChild<QPushButton *>(QStringLiteral("cmdFertig"))->click();
+        QApplication::processEvents();
     }
-    std::printf("data files: %.1f MB, read once: %lld ms\n", double(groesse) / 1e6, lesen);
-    std::printf("transfer to .xlsx: %lld ms (%.0f x read), workbook %.1f MB\n", dauer,
-                double(dauer) / double(lesen), double(QFileInfo(e.pfad).size()) / 1e6);
-    for (qsizetype i = 0; i < phasen.size(); ++i)
-        std::printf("  %-28s %6lld ms\n", qPrintable(phasen[i].first),
-                    (i + 1 < phasen.size() ? phasen[i + 1].second : dauer) - phasen[i].second);
-    std::printf("peak memory: %ld MB (%ld MB before the transfer; %.1f x the files)\n", spitzeMB(), vorher,
-                double(spitzeMB()) * 1048576.0 / double(groesse));
+    std::printf("best of two: %.1f ms, %.1f x floor, longest still stretch %.0f ms, %d changes painted\n", beste,
+                beste / bodenBeste, besteStille, beobachter.aenderungen);
+    std::printf("workbook %.1f MB; peak memory %ld MB (%ld MB before the transfer)\n", double(mappe) / 1e6,
+                spitzeMB(), vorher);
+    for (const Meldung &m : meldungstest::gezeigt())
+        std::printf("  unexpected message: %s\n", qPrintable(m.text));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "core/moMain.h"
 #include "export/Exportordner.h"
 #include "import/Importlauf.h"
+#include "spreadsheet/Uebertragung.h"
 #include "widgets/Form.h"
 #include "widgets/Mausfilter.h"
 #include "widgets/Meldungsfenster.h"
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
         return 0;
     raeumeExporteAuf(programmVerzeichnis); // what an interrupted export left, under the instance lock
     raeumeImportAuf(programmVerzeichnis);  // likewise for an interrupted import
+    raeumeAuswertungenAuf(programmVerzeichnis); // and for an interrupted transfer
     const int ergebnis = app.exec();
     Formregister::leere();
     freigebenInstanz();

@@ -3,22 +3,35 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <future>
 #include <string_view>
-#include <xlsxwriter.h>
+#include <unistd.h>
 
+#include "Zippaket.h"
 #include "core/Win1252.h"
 #include "core/Zeichen.h"
 
+// The parts and their markup follow ECMA-376 (Office Open XML), Part 1 (SpreadsheetML,
+// Open Packaging Conventions) and Part 4 (the VML of the cell comments).
 namespace {
 constexpr int MAX_ZEICHEN = 32767;  // characters of a cell
 constexpr int MAX_SPALTEN = 16384;
 constexpr int MAX_ZEILEN = 1048576;
-constexpr double MAX_BREITE = 255;
+constexpr int MAX_BREITE = 255;
+constexpr size_t MAX_GETEILT = 64;   // bytes of a text that may go to the shared strings
+
+constexpr std::string_view XML_KOPF = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr std::string_view NS_HAUPT = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr std::string_view NS_BEZ = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr std::string_view BEZ_TYP = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr std::string_view TYP = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
 
 // UTF-8 of every Windows-1252 byte.
 const std::array<std::string, 256> &utf8Tabelle()
@@ -43,24 +56,20 @@ qsizetype zeichenZahl(const std::string &s)
 
 // 0|-?[1-9][0-9]{0,14}: the only texts that become numbers; 15 digits are exact. "-0"
 // would come back as 0.
-bool istGanzzahl(const std::string &s, double &wert)
+bool istGanzzahl(const std::string &s)
 {
     size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
     const size_t ziffern = s.size() - i;
     if (ziffern == 0 || ziffern > 15 || (s[i] == '0' && (ziffern > 1 || i > 0)))
         return false;
-    long long n = 0;
-    for (size_t j = i; j < s.size(); ++j) {
+    for (size_t j = i; j < s.size(); ++j)
         if (s[j] < '0' || s[j] > '9')
             return false;
-        n = n * 10 + (s[j] - '0');
-    }
-    wert = double(i ? -n : n);
     return true;
 }
 
 // The format reads _xHHHH_ in a text as the character HHHH.
-bool istMaskenform(const std::string &s, size_t i)
+bool istMaskenform(std::string_view s, size_t i)
 {
     if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_')
         return false;
@@ -70,37 +79,144 @@ bool istMaskenform(const std::string &s, size_t i)
     return true;
 }
 
-// The text as libxlsxwriter gets it: the underscore that begins a literal _xHHHH_ is written
-// as _x005F_, so that a reader gets the literal back, and a NUL, which would end the C
-// string, as _x0000_. libxlsxwriter masks the other control characters itself. A text
-// longer than a cell holds is cut at a character (a mask counts with its seven); false then.
-bool kodiere(const std::string &text, std::string &aus)
+// Whether a text goes into the markup as it is, apart from XML's own escapes: no control
+// character (tab and line feed aside) and nothing a reader would take for a mask.
+bool istSchlicht(std::string_view s)
 {
-    aus.clear();
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if ((b < 0x20 && b != '\t' && b != '\n') || (b == '_' && i + 1 < s.size() && s[i + 1] == 'x'))
+            return false;
+    }
+    return true;
+}
+
+void haengeEscapedAn(std::string &aus, std::string_view s)
+{
+    size_t von = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const char *ersatz = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '"' ? "&quot;" : nullptr;
+        if (ersatz) {
+            aus.append(s.substr(von, i - von));
+            aus += ersatz;
+            von = i + 1;
+        }
+    }
+    aus.append(s.substr(von));
+}
+
+// The markup of a text: XML's escapes, a control character (tab and line feed aside, which
+// XML keeps; a carriage return it would not) as its mask _x00HH_, and the underscore that
+// begins a literal _xHHHH_ as _x005F_, so that a reader gets the literal back. A text longer
+// than a cell holds is cut at a character, a mask counting with its seven; false then.
+bool kodiere(std::string_view text, std::string &aus)
+{
     int zeichen = 0;
+    char maske[8];
     for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
         std::string_view teil;
         size_t gelesen = 1;
         int breite = 7;
-        if (text[i] == '\0') {
-            teil = "_x0000_";
+        if (b < 0x20 && b != '\t' && b != '\n') {
+            std::snprintf(maske, sizeof maske, "_x%04X_", b);
+            teil = std::string_view(maske, 7);
         } else if (istMaskenform(text, i)) {
             teil = "_x005F_"; // stands for the underscore alone; the rest follows as it is
         } else {
             while (i + gelesen < text.size() && istFortsetzungsbyte(text[i + gelesen]))
                 ++gelesen;
-            teil = std::string_view(text).substr(i, gelesen);
+            teil = text.substr(i, gelesen);
             breite = 1;
         }
         if (zeichen + breite > MAX_ZEICHEN)
             return false;
-        aus += teil;
+        if (breite == 1)
+            haengeEscapedAn(aus, teil);
+        else
+            aus += teil;
         zeichen += breite;
         i += gelesen;
     }
     return true;
 }
+
+// Leading or trailing white space would be dropped without the XML attribute that keeps it.
+bool brauchtLeerraum(std::string_view s)
+{
+    const auto leer = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    return !s.empty() && (leer(s.front()) || leer(s.back()));
+}
+
+std::string spaltenName(int spalte)
+{
+    std::string n;
+    for (; spalte > 0; spalte = (spalte - 1) / 26)
+        n.insert(n.begin(), char('A' + (spalte - 1) % 26));
+    return n;
+}
+
+void haengeZahlAn(std::string &aus, long long n)
+{
+    char puffer[24];
+    const auto r = std::to_chars(puffer, puffer + sizeof puffer, n);
+    aus.append(puffer, size_t(r.ptr - puffer));
+}
+
+std::string utf8(const QString &s) { return s.toStdString(); }
+
+std::string text(const QString &s)
+{
+    std::string aus;
+    kodiere(utf8(s), aus);
+    return aus;
+}
 } // namespace
+
+// The shared strings: short texts, each stored once; bounded, so that a workbook of many
+// different texts keeps the rest of them in its cells.
+class Stringtabelle {
+public:
+    static constexpr size_t MAX_EINTRAEGE = 1 << 16;
+    Stringtabelle() : m_plaetze(2 * MAX_EINTRAEGE, 0) {}
+
+    // The text's number; -1 when it is not in the table and the table is full.
+    int finde(std::string_view s)
+    {
+        std::uint64_t h = 14695981039346656037ull;
+        for (const char c : s)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        const size_t maske = m_plaetze.size() - 1;
+        for (size_t p = size_t(h) & maske;; p = (p + 1) & maske) {
+            const std::uint32_t eintrag = m_plaetze[p];
+            if (eintrag == 0) {
+                if (m_stellen.size() >= MAX_EINTRAEGE)
+                    return -1;
+                m_stellen.push_back({std::uint32_t(m_text.size()), std::uint32_t(s.size())});
+                m_text.append(s);
+                m_plaetze[p] = std::uint32_t(m_stellen.size());
+                return int(m_stellen.size() - 1);
+            }
+            const Stelle &st = m_stellen[eintrag - 1];
+            if (st.laenge == s.size() && std::memcmp(m_text.data() + st.anfang, s.data(), s.size()) == 0)
+                return int(eintrag - 1);
+        }
+    }
+    size_t anzahl() const { return m_stellen.size(); }
+    std::string_view text(size_t i) const
+    {
+        return std::string_view(m_text).substr(m_stellen[i].anfang, m_stellen[i].laenge);
+    }
+
+private:
+    struct Stelle {
+        std::uint32_t anfang, laenge;
+    };
+    std::vector<std::uint32_t> m_plaetze; // number + 1, 0 for a free place
+    std::vector<Stelle> m_stellen;
+    std::string m_text;
+};
 
 std::string &Zeile::zelle(int spalte)
 {
@@ -163,28 +279,32 @@ void teileZeile(QByteArrayView zeile, std::vector<QByteArrayView> &felder)
     }
 }
 
-Zeilenquelle textImport(QByteArray daten)
+Zeilenfabrik textImport(QByteArray daten)
 {
-    std::vector<QByteArrayView> zeilen = zeilenVon(daten);
-    return [daten = std::move(daten), zeilen = std::move(zeilen), i = size_t(0),
-            felder = std::vector<QByteArrayView>()](Zeile &z) mutable {
-        if (i >= zeilen.size())
-            return false;
-        // An empty line is an empty row.
-        if (!zeilen[i].isEmpty()) {
-            teileZeile(zeilen[i], felder);
-            for (size_t f = 0; f < felder.size(); ++f)
-                z.setze1252(int(f) + 1, felder[f]);
-        }
-        ++i;
-        return true;
+    struct Text {
+        QByteArray daten;
+        std::vector<QByteArrayView> zeilen;
+    };
+    auto t = std::make_shared<Text>();
+    t->daten = std::move(daten);
+    t->zeilen = zeilenVon(t->daten);
+    return [t]() -> Zeilenquelle {
+        return [t, i = size_t(0), felder = std::vector<QByteArrayView>()](Zeile &z) mutable {
+            if (i >= t->zeilen.size())
+                return false;
+            // An empty line is an empty row.
+            if (!t->zeilen[i].isEmpty()) {
+                teileZeile(t->zeilen[i], felder);
+                for (size_t f = 0; f < felder.size(); ++f)
+                    z.setze1252(int(f) + 1, felder[f]);
+            }
+            ++i;
+            return true;
+        };
     };
 }
 
-Arbeitsblatt::Arbeitsblatt(Arbeitsmappe *mappe, lxw_worksheet *blatt, const QString &name)
-    : m_mappe(mappe), m_blatt(blatt), m_name(name)
-{
-}
+Arbeitsblatt::Arbeitsblatt(Arbeitsmappe *mappe, int nr, const QString &name) : m_mappe(mappe), m_nr(nr), m_name(name) {}
 
 void Arbeitsblatt::setzeZelle(int zeile, int spalte, const QString &wert)
 {
@@ -207,14 +327,13 @@ void Arbeitsblatt::setzeTextspalten(int von, int bis)
     std::fill(m_textspalte.begin() + von, m_textspalte.begin() + bis + 1, true);
 }
 
-void Arbeitsblatt::setzeZeilen(int zeile, Zeilenquelle quelle)
+void Arbeitsblatt::setzeZeilen(int zeile, Zeilenfabrik fabrik, qsizetype anzahl)
 {
-    Q_ASSERT(!m_quelle);
+    Q_ASSERT(!m_fabrik);
     m_ersteZeile = zeile;
-    m_quelle = std::move(quelle);
+    m_fabrik = std::move(fabrik);
+    m_anzahl = anzahl;
 }
-
-void Arbeitsblatt::bearbeiteZeilen(std::function<void(int, Zeile &)> hook) { m_hook = std::move(hook); }
 
 void Arbeitsblatt::loescheSpalte(int spalte)
 {
@@ -234,60 +353,98 @@ int Arbeitsblatt::zielSpalte(int quelle) const
     return quelle - int(davor - m_geloescht.begin());
 }
 
-bool Arbeitsblatt::pruefe(int fehler)
+void Arbeitsblatt::messeBreiten(const Zeile &z)
 {
-    if (fehler == LXW_NO_ERROR)
-        return true;
+    for (int q = 1; q <= z.anzahl(); ++q) {
+        const std::string &text = z.zelle(q);
+        if (text.empty())
+            continue;
+        const int ziel = m_ziel[size_t(q)];
+        if (ziel == 0 || ziel > MAX_SPALTEN)
+            continue;
+        if (m_breiten.size() < size_t(ziel))
+            m_breiten.resize(size_t(ziel));
+        int &breite = m_breiten[size_t(ziel - 1)];
+        breite = std::max(breite, int(std::min<qsizetype>(zeichenZahl(text), MAX_ZEICHEN)));
+    }
+}
+
+bool Arbeitsblatt::meldeZuGross()
+{
     if (m_mappe->m_fehler.isEmpty())
-        m_mappe->m_fehler = m_name + QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(lxw_error(fehler)));
+        m_mappe->m_fehler = m_name + QStringLiteral(": Worksheet row or column index out of range.");
     return false;
 }
 
-bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z)
+bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z, std::string &xml)
 {
-    if (zeile > MAX_ZEILEN)
-        return pruefe(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
-    const auto r = lxw_row_t(zeile - 1);
-    lxw_format *format = nullptr;
-    if (m_fett.count(zeile)) {
-        format = m_mappe->m_fett;
-        if (!pruefe(worksheet_set_row(m_blatt, r, LXW_DEF_ROW_HEIGHT, format)))
-            return false;
+    const bool fett = m_fett.count(zeile) > 0;
+    bool offen = false;
+    const auto oeffne = [&] {
+        xml += "<row r=\"";
+        haengeZahlAn(xml, zeile);
+        xml += fett ? "\" s=\"1\" customFormat=\"1\">" : "\">";
+        offen = true;
+    };
+    if (fett) {
+        if (zeile > MAX_ZEILEN)
+            return meldeZuGross();
+        oeffne();
     }
+    Stringtabelle &strings = *m_mappe->m_strings;
+    int vorige = 0;
     for (int q = 1; q <= z.anzahl(); ++q) {
         const std::string &text = z.zelle(q);
-        const int ziel = text.empty() ? 0 : zielSpalte(q);
+        if (text.empty())
+            continue;
+        const int ziel = m_ziel[size_t(q)];
         if (ziel == 0)
             continue;
         if (ziel > MAX_SPALTEN) {
             ++m_mappe->m_ausgelassen;
             continue;
         }
-        const auto c = lxw_col_t(ziel - 1);
-        double zahl = 0;
+        if (!offen) {
+            if (zeile > MAX_ZEILEN)
+                return meldeZuGross();
+            oeffne();
+        }
+        xml += "<c";
+        // A cell right of the one before needs no reference.
+        if (ziel != vorige + 1) {
+            xml += " r=\"";
+            xml += spaltenName(ziel);
+            haengeZahlAn(xml, zeile);
+            xml += '"';
+        }
+        vorige = ziel;
+        if (fett)
+            xml += " s=\"1\"";
         const bool istText = size_t(q) < m_textspalte.size() && m_textspalte[size_t(q)];
-        int fehler;
-        if (!istText && istGanzzahl(text, zahl)) {
-            fehler = worksheet_write_number(m_blatt, r, c, zahl, format);
-        } else if (text.size() <= size_t(MAX_ZEICHEN) && text.find('\0') == std::string::npos
-                   && text.find("_x") == std::string::npos) {
-            fehler = worksheet_write_string(m_blatt, r, c, text.c_str(), format);
-        } else {
-            if (text.find('\0') != std::string::npos)
-                ++m_mappe->m_mitNul;
-            if (!kodiere(text, m_kodiert))
-                ++m_mappe->m_gekuerzt;
-            fehler = worksheet_write_string(m_blatt, r, c, m_kodiert.c_str(), format);
+        if (!istText && istGanzzahl(text)) {
+            xml += "><v>";
+            xml += text;
+            xml += "</v></c>";
+            continue;
         }
-        if (!pruefe(fehler))
-            return false;
-        if (m_breitenAnpassen) {
-            if (m_breiten.size() < size_t(ziel))
-                m_breiten.resize(size_t(ziel));
-            int &breite = m_breiten[size_t(ziel - 1)];
-            breite = std::max(breite, int(std::min<qsizetype>(zeichenZahl(text), MAX_ZEICHEN)));
+        if (text.size() <= MAX_GETEILT && istSchlicht(text)) {
+            const int nr = strings.finde(text);
+            if (nr >= 0) {
+                xml += " t=\"s\"><v>";
+                haengeZahlAn(xml, nr);
+                xml += "</v></c>";
+                continue;
+            }
         }
+        xml += brauchtLeerraum(text) ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">" : " t=\"inlineStr\"><is><t>";
+        if (text.find('\0') != std::string::npos)
+            ++m_mappe->m_mitNul;
+        if (!kodiere(text, xml))
+            ++m_mappe->m_gekuerzt;
+        xml += "</t></is></c>";
     }
+    if (offen)
+        xml += "</row>";
     return true;
 }
 
@@ -295,76 +452,127 @@ bool Arbeitsblatt::schreibe()
 {
     Q_ASSERT(!m_geschrieben);
     m_geschrieben = true;
-    lxw_comment_options versteckt{};
-    versteckt.visible = LXW_COMMENT_DISPLAY_HIDDEN;
-    for (const auto &[stelle, text] : m_kommentare) {
-        const int ziel = zielSpalte(stelle.second);
-        if (ziel > 0 && !pruefe(worksheet_write_comment_opt(m_blatt, lxw_row_t(stelle.first - 1),
-                                                            lxw_col_t(ziel - 1),
-                                                            text.toUtf8().constData(), &versteckt)))
-            return false;
-    }
-    Zeile z;
+    Arbeitsmappe &mappe = *m_mappe;
+    if (!mappe.istOk())
+        return false;
+    // Target columns of every source column a row may have.
+    m_ziel.resize(size_t(MAX_SPALTEN + m_geloescht.size() + 2));
+    for (size_t q = 1; q < m_ziel.size(); ++q)
+        m_ziel[q] = zielSpalte(int(q));
+    std::vector<std::pair<int, Zeile>> kopf;
     for (const auto &[zeile, zellen] : m_zellen) {
-        Q_ASSERT(!m_quelle || zeile < m_ersteZeile);
-        z.leere();
+        Q_ASSERT(!m_fabrik || zeile < m_ersteZeile);
+        Zeile z;
         for (const auto &[spalte, wert] : zellen)
-            z.zelle(spalte) = wert.toStdString();
-        if (!schreibeZeile(zeile, z))
-            return false;
+            if (spalte < int(m_ziel.size()))
+                z.zelle(spalte) = utf8(wert);
+        kopf.emplace_back(zeile, std::move(z));
     }
-    if (m_quelle) {
-        for (int zeile = m_ersteZeile;; ++zeile) {
-            z.leere();
-            if (!m_quelle(z))
-                break;
-            if (m_hook)
-                m_hook(zeile, z);
-            if (zeile % 1024 == 0 && m_mappe->m_lebenszeichen)
-                m_mappe->m_lebenszeichen();
-            if (!schreibeZeile(zeile, z))
-                return false;
+    const qsizetype schritte = std::max<qsizetype>(1, m_anzahl) * (m_breitenAnpassen ? 2 : 1);
+    qsizetype schritt = 0;
+    const auto weiter = [&] {
+        if (++schritt % 1024 == 0) {
+            if (mappe.m_lebenszeichen)
+                mappe.m_lebenszeichen();
+            mappe.meldeFortschritt(int(std::min<qsizetype>(100, 100 * schritt / schritte)));
         }
-        m_quelle = nullptr; // releases the data it held
+    };
+    Zeile z;
+    // The widths stand before the rows in the sheet: a first pass measures them.
+    if (m_breitenAnpassen) {
+        for (const auto &[zeile, k] : kopf)
+            messeBreiten(k);
+        if (m_fabrik) {
+            Zeilenquelle quelle = m_fabrik();
+            for (z.leere(); quelle(z); z.leere()) {
+                messeBreiten(z);
+                weiter();
+            }
+        }
     }
-    for (size_t i = 0; i < m_breiten.size(); ++i)
-        if (m_breiten[i] > 0
-            && !pruefe(worksheet_set_column(m_blatt, lxw_col_t(i), lxw_col_t(i),
-                                            std::min(MAX_BREITE, m_breiten[i] + 1.0), nullptr)))
+    std::string xml;
+    xml += XML_KOPF;
+    xml += "<worksheet xmlns=\"";
+    xml += NS_HAUPT;
+    xml += "\" xmlns:r=\"";
+    xml += NS_BEZ;
+    xml += "\"><sheetViews><sheetView";
+    if (m_nr - 1 == mappe.m_aktiv)
+        xml += " tabSelected=\"1\"";
+    xml += " workbookViewId=\"0\"/></sheetViews>";
+    if (std::any_of(m_breiten.begin(), m_breiten.end(), [](int b) { return b > 0; })) {
+        xml += "<cols>";
+        for (size_t i = 0; i < m_breiten.size(); ++i) {
+            if (m_breiten[i] == 0)
+                continue;
+            xml += "<col min=\"";
+            haengeZahlAn(xml, qsizetype(i) + 1);
+            xml += "\" max=\"";
+            haengeZahlAn(xml, qsizetype(i) + 1);
+            xml += "\" width=\"";
+            haengeZahlAn(xml, std::min(MAX_BREITE, m_breiten[i] + 1));
+            xml += "\" customWidth=\"1\"/>";
+        }
+        xml += "</cols>";
+    }
+    xml += "<sheetData>";
+    Zippaket &zip = *mappe.m_zip;
+    zip.beginne("xl/worksheets/sheet" + std::to_string(m_nr) + ".xml");
+    const auto uebergib = [&] {
+        if (xml.size() >= Zippaket::STUECK) {
+            xml = zip.uebergib(std::move(xml));
+            return mappe.pruefeZip();
+        }
+        return true;
+    };
+    for (const auto &[zeile, k] : kopf)
+        if (!schreibeZeile(zeile, k, xml))
             return false;
-    return true;
+    if (m_fabrik) {
+        Zeilenquelle quelle = m_fabrik();
+        int zeile = m_ersteZeile;
+        for (z.leere(); quelle(z); z.leere(), ++zeile) {
+            if (!schreibeZeile(zeile, z, xml) || !uebergib())
+                return false;
+            weiter();
+        }
+        m_fabrik = nullptr; // releases the data it held
+    }
+    xml += "</sheetData>";
+    if (!m_kommentare.empty())
+        xml += "<legacyDrawing r:id=\"rId2\"/>";
+    xml += "</worksheet>";
+    zip.beende(std::move(xml));
+    mappe.meldeFortschritt(100);
+    return mappe.pruefeZip();
 }
 
-Arbeitsmappe::Arbeitsmappe(const QString &pfad, const QString &tmpVerzeichnis, const QStringList &blaetter)
-    : m_tmp(QFile::encodeName(tmpVerzeichnis))
+Arbeitsmappe::Arbeitsmappe(const QString &pfad, const QStringList &blaetter) : m_strings(std::make_unique<Stringtabelle>())
 {
-    lxw_workbook_options optionen{};
-    optionen.constant_memory = LXW_TRUE;
-    optionen.tmpdir = m_tmp.data();
-    m_mappe = workbook_new_opt(QFile::encodeName(pfad).constData(), &optionen);
-    if (!m_mappe) {
-        m_fehler = QStringLiteral("workbook_new_opt");
+    for (const QString &name : blaetter)
+        m_blaetter.push_back(std::unique_ptr<Arbeitsblatt>(new Arbeitsblatt(this, int(m_blaetter.size()) + 1, name)));
+    // Health data: for the user alone; a link in its place is not followed.
+    m_fd = ::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
+        m_fehler = QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
-    m_fett = workbook_add_format(m_mappe);
-    format_set_bold(m_fett);
-    for (const QString &name : blaetter) {
-        // Fails when the sheet's temporary file cannot be created.
-        errno = 0;
-        lxw_worksheet *b = workbook_add_worksheet(m_mappe, name.toUtf8().constData());
-        if (!b) {
-            m_fehler = name + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-            return;
-        }
-        m_blaetter.push_back(std::unique_ptr<Arbeitsblatt>(new Arbeitsblatt(this, b, name)));
-    }
+    m_zip = std::make_unique<Zippaket>(m_fd);
 }
 
 Arbeitsmappe::~Arbeitsmappe()
 {
-    // Given up before schliesse(): nothing is written.
-    if (m_mappe)
-        lxw_workbook_free(m_mappe);
+    // Given up before schliesse(): the workers stop, the file stays incomplete.
+    m_zip.reset();
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void Arbeitsmappe::setzeLebenszeichen(std::function<void()> lebenszeichen)
+{
+    m_lebenszeichen = std::move(lebenszeichen);
+    if (m_zip)
+        m_zip->setzeWartehilfe(m_lebenszeichen);
 }
 
 Arbeitsblatt *Arbeitsmappe::blatt(const QString &name)
@@ -375,34 +583,249 @@ Arbeitsblatt *Arbeitsmappe::blatt(const QString &name)
     return nullptr;
 }
 
-void Arbeitsmappe::aktiviere(Arbeitsblatt *blatt) { worksheet_activate(blatt->m_blatt); }
+void Arbeitsmappe::aktiviere(Arbeitsblatt *blatt) { m_aktiv = blatt->m_nr - 1; }
+
+void Arbeitsmappe::meldeFortschritt(int prozent)
+{
+    if (prozent != m_prozent) {
+        m_prozent = prozent;
+        if (m_fortschritt)
+            m_fortschritt(prozent);
+    }
+}
+
+bool Arbeitsmappe::pruefeZip()
+{
+    if (m_fehler.isEmpty() && !m_zip->istOk())
+        m_fehler = QString::fromLocal8Bit(std::strerror(m_zip->systemFehler()));
+    return m_fehler.isEmpty();
+}
+
+void Arbeitsmappe::schreibeTeil(const std::string &name, std::string &&xml)
+{
+    m_zip->beginne(name);
+    m_zip->beende(std::move(xml));
+}
 
 bool Arbeitsmappe::schliesse()
 {
-    if (!m_mappe)
+    if (!m_zip)
         return false;
     for (const auto &b : m_blaetter)
         if (istOk() && !b->istGeschrieben())
             b->schreibe();
     if (!istOk())
         return false;
-    // One call that zips every part: on its own thread, so that the caller can keep its
-    // window painted meanwhile. libxlsxwriter tells the system's reason only on stderr;
-    // errno still holds it.
-    int systemFehler = 0;
-    auto schliessen = std::async(std::launch::async, [this, &systemFehler] {
-        errno = 0;
-        const lxw_error e = workbook_close(m_mappe);
-        systemFehler = errno;
-        return e;
-    });
-    while (schliessen.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+    m_prozent = -1;
+    meldeFortschritt(0);
+
+    const bool mitStrings = m_strings->anzahl() > 0;
+    if (mitStrings) {
+        std::string sst(XML_KOPF);
+        sst += "<sst xmlns=\"";
+        sst += NS_HAUPT;
+        sst += "\" uniqueCount=\"";
+        haengeZahlAn(sst, qsizetype(m_strings->anzahl()));
+        sst += "\">";
+        for (size_t i = 0; i < m_strings->anzahl(); ++i) {
+            const std::string_view s = m_strings->text(i);
+            sst += brauchtLeerraum(s) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+            haengeEscapedAn(sst, s);
+            sst += "</t></si>";
+            if (sst.size() >= Zippaket::STUECK) {
+                if (!m_zip->istOk())
+                    break;
+                if (sst.data() == nullptr)
+                    break;
+                m_zip->beginne("xl/sharedStrings.xml");
+                sst = m_zip->uebergib(std::move(sst));
+                // The rest of the table follows in the same entry.
+                for (++i; i < m_strings->anzahl(); ++i) {
+                    const std::string_view t = m_strings->text(i);
+                    sst += brauchtLeerraum(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+                    haengeEscapedAn(sst, t);
+                    sst += "</t></si>";
+                    if (sst.size() >= Zippaket::STUECK)
+                        sst = m_zip->uebergib(std::move(sst));
+                }
+                sst += "</sst>";
+                m_zip->beende(std::move(sst));
+                sst.clear();
+                break;
+            }
+        }
+        if (!sst.empty()) {
+            sst += "</sst>";
+            schreibeTeil("xl/sharedStrings.xml", std::move(sst));
+        }
+    }
+
+    std::string typen(XML_KOPF);
+    typen += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+             "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"
+             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"";
+    typen += TYP;
+    typen += "sheet.main+xml\"/><Override PartName=\"/xl/styles.xml\" ContentType=\"";
+    typen += TYP;
+    typen += "styles+xml\"/>";
+    if (mitStrings) {
+        typen += "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"";
+        typen += TYP;
+        typen += "sharedStrings+xml\"/>";
+    }
+
+    std::string mappe(XML_KOPF), bezMappe(XML_KOPF);
+    mappe += "<workbook xmlns=\"";
+    mappe += NS_HAUPT;
+    mappe += "\" xmlns:r=\"";
+    mappe += NS_BEZ;
+    mappe += "\"><bookViews><workbookView activeTab=\"";
+    haengeZahlAn(mappe, m_aktiv);
+    mappe += "\"/></bookViews><sheets>";
+    bezMappe += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    const auto beziehung = [](std::string &aus, const std::string &id, std::string_view typ, const std::string &ziel) {
+        aus += "<Relationship Id=\"" + id + "\" Type=\"";
+        aus += BEZ_TYP;
+        aus += typ;
+        aus += "\" Target=\"" + ziel + "\"/>";
+    };
+    int kommentarNr = 0;
+    for (const auto &b : m_blaetter) {
+        const std::string nr = std::to_string(b->m_nr);
+        mappe += "<sheet name=\"" + text(b->m_name) + "\" sheetId=\"" + nr + "\" r:id=\"rId" + nr + "\"/>";
+        beziehung(bezMappe, "rId" + nr, "worksheet", "worksheets/sheet" + nr + ".xml");
+        typen += "<Override PartName=\"/xl/worksheets/sheet" + nr + ".xml\" ContentType=\"";
+        typen += TYP;
+        typen += "worksheet+xml\"/>";
+        if (b->m_kommentare.empty())
+            continue;
+        // The comments with their shapes, which keep them hidden until pointed at.
+        const std::string k = std::to_string(++kommentarNr);
+        std::string bez(XML_KOPF), kommentare(XML_KOPF), vml;
+        bez += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+        beziehung(bez, "rId1", "comments", "../comments" + k + ".xml");
+        beziehung(bez, "rId2", "vmlDrawing", "../drawings/vmlDrawing" + k + ".vml");
+        bez += "</Relationships>";
+        kommentare += "<comments xmlns=\"";
+        kommentare += NS_HAUPT;
+        kommentare += "\"><authors><author></author></authors><commentList>";
+        vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+              "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
+              "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"" + k + "\"/></o:shapelayout>"
+              "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\">"
+              "<v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>";
+        int form = 1024 * kommentarNr;
+        for (const auto &[stelle, inhalt] : b->m_kommentare) {
+            const int ziel = b->zielSpalte(stelle.second);
+            if (ziel == 0)
+                continue;
+            const int zeile = stelle.first;
+            kommentare += "<comment ref=\"" + spaltenName(ziel) + std::to_string(zeile) + "\" authorId=\"0\"><text><t>"
+                          + text(inhalt) + "</t></text></comment>";
+            const std::string z0 = std::to_string(zeile - 1), s0 = std::to_string(ziel - 1);
+            vml += "<v:shape id=\"_x0000_s" + std::to_string(++form)
+                   + "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:" + std::to_string(48 * ziel + 12)
+                   + "pt;margin-top:" + std::to_string(std::max(0, 15 * (zeile - 1) - 8))
+                   + "pt;width:120pt;height:60pt;z-index:" + std::to_string(form - 1024 * kommentarNr)
+                   + ";visibility:hidden\" fillcolor=\"#ffffe1\" o:insetmode=\"auto\">"
+                     "<v:fill color2=\"#ffffe1\"/><v:shadow on=\"t\" color=\"black\" obscured=\"t\"/>"
+                     "<v:path o:connecttype=\"none\"/><v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox>"
+                     "<x:ClientData ObjectType=\"Note\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>"
+                   + std::to_string(ziel) + ", 15, " + std::to_string(std::max(0, zeile - 2)) + ", 10, "
+                   + std::to_string(ziel + 2) + ", 15, " + std::to_string(zeile + 2)
+                   + ", 4</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>" + z0 + "</x:Row><x:Column>" + s0
+                   + "</x:Column></x:ClientData></v:shape>";
+        }
+        kommentare += "</commentList></comments>";
+        vml += "</xml>";
+        schreibeTeil("xl/worksheets/_rels/sheet" + nr + ".xml.rels", std::move(bez));
+        schreibeTeil("xl/comments" + k + ".xml", std::move(kommentare));
+        schreibeTeil("xl/drawings/vmlDrawing" + k + ".vml", std::move(vml));
+        typen += "<Override PartName=\"/xl/comments" + k + ".xml\" ContentType=\"";
+        typen += TYP;
+        typen += "comments+xml\"/>";
+    }
+    mappe += "</sheets></workbook>";
+    const std::string n = std::to_string(m_blaetter.size());
+    beziehung(bezMappe, "rId" + std::to_string(m_blaetter.size() + 1), "styles", "styles.xml");
+    if (mitStrings)
+        beziehung(bezMappe, "rId" + std::to_string(m_blaetter.size() + 2), "sharedStrings", "sharedStrings.xml");
+    bezMappe += "</Relationships>";
+    typen += "</Types>";
+
+    // Style 0 the default, style 1 bold.
+    std::string stile(XML_KOPF);
+    stile += "<styleSheet xmlns=\"";
+    stile += NS_HAUPT;
+    stile += "\"><fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
+             "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font></fonts>"
+             "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+             "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+             "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+             "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+             "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/></cellXfs>"
+             "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>";
+
+    std::string wurzel(XML_KOPF);
+    wurzel += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    wurzel += "<Relationship Id=\"rId1\" Type=\"";
+    wurzel += BEZ_TYP;
+    wurzel += "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+
+    schreibeTeil("xl/styles.xml", std::move(stile));
+    schreibeTeil("xl/workbook.xml", std::move(mappe));
+    schreibeTeil("xl/_rels/workbook.xml.rels", std::move(bezMappe));
+    schreibeTeil("_rels/.rels", std::move(wurzel));
+    schreibeTeil("[Content_Types].xml", std::move(typen));
+
+    // Half the way: the pieces still being deflated; the other half: the flush.
+    const std::uint64_t anfang = m_zip->erledigt();
+    const std::uint64_t offen = std::max<std::uint64_t>(1, m_zip->uebergeben() - anfang);
+    m_zip->setzeWartehilfe([this, anfang, offen] {
+        meldeFortschritt(int(50 * (m_zip->erledigt() - anfang) / offen));
         if (m_lebenszeichen)
             m_lebenszeichen();
-    const lxw_error e = schliessen.get();
-    m_mappe = nullptr;
-    if (e != LXW_NO_ERROR)
-        m_fehler = systemFehler ? QString::fromLocal8Bit(std::strerror(systemFehler))
-                                : QString::fromUtf8(lxw_strerror(e));
-    return istOk();
+    });
+    const bool ok = m_zip->schliesse();
+    m_zip->setzeWartehilfe(m_lebenszeichen);
+    if (!ok || !pruefeZip())
+        return pruefeZip();
+    meldeFortschritt(50);
+    return sichere();
+}
+
+// Flushes the file to the disk in steps, so that the progress moves, and closes it.
+bool Arbeitsmappe::sichere()
+{
+    const std::uint64_t groesse = m_zip->dateigroesse();
+    std::atomic<std::uint64_t> gesichert = 0;
+    const int fd = m_fd;
+    auto flush = std::async(std::launch::async, [fd, groesse, &gesichert] {
+        constexpr std::uint64_t SCHRITT = 16 << 20;
+        for (std::uint64_t von = 0; von < groesse; von += SCHRITT) {
+            // Fails on what is no regular file; the fsync below tells then.
+            ::sync_file_range(fd, off_t(von), off_t(std::min(SCHRITT, groesse - von)),
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            gesichert = std::min(groesse, von + SCHRITT);
+        }
+        return ::fsync(fd) == 0 ? 0 : errno;
+    });
+    while (flush.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        meldeFortschritt(int(50 + 50 * gesichert / std::max<std::uint64_t>(1, groesse)));
+        if (m_lebenszeichen)
+            m_lebenszeichen();
+    }
+    int fehler = flush.get();
+    m_zip.reset();
+    if (::close(m_fd) != 0 && fehler == 0)
+        fehler = errno;
+    m_fd = -1;
+    if (fehler != 0) {
+        m_fehler = QString::fromLocal8Bit(std::strerror(fehler));
+        return false;
+    }
+    meldeFortschritt(100);
+    return true;
 }

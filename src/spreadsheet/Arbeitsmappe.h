@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-struct lxw_workbook;
-struct lxw_worksheet;
-struct lxw_format;
+class Zippaket;
+class Stringtabelle;
 
-// A small workbook of our own over libxlsxwriter in constant-memory mode: the rows of a
-// sheet are streamed to the file in order, so a sheet of millions of cells never sits in
-// memory. What a spreadsheet application would do to cells already written (deleting
-// columns, fitting widths, rewriting cells) is declared before a sheet is written and
-// applied while its rows pass: deletions as a column map, clean-ups as a row hook.
+// A small workbook writer of our own for the one shape the transfer writes (Office Open
+// XML, SpreadsheetML): each sheet's XML is streamed, row by row, into the deflater of the
+// zip file, so a sheet of millions of cells never sits in memory and nothing goes to a
+// temporary file. What a spreadsheet application would do to cells already written
+// (deleting columns, fitting widths, rewriting cells) is declared before a sheet is written
+// and applied while its rows pass: deletions as a column map, clean-ups in the row source.
 //
 // Every cell is a text or a number, never a formula: only a canonical integer
 // (0|-?[1-9][0-9]{0,14}) outside the text columns becomes a number. A text reads back as
@@ -50,9 +50,12 @@ void teileZeile(QByteArrayView zeile, std::vector<QByteArrayView> &felder);
 
 // Fills the next row (handed over empty); false when there is none.
 using Zeilenquelle = std::function<bool(Zeile &)>;
+// A new source of the same rows from the first: a sheet whose widths are fitted reads its
+// rows twice.
+using Zeilenfabrik = std::function<Zeilenquelle()>;
 
 // The text import of record lines: one row per line, one cell per field.
-Zeilenquelle textImport(QByteArray daten);
+Zeilenfabrik textImport(QByteArray daten);
 
 class Arbeitsmappe;
 
@@ -65,36 +68,37 @@ public:
     void setzeFett(int zeile);
     // Cells of these columns (numbered before any deletion) stay text whatever they hold.
     void setzeTextspalten(int von, int bis);
-    // The rows from zeile on; their column c is column c before any deletion.
-    void setzeZeilen(int zeile, Zeilenquelle quelle);
-    // Each streamed row passes the hook (with its row number) before it is written.
-    void bearbeiteZeilen(std::function<void(int, Zeile &)> hook);
+    // The rows from zeile on; their column c is column c before any deletion. anzahl, the
+    // number of rows expected, only measures the progress.
+    void setzeZeilen(int zeile, Zeilenfabrik fabrik, qsizetype anzahl = 0);
     // Deletes the column that stands at spalte now; the columns right of it move left.
     void loescheSpalte(int spalte);
     // Every column as wide as its longest text.
     void passeSpaltenbreitenAn() { m_breitenAnpassen = true; }
-    // Streams the sheet to the file; once. False after an error (see Arbeitsmappe::fehler).
+    // Streams the sheet into the file; once. False after an error (see Arbeitsmappe::fehler).
     bool schreibe();
     bool istGeschrieben() const { return m_geschrieben; }
 
 private:
     friend class Arbeitsmappe;
-    Arbeitsblatt(Arbeitsmappe *mappe, lxw_worksheet *blatt, const QString &name);
+    Arbeitsblatt(Arbeitsmappe *mappe, int nr, const QString &name);
     int zielSpalte(int quelle) const;
-    bool schreibeZeile(int zeile, const Zeile &z);
-    bool pruefe(int fehler);
+    void messeBreiten(const Zeile &z);
+    bool schreibeZeile(int zeile, const Zeile &z, std::string &xml);
+    bool meldeZuGross();
 
     Arbeitsmappe *m_mappe;
-    lxw_worksheet *m_blatt;
+    int m_nr; // from 1, in the workbook's order
     QString m_name;
     std::map<int, std::map<int, QString>> m_zellen;
     std::map<std::pair<int, int>, QString> m_kommentare;
     std::set<int> m_fett;
     std::vector<bool> m_textspalte;
     std::vector<int> m_geloescht; // source columns, ascending
+    std::vector<int> m_ziel;      // target column by source column, filled as rows pass
     int m_ersteZeile = 0;
-    Zeilenquelle m_quelle;
-    std::function<void(int, Zeile &)> m_hook;
+    Zeilenfabrik m_fabrik;
+    qsizetype m_anzahl = 0;
     bool m_breitenAnpassen = false;
     std::vector<int> m_breiten; // by target column: longest text in characters
     std::string m_kodiert;
@@ -103,9 +107,9 @@ private:
 
 class Arbeitsmappe {
 public:
-    // The sheets in their final order (libxlsxwriter cannot reorder them). The workbook is
-    // written to pfad at schliesse(); libxlsxwriter's temporary files go to tmpVerzeichnis.
-    Arbeitsmappe(const QString &pfad, const QString &tmpVerzeichnis, const QStringList &blaetter);
+    // The sheets in their order; the first is active unless aktiviere() names another. The
+    // file at pfad is created (0600) or emptied at once and written as the sheets are.
+    Arbeitsmappe(const QString &pfad, const QStringList &blaetter);
     ~Arbeitsmappe();
     Arbeitsmappe(const Arbeitsmappe &) = delete;
     Arbeitsmappe &operator=(const Arbeitsmappe &) = delete;
@@ -114,11 +118,14 @@ public:
     QString fehler() const { return m_fehler; }
     Arbeitsblatt *blatt(const QString &name);
     void aktiviere(Arbeitsblatt *blatt);
-    // Called every thousand rows or so and, while the file is closed, every tenth of a
-    // second: the caller's window stays painted while the work holds the event loop.
-    void setzeLebenszeichen(std::function<void()> lebenszeichen) { m_lebenszeichen = std::move(lebenszeichen); }
-    // Writes the sheets not yet written and closes the file; false after any error, with
-    // the system's reason in fehler().
+    // Called every thousand rows or so and, while the workers are waited for, every 50 ms:
+    // the caller's window stays painted while the work holds the event loop.
+    void setzeLebenszeichen(std::function<void()> lebenszeichen);
+    // How far the current step is, in per cent: a sheet's rows while it is written, the
+    // saving while schliesse() runs. Called when the value changes.
+    void setzeFortschritt(std::function<void(int prozent)> fortschritt) { m_fortschritt = std::move(fortschritt); }
+    // Writes the sheets not yet written and the other parts, flushes the file to the disk
+    // and closes it; false after any error, with the system's reason in fehler().
     bool schliesse();
     // Cells cut to the format's 32,767 characters, fields past its last column.
     int gekuerzteZellen() const { return m_gekuerzt; }
@@ -128,12 +135,20 @@ public:
 
 private:
     friend class Arbeitsblatt;
-    lxw_workbook *m_mappe = nullptr;
-    lxw_format *m_fett = nullptr;
+    void schreibeTeil(const std::string &name, std::string &&xml);
+    bool pruefeZip();
+    void meldeFortschritt(int prozent);
+    bool sichere();
+
+    int m_fd = -1;
+    std::unique_ptr<Zippaket> m_zip;
+    std::unique_ptr<Stringtabelle> m_strings;
     std::vector<std::unique_ptr<Arbeitsblatt>> m_blaetter;
-    QByteArray m_tmp;
+    int m_aktiv = 0;
     QString m_fehler;
     std::function<void()> m_lebenszeichen;
+    std::function<void(int)> m_fortschritt;
+    int m_prozent = -1;
     int m_gekuerzt = 0;
     int m_ausgelassen = 0;
     int m_mitNul = 0;

@@ -5,9 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -54,17 +57,6 @@ QByteArray schluessel(QByteArrayView feld)
     return feld.toByteArray();
 }
 
-// A name that no file in ordner has yet.
-QString neuerDateiname(const QDir &ordner)
-{
-    const QString stamm = QStringLiteral("Auswertung ")
-                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
-    QString name = stamm + QStringLiteral(".xlsx");
-    for (int i = 2; ordner.exists(name); ++i)
-        name = stamm + QStringLiteral(" (%1).xlsx").arg(i);
-    return ordner.filePath(name);
-}
-
 class Uebertragung {
 public:
     Uebertragung(const Statusanzeige &status) : m_status(status) {}
@@ -72,10 +64,29 @@ public:
                             const Kopfzeilen &kopf);
     bool erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &kern, const QByteArray &betr,
                             const QByteArray &diag, const QString &betrNamen);
+    // While the workbook's next step runs long, the status shows text with how far it is,
+    // anew at least every quarter of a second.
+    void zeigeAnteil(Arbeitsmappe &mappe, const QString &text);
 
 private:
     const Statusanzeige &m_status;
 };
+
+void Uebertragung::zeigeAnteil(Arbeitsmappe &mappe, const QString &text)
+{
+    if (text.isEmpty()) {
+        mappe.setzeFortschritt(nullptr);
+        return;
+    }
+    auto seit = std::make_shared<QElapsedTimer>();
+    seit->start();
+    mappe.setzeFortschritt([this, text, seit](int prozent) {
+        if (seit->elapsed() >= 200) {
+            m_status.setzeStatus(text + QLatin1Char(' ') + QString::number(prozent) + QStringLiteral(" %"), true);
+            seit->start();
+        }
+    });
+}
 
 bool Uebertragung::schreibeDatenblatt(Arbeitsmappe &mappe, Datenblatt art, const QByteArray &daten,
                                       const Kopfzeilen &kopf)
@@ -83,6 +94,7 @@ bool Uebertragung::schreibeDatenblatt(Arbeitsmappe &mappe, Datenblatt art, const
     static const char *const namen[] = {"KernDat", "BetrDat", "DiagDat"};
     const QString name = QLatin1String(namen[int(art)]);
     m_status.zeigeStatus(QStringLiteral("schreibe ") + name, art == Datenblatt::Kern);
+    zeigeAnteil(mappe, QStringLiteral("schreibe ") + name);
     Arbeitsblatt *blatt = mappe.blatt(name);
     // A file whose first line is empty gives an empty sheet.
     const std::vector<QByteArrayView> zeilen = zeilenVon(daten);
@@ -92,15 +104,18 @@ bool Uebertragung::schreibeDatenblatt(Arbeitsmappe &mappe, Datenblatt art, const
         if (!kopf[size_t(r - 1)].isEmpty())
             for (int c = 1; c <= KOPFSPALTEN; ++c)
                 blatt->setzeZelle(r, c, getFeld(kopf[size_t(r - 1)], c));
-    blatt->setzeZeilen(4, textImport(daten));
+    const qsizetype anzahl = qsizetype(zeilen.size());
+    Zeilenfabrik import = textImport(daten);
     switch (art) {
     case Datenblatt::Kern:
+        blatt->setzeZeilen(4, import, anzahl);
         blatt->loescheSpalte(KernFeld::memoK);
         blatt->loescheSpalte(1);
         blatt->passeSpaltenbreitenAn();
         blatt->setzeFett(3);
         break;
     case Datenblatt::Betr:
+        blatt->setzeZeilen(4, import, anzahl);
         blatt->loescheSpalte(anzFelderBetr);
         blatt->passeSpaltenbreitenAn();
         blatt->setzeFett(3);
@@ -109,14 +124,18 @@ bool Uebertragung::schreibeDatenblatt(Arbeitsmappe &mappe, Datenblatt art, const
         blatt->setzeTextspalten(DIAG_TEXT_ERSTE, DIAG_TEXT_LETZTE);
         // The further diagnoses are stored without their letter: F for the psychiatric and
         // G for the neurological ones, up to the first row without a client id.
-        blatt->bearbeiteZeilen([weiter = true](int, Zeile &z) mutable {
-            weiter = weiter && !z.zelle(1).empty();
-            if (!weiter)
-                return;
-            for (int c = DIAG_TEXT_ERSTE; c < DIAG_TEXT_ERSTE + 8 && c <= z.anzahl(); ++c)
-                if (!z.zelle(c).empty())
-                    z.zelle(c).insert(z.zelle(c).begin(), c < DIAG_TEXT_ERSTE + 4 ? 'F' : 'G');
-        });
+        blatt->setzeZeilen(4, [import]() -> Zeilenquelle {
+            return [quelle = import(), weiter = true](Zeile &z) mutable {
+                if (!quelle(z))
+                    return false;
+                weiter = weiter && !z.zelle(1).empty();
+                if (weiter)
+                    for (int c = DIAG_TEXT_ERSTE; c < DIAG_TEXT_ERSTE + 8 && c <= z.anzahl(); ++c)
+                        if (!z.zelle(c).empty())
+                            z.zelle(c).insert(z.zelle(c).begin(), c < DIAG_TEXT_ERSTE + 4 ? 'F' : 'G');
+                return true;
+            };
+        }, anzahl);
         blatt->passeSpaltenbreitenAn();
         blatt->setzeFett(3);
         const int n = zaehleFelder(kopf[2]);
@@ -135,6 +154,8 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
                                       const QString &betrNamen)
 {
     Arbeitsblatt *blatt = mappe.blatt(QStringLiteral("Auswertung"));
+    // The row count shows how far it is.
+    zeigeAnteil(mappe, QString());
     blatt->setzeZelle(1, 1, QStringLiteral("fallnr"));
     blatt->setzeZelle(1, 2, QStringLiteral("betrnr"));
     // Each phase does its own work under its status; the rows are streamed in the last one.
@@ -206,7 +227,7 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
     size_t i = 0;
     std::vector<QByteArrayView> nachschlag;
     QString zeilenStatus;
-    blatt->setzeZeilen(2, [&](Zeile &z) {
+    blatt->setzeZeilen(2, [&]() -> Zeilenquelle { return [&](Zeile &z) {
         if (i >= diagZeilen.size())
             return false;
         teileZeile(diagZeilen[i], felder);
@@ -235,7 +256,7 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
         }
         ++i;
         return true;
-    });
+    }; });
     // The memo column goes with its name.
     blatt->loescheSpalte(anzFelderBetr + AUSWERTUNG_BETR_VERSATZ);
     blatt->setzeFett(1);
@@ -246,6 +267,105 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
     return ok;
 }
 } // namespace
+
+namespace {
+const QRegularExpression &teilName()
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^\\.Auswertung \\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}( \\(\\d+\\))?\\.xlsx\\.teil$"));
+    return re;
+}
+const QRegularExpression &tmpName()
+{
+    static const QRegularExpression re(QStringLiteral("^\\.tmp-[A-Za-z0-9]{6}$"));
+    return re;
+}
+
+// The entry's type as it is, without following a link; 0 when it is gone.
+mode_t artVon(int dir, const QByteArray &name)
+{
+    struct stat st {};
+    return ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+// The names in a folder opened as dir.
+QList<QByteArray> namenIn(int dir)
+{
+    QList<QByteArray> namen;
+    const int kopie = ::dup(dir);
+    if (kopie < 0)
+        return namen;
+    DIR *d = ::fdopendir(kopie);
+    if (!d) {
+        ::close(kopie);
+        return namen;
+    }
+    while (const dirent *e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            namen << QByteArray(e->d_name);
+    ::closedir(d);
+    return namen;
+}
+
+bool synchronisiereOrdner(int dir) { return ::fsync(dir) == 0; }
+
+// Renames teil to the first free name of the stamp, never over an existing file.
+bool gibNamen(int dir, const QByteArray &teil, const QString &stamm, QString &name)
+{
+    for (int i = 1;; ++i) {
+        name = stamm + (i == 1 ? QString() : QStringLiteral(" (%1)").arg(i)) + QStringLiteral(".xlsx");
+        const QByteArray ziel = QFile::encodeName(name);
+        int r = ::renameat2(dir, teil.constData(), dir, ziel.constData(), RENAME_NOREPLACE);
+        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without the flag: a link cannot replace either.
+            r = ::linkat(dir, teil.constData(), dir, ziel.constData(), 0);
+            if (r == 0)
+                ::unlinkat(dir, teil.constData(), 0);
+        }
+        if (r == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+}
+} // namespace
+
+void raeumeMappenordnerAuf(const QString &ordner)
+{
+    const int dir = ::open(QFile::encodeName(ordner).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    for (const QByteArray &name : namenIn(dir)) {
+        const QString n = QFile::decodeName(name);
+        const mode_t art = artVon(dir, name);
+        if (teilName().match(n).hasMatch()) {
+            if (art == S_IFREG || art == S_IFLNK)
+                ::unlinkat(dir, name.constData(), 0);
+        } else if (tmpName().match(n).hasMatch()) {
+            if (art == S_IFLNK) {
+                ::unlinkat(dir, name.constData(), 0);
+            } else if (art == S_IFDIR) {
+                // An earlier version's temporary files: everything in it was ours.
+                const int tmp = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (tmp < 0)
+                    continue;
+                for (const QByteArray &datei : namenIn(tmp)) {
+                    const mode_t a = artVon(tmp, datei);
+                    if (a == S_IFREG || a == S_IFLNK)
+                        ::unlinkat(tmp, datei.constData(), 0);
+                }
+                ::close(tmp);
+                ::unlinkat(dir, name.constData(), AT_REMOVEDIR);
+            }
+        }
+    }
+    ::close(dir);
+}
+
+void raeumeAuswertungenAuf(const QString &programmverzeichnis)
+{
+    raeumeMappenordnerAuf(QDir(programmverzeichnis).filePath(QStringLiteral("Auswertungen")));
+}
 
 Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Kopfzeilen &kopfKern,
                                     const Kopfzeilen &kopfBetr, const Kopfzeilen &kopfDiag,
@@ -267,52 +387,70 @@ Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Kopfzeilen &kop
             return fehler(Ort::Datendatei, pfad, QString());
     }
     // The workbook holds health data: a folder and files for the user alone.
-    const QDir dir(ordner);
+    const QDir ordnerDir(ordner);
     if (!QFileInfo(ordner).isDir() && ::mkdir(QFile::encodeName(ordner).constData(), 0700) != 0)
         return fehler(Ort::Ordner, ordner, systemGrund());
-    const QString ziel = neuerDateiname(dir);
-    const QString teil = dir.filePath(QLatin1Char('.') + QFileInfo(ziel).fileName() + QStringLiteral(".teil"));
-    const int fd = ::open(QFile::encodeName(teil).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return fehler(Ort::Arbeitsmappe, ziel, systemGrund());
+    raeumeMappenordnerAuf(ordner);
+    const QString stamm = QStringLiteral("Auswertung ")
+                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    const int dir = ::open(QFile::encodeName(ordner).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return fehler(Ort::Arbeitsmappe, ordnerDir.filePath(stamm + QStringLiteral(".xlsx")), systemGrund());
+    // The part file gets a name of its own, even beside another run's of the same second.
+    QString name, teil;
+    int fd = -1;
+    for (int i = 1; fd < 0; ++i) {
+        name = stamm + (i == 1 ? QString() : QStringLiteral(" (%1)").arg(i)) + QStringLiteral(".xlsx");
+        teil = QLatin1Char('.') + name + QStringLiteral(".teil");
+        if (ordnerDir.exists(name))
+            continue;
+        fd = ::openat(dir, QFile::encodeName(teil).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            const QString grund = systemGrund();
+            ::close(dir);
+            return fehler(Ort::Arbeitsmappe, ordnerDir.filePath(name), grund);
+        }
+    }
     ::close(fd);
     QString grund;
     {
-        QTemporaryDir tmp(dir.filePath(QStringLiteral(".tmp-XXXXXX")));
-        if (!tmp.isValid()) {
-            grund = tmp.errorString();
-        } else {
-            Arbeitsmappe mappe(teil, tmp.path(),
-                               {QStringLiteral("Auswertung"), QStringLiteral("KernDat"),
-                                QStringLiteral("BetrDat"), QStringLiteral("DiagDat")});
-            mappe.setzeLebenszeichen(status.halteSichtbar);
-            Uebertragung u(status);
-            bool ok = mappe.istOk() && u.schreibeDatenblatt(mappe, Datenblatt::Kern, kern, kopfKern)
-                      && u.schreibeDatenblatt(mappe, Datenblatt::Betr, betr, kopfBetr)
-                      && u.schreibeDatenblatt(mappe, Datenblatt::Diag, diag, kopfDiag);
-            if (ok) {
-                status.zeigeStatus(QString(), false);
-                ok = u.erstelleAuswertung(mappe, kern, betr, diag, kopfBetr[2]);
-            }
-            if (ok) {
-                mappe.aktiviere(mappe.blatt(QStringLiteral("Auswertung")));
-                // The longest step of a large transfer: it gets a status of its own.
-                status.setzeStatus(QStringLiteral("speichere Arbeitsmappe"), true);
-                mappe.schliesse();
-            }
-            grund = mappe.fehler();
-            e.gekuerzt = mappe.gekuerzteZellen();
-            e.ausgelassen = mappe.ausgelasseneZellen();
-            e.mitNul = mappe.zellenMitNul();
+        Arbeitsmappe mappe(ordnerDir.filePath(teil), {QStringLiteral("Auswertung"), QStringLiteral("KernDat"),
+                                                      QStringLiteral("BetrDat"), QStringLiteral("DiagDat")});
+        mappe.setzeLebenszeichen(status.halteSichtbar);
+        mappe.aktiviere(mappe.blatt(QStringLiteral("Auswertung")));
+        Uebertragung u(status);
+        bool ok = mappe.istOk() && u.schreibeDatenblatt(mappe, Datenblatt::Kern, kern, kopfKern)
+                  && u.schreibeDatenblatt(mappe, Datenblatt::Betr, betr, kopfBetr)
+                  && u.schreibeDatenblatt(mappe, Datenblatt::Diag, diag, kopfDiag);
+        if (ok) {
+            status.zeigeStatus(QString(), false);
+            ok = u.erstelleAuswertung(mappe, kern, betr, diag, kopfBetr[2]);
         }
+        if (ok) {
+            // What is left to deflate and the flush to the disk.
+            status.setzeStatus(QStringLiteral("speichere Arbeitsmappe"), true);
+            u.zeigeAnteil(mappe, QStringLiteral("speichere Arbeitsmappe"));
+            mappe.schliesse();
+        }
+        grund = mappe.fehler();
+        e.gekuerzt = mappe.gekuerzteZellen();
+        e.ausgelassen = mappe.ausgelasseneZellen();
+        e.mitNul = mappe.zellenMitNul();
     }
-    if (grund.isEmpty() && ::rename(QFile::encodeName(teil).constData(), QFile::encodeName(ziel).constData()) != 0)
+    // Flushed with its folder before it gets its name, and the name after.
+    if (grund.isEmpty() && !synchronisiereOrdner(dir))
+        grund = systemGrund();
+    if (grund.isEmpty() && !gibNamen(dir, QFile::encodeName(teil), stamm, name))
+        grund = systemGrund();
+    if (grund.isEmpty() && !synchronisiereOrdner(dir))
         grund = systemGrund();
     if (!grund.isEmpty()) {
-        QFile::remove(teil);
-        return fehler(Ort::Arbeitsmappe, ziel, grund);
+        ::unlinkat(dir, QFile::encodeName(teil).constData(), 0);
+        ::close(dir);
+        return fehler(Ort::Arbeitsmappe, ordnerDir.filePath(name), grund);
     }
-    e.pfad = ziel;
+    ::close(dir);
+    e.pfad = ordnerDir.filePath(name);
     return e;
 }
 

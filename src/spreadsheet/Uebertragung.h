@@ -32,10 +32,16 @@ struct Mappenergebnis {
 
 // Reads kernDat.txt, betrDat.txt and diagDat.txt once each and writes the workbook as a
 // new file "Auswertung <date> <time>.xlsx" in ordner (created with mode 0700; the file
-// gets 0600). The file appears under its name only when complete; an existing file is
-// never replaced.
+// gets 0600). The file is written as the hidden ".<name>.teil" and appears under its name
+// only when complete and flushed to the disk; an existing file is never replaced, a second
+// workbook of the same second is numbered.
 Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Kopfzeilen &kopfKern,
                                     const Kopfzeilen &kopfBetr, const Kopfzeilen &kopfDiag,
                                     const Statusanzeige &status);
+// Removes what an interrupted transfer left in ordner: the hidden part files and the
+// temporary folders of earlier versions, by their names alone; a link is never followed.
+void raeumeMappenordnerAuf(const QString &ordner);
+// The same for the folder Auswertungen of the program directory.
+void raeumeAuswertungenAuf(const QString &programmverzeichnis);
 // The message of a failed transfer: what failed and why; "" when it succeeded.
 QString mappenFehlerText(const Mappenergebnis &e);

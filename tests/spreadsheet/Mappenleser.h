@@ -1,4 +1,5 @@
 #pragma once
+#include <QDir>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -7,7 +8,9 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
-// Reads a written .xlsx back: the parts through unzip, their XML with Qt.
+// Reads a written .xlsx back as a reader that follows the format would: the parts through
+// unzip, found through their relationships, their XML with Qt; shared strings, inline
+// strings and cells or rows without their reference.
 class Mappenleser {
 public:
     struct Zelle {
@@ -39,16 +42,23 @@ public:
         for (QString &t : m_teile)
             t = t.trimmed();
         leseStile();
+        const QMap<QString, std::pair<QString, QString>> bez = beziehungen(QStringLiteral("xl/workbook.xml"));
+        for (const auto &[typ, ziel] : bez)
+            if (typ.endsWith(QLatin1String("/sharedStrings")))
+                leseStrings(ziel);
         QXmlStreamReader x(lies({QStringLiteral("-p"), m_pfad, QStringLiteral("xl/workbook.xml")}));
+        QStringList teile;
         while (!x.atEnd()) {
             x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("sheet"))
+            if (x.isStartElement() && x.name() == QLatin1String("sheet")) {
                 m_namen << x.attributes().value(QLatin1String("name")).toString();
+                teile << bez.value(x.attributes().value(QLatin1String("r:id")).toString()).second;
+            }
             if (x.isStartElement() && x.name() == QLatin1String("workbookView"))
                 aktiv = x.attributes().value(QLatin1String("activeTab")).toInt();
         }
         for (int i = 0; i < m_namen.size(); ++i)
-            blaetter << leseBlatt(i);
+            blaetter << leseBlatt(m_namen[i], teile[i]);
     }
 
     bool istLesbar() const { return m_teile.contains(QStringLiteral("xl/workbook.xml")); }
@@ -68,6 +78,38 @@ private:
         p.start(QStringLiteral("unzip"), argumente);
         p.waitForFinished(-1);
         return p.readAllStandardOutput();
+    }
+
+    // The relationships of a part: id -> (type, target as a path in the package).
+    QMap<QString, std::pair<QString, QString>> beziehungen(const QString &teil) const
+    {
+        const qsizetype schnitt = teil.lastIndexOf(QLatin1Char('/'));
+        const QString ordner = teil.left(schnitt + 1);
+        QXmlStreamReader x(lies({QStringLiteral("-p"), m_pfad, ordner + QStringLiteral("_rels/") + teil.mid(schnitt + 1)
+                                                               + QStringLiteral(".rels")}));
+        QMap<QString, std::pair<QString, QString>> b;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
+                const auto a = x.attributes();
+                QString ziel = a.value(QLatin1String("Target")).toString();
+                ziel = ziel.startsWith(QLatin1Char('/')) ? ziel.mid(1) : QDir::cleanPath(ordner + ziel);
+                b[a.value(QLatin1String("Id")).toString()] = {a.value(QLatin1String("Type")).toString(), ziel};
+            }
+        }
+        return b;
+    }
+
+    void leseStrings(const QString &teil)
+    {
+        QXmlStreamReader x(lies({QStringLiteral("-p"), m_pfad, teil}));
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("si"))
+                m_strings << QString();
+            else if (x.isStartElement() && x.name() == QLatin1String("t"))
+                m_strings.last() += dekodiere(x.readElementText());
+        }
     }
 
     void leseStile()
@@ -120,29 +162,34 @@ private:
         return c;
     }
 
-    Blatt leseBlatt(int i) const
+    Blatt leseBlatt(const QString &name, const QString &teil) const
     {
         Blatt b;
-        b.name = m_namen[i];
-        const QString teil = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1);
+        b.name = name;
         QXmlStreamReader x(lies({QStringLiteral("-p"), m_pfad, teil}));
         int zeile = 0, spalte = 0;
+        QString typ;
         Zelle z;
         while (!x.atEnd()) {
             x.readNext();
             if (x.isStartElement()) {
                 const auto a = x.attributes();
                 if (x.name() == QLatin1String("row")) {
-                    zeile = a.value(QLatin1String("r")).toInt();
+                    // Without its reference a row follows the one before, a cell likewise.
+                    zeile = a.hasAttribute(QLatin1String("r")) ? a.value(QLatin1String("r")).toInt() : zeile + 1;
+                    spalte = 0;
                 } else if (x.name() == QLatin1String("c")) {
-                    spalte = spalteVon(a.value(QLatin1String("r")));
+                    spalte = a.hasAttribute(QLatin1String("r")) ? spalteVon(a.value(QLatin1String("r"))) : spalte + 1;
                     z = Zelle();
-                    z.zahl = a.value(QLatin1String("t")).isEmpty();
+                    typ = a.value(QLatin1String("t")).toString();
+                    z.zahl = typ.isEmpty();
                     z.fett = m_stilFett.value(a.value(QLatin1String("s")).toInt());
                 } else if (x.name() == QLatin1String("t")) {
-                    z.text = dekodiere(x.readElementText());
+                    z.text += dekodiere(x.readElementText());
                 } else if (x.name() == QLatin1String("v")) {
                     z.text = x.readElementText();
+                    if (typ == QLatin1String("s"))
+                        z.text = m_strings.value(z.text.toInt());
                 } else if (x.name() == QLatin1String("col")) {
                     for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c)
                         b.breiten[c] = a.value(QLatin1String("width")).toDouble();
@@ -151,23 +198,21 @@ private:
                 b.zeilen[zeile][spalte] = z;
             }
         }
-        // Comments: libxlsxwriter numbers its comment parts by the sheets that have any.
-        const QByteArray rels = lies({QStringLiteral("-p"), m_pfad,
-                                      QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(i + 1)});
-        const auto treffer = QRegularExpression(QStringLiteral("comments(\\d+)\\.xml")).match(QString::fromUtf8(rels));
-        if (treffer.hasMatch()) {
-            QXmlStreamReader k(lies({QStringLiteral("-p"), m_pfad, QStringLiteral("xl/comments%1.xml").arg(treffer.captured(1))}));
-            QString ref;
-            while (!k.atEnd()) {
-                k.readNext();
-                if (k.isStartElement() && k.name() == QLatin1String("comment"))
-                    ref = k.attributes().value(QLatin1String("ref")).toString();
-                else if (k.isStartElement() && k.name() == QLatin1String("t"))
-                    b.kommentare[ref] += dekodiere(k.readElementText());
+        for (const auto &[typ, ziel] : beziehungen(teil)) {
+            if (typ.endsWith(QLatin1String("/comments"))) {
+                QXmlStreamReader k(lies({QStringLiteral("-p"), m_pfad, ziel}));
+                QString ref;
+                while (!k.atEnd()) {
+                    k.readNext();
+                    if (k.isStartElement() && k.name() == QLatin1String("comment"))
+                        ref = k.attributes().value(QLatin1String("ref")).toString();
+                    else if (k.isStartElement() && k.name() == QLatin1String("t"))
+                        b.kommentare[ref] += dekodiere(k.readElementText());
+                }
+            } else if (typ.endsWith(QLatin1String("/vmlDrawing"))) {
+                const QByteArray vml = lies({QStringLiteral("-p"), m_pfad, ziel});
+                b.kommentareVersteckt = !vml.contains("<x:Visible") && !vml.contains("visibility:visible");
             }
-            const QByteArray vml = lies({QStringLiteral("-p"), m_pfad,
-                                         QStringLiteral("xl/drawings/vmlDrawing%1.vml").arg(treffer.captured(1))});
-            b.kommentareVersteckt = !vml.contains("<x:Visible") && !vml.contains("visibility:visible");
         }
         return b;
     }
@@ -176,4 +221,5 @@ private:
     QStringList m_teile;
     QStringList m_namen;
     QList<bool> m_stilFett;
+    QStringList m_strings;
 };

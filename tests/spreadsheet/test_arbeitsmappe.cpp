@@ -21,7 +21,7 @@ protected:
     Mappenleser schreibe(const QByteArray &daten, const std::function<void(Arbeitsblatt &)> &gestalte = {},
                          int ab = 1)
     {
-        Arbeitsmappe mappe(pfad(), verzeichnis(), {QStringLiteral("A")});
+        Arbeitsmappe mappe(pfad(), {QStringLiteral("A")});
         Arbeitsblatt *a = mappe.blatt(QStringLiteral("A"));
         a->setzeZeilen(ab, textImport(daten));
         if (gestalte)
@@ -138,7 +138,7 @@ TEST_F(Arbeitsmappentest, BreitenFettUndVersteckteKommentare)
 TEST_F(Arbeitsmappentest, BlaetterInIhrerReihenfolgeUndDasAktive)
 {
     {
-        Arbeitsmappe mappe(pfad(), verzeichnis(), {"Auswertung", "KernDat", "BetrDat", "DiagDat"});
+        Arbeitsmappe mappe(pfad(), {"Auswertung", "KernDat", "BetrDat", "DiagDat"});
         mappe.aktiviere(mappe.blatt(QStringLiteral("BetrDat")));
         ASSERT_TRUE(mappe.schliesse());
     }
@@ -172,7 +172,7 @@ TEST_F(Arbeitsmappentest, NichtSchreibbareMappeNenntDenGrund)
         {"/dev/full", ENOSPC},
     };
     for (const auto &f : faelle) {
-        Arbeitsmappe mappe(f.pfad, verzeichnis(), {QStringLiteral("A")});
+        Arbeitsmappe mappe(f.pfad, {QStringLiteral("A")});
         mappe.blatt(QStringLiteral("A"))->setzeZelle(1, 1, QStringLiteral("x"));
         EXPECT_FALSE(mappe.schliesse());
         EXPECT_EQ(mappe.fehler(), QString::fromLocal8Bit(std::strerror(f.fehler))) << f.pfad.toStdString();
