@@ -97,6 +97,11 @@ struct Beobachter : QObject {
         if (e->type() == QEvent::Paint && uhr.isValid()) {
             const QString jetzt = status->text() + QLatin1Char('|') + QString::number(balken->value());
             if (jetzt != zuletzt) {
+                if (qEnvironmentVariableIsSet("TABELLE_RSS")) {
+                    QFile f(QStringLiteral("/proc/self/statm"));
+                    f.open(QIODevice::ReadOnly);
+                    std::printf("%6lld ms %5lld MB  %s\n", uhr.elapsed(), f.readAll().split(' ').value(1).toLongLong() * 4096 / 1048576, qPrintable(jetzt));
+                }
                 zuletzt = jetzt;
                 ++aenderungen;
                 merke(uhr.elapsed());

@@ -49,14 +49,14 @@ const std::array<std::string, 256> &utf8Tabelle()
 
 bool istFortsetzungsbyte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-qsizetype zeichenZahl(const std::string &s)
+qsizetype zeichenZahl(std::string_view s)
 {
     return std::count_if(s.begin(), s.end(), [](char c) { return !istFortsetzungsbyte(c); });
 }
 
 // 0|-?[1-9][0-9]{0,14}: the only texts that become numbers; 15 digits are exact. "-0"
 // would come back as 0.
-bool istGanzzahl(const std::string &s)
+bool istGanzzahl(std::string_view s)
 {
     size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
     const size_t ziffern = s.size() - i;
@@ -157,6 +157,18 @@ std::string spaltenName(int spalte)
     return n;
 }
 
+// The letters of every column, made once.
+const std::string &spaltenBuchstaben(int spalte)
+{
+    static const std::vector<std::string> namen = [] {
+        std::vector<std::string> n(MAX_SPALTEN + 1);
+        for (int i = 1; i <= MAX_SPALTEN; ++i)
+            n[size_t(i)] = spaltenName(i);
+        return n;
+    }();
+    return namen[size_t(spalte)];
+}
+
 void haengeZahlAn(std::string &aus, long long n)
 {
     char puffer[24];
@@ -165,6 +177,50 @@ void haengeZahlAn(std::string &aus, long long n)
 }
 
 std::string utf8(const QString &s) { return s.toStdString(); }
+} // namespace
+
+// The XML of a sheet as it grows: appended through a pointer into room reserved before,
+// without a check for each piece.
+class XmlPuffer {
+public:
+    XmlPuffer() { nimm(std::string()); }
+    // Room for n more bytes.
+    void reserviere(size_t n)
+    {
+        if (m_laenge + n > m_text.size())
+            m_text.resize(std::max(2 * m_text.size(), m_laenge + n));
+    }
+    void haengeAn(std::string_view s)
+    {
+        std::memcpy(m_text.data() + m_laenge, s.data(), s.size());
+        m_laenge += s.size();
+    }
+    void haengeZahlAn(long long n)
+    {
+        const auto r = std::to_chars(m_text.data() + m_laenge, m_text.data() + m_text.size(), n);
+        m_laenge = size_t(r.ptr - m_text.data());
+    }
+    size_t groesse() const { return m_laenge; }
+    // The bytes so far; the buffer is empty afterwards, until nimm() gives it another.
+    std::string gib()
+    {
+        m_text.resize(m_laenge);
+        m_laenge = 0;
+        return std::move(m_text);
+    }
+    void nimm(std::string &&frei)
+    {
+        m_text = std::move(frei);
+        m_text.resize(std::max(m_text.capacity(), Zippaket::STUECK + (64 << 10)));
+        m_laenge = 0;
+    }
+
+private:
+    std::string m_text;
+    size_t m_laenge = 0;
+};
+
+namespace {
 
 std::string text(const QString &s)
 {
@@ -218,35 +274,66 @@ private:
     std::string m_text;
 };
 
-std::string &Zeile::zelle(int spalte)
+Zeile::Zelle &Zeile::zelle(int spalte)
 {
     if (spalte > m_anzahl) {
         if (size_t(spalte) > m_zellen.size())
             m_zellen.resize(size_t(spalte));
-        for (int i = m_anzahl; i < spalte; ++i)
-            m_zellen[size_t(i)].clear();
+        for (int i = m_anzahl; i < spalte - 1; ++i) {
+            m_zellen[size_t(i)].ansicht = {};
+            m_zellen[size_t(i)].istEigen = false;
+        }
         m_anzahl = spalte;
     }
     return m_zellen[size_t(spalte - 1)];
 }
 
-const std::string &Zeile::zelle(int spalte) const
+void Zeile::setze(int spalte, std::string_view utf8)
 {
-    static const std::string leer;
-    return spalte >= 1 && spalte <= m_anzahl ? m_zellen[size_t(spalte - 1)] : leer;
+    Zelle &z = zelle(spalte);
+    z.eigen.assign(utf8);
+    z.istEigen = true;
+}
+
+void Zeile::setze1252(Zelle &z, const char *von, const char *bis)
+{
+    const char *p = von;
+    while (p < bis && static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    if (p == bis) {
+        z.ansicht = std::string_view(von, size_t(bis - von));
+        z.istEigen = false;
+        return;
+    }
+    z.eigen.assign(von, size_t(p - von));
+    z.istEigen = true;
+    const auto &tabelle = utf8Tabelle();
+    for (; p < bis; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b < 0x80)
+            z.eigen += char(b);
+        else
+            z.eigen += tabelle[b];
+    }
 }
 
 void Zeile::setze1252(int spalte, QByteArrayView bytes)
 {
-    std::string &z = zelle(spalte);
-    z.clear();
-    const auto &tabelle = utf8Tabelle();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80)
-            z += char(b);
-        else
-            z += tabelle[b];
+    setze1252(zelle(spalte), bytes.data(), bytes.data() + bytes.size());
+}
+
+void Zeile::setzeFelder1252(QByteArrayView zeile)
+{
+    const char *p = zeile.data();
+    const char *const ende = p + zeile.size();
+    int spalte = 0;
+    for (const char *feld = p;; ++p) {
+        if (p == ende || *p == TRENN_BYTE) {
+            setze1252(zelle(++spalte), feld, p);
+            if (p == ende)
+                return;
+            feld = p + 1;
+        }
     }
 }
 
@@ -270,12 +357,15 @@ std::vector<QByteArrayView> zeilenVon(const QByteArray &daten)
 void teileZeile(QByteArrayView zeile, std::vector<QByteArrayView> &felder)
 {
     felder.clear();
-    for (;;) {
-        const qsizetype t = zeile.indexOf(TRENN_BYTE);
-        felder.push_back(t < 0 ? zeile : zeile.first(t));
-        if (t < 0)
-            return;
-        zeile = zeile.sliced(t + 1);
+    const char *p = zeile.data();
+    const char *const ende = p + zeile.size();
+    for (const char *feld = p;; ++p) {
+        if (p == ende || *p == TRENN_BYTE) {
+            felder.emplace_back(feld, p - feld);
+            if (p == ende)
+                return;
+            feld = p + 1;
+        }
     }
 }
 
@@ -289,19 +379,41 @@ Zeilenfabrik textImport(QByteArray daten)
     t->daten = std::move(daten);
     t->zeilen = zeilenVon(t->daten);
     return [t]() -> Zeilenquelle {
-        return [t, i = size_t(0), felder = std::vector<QByteArrayView>()](Zeile &z) mutable {
+        return [t, i = size_t(0)](Zeile &z) mutable {
             if (i >= t->zeilen.size())
                 return false;
             // An empty line is an empty row.
-            if (!t->zeilen[i].isEmpty()) {
-                teileZeile(t->zeilen[i], felder);
-                for (size_t f = 0; f < felder.size(); ++f)
-                    z.setze1252(int(f) + 1, felder[f]);
-            }
+            if (!t->zeilen[i].isEmpty())
+                z.setzeFelder1252(t->zeilen[i]);
             ++i;
             return true;
         };
     };
+}
+
+void messeFeldbreiten(const QByteArray &daten, std::vector<int> &breiten, const std::function<int(size_t, int)> &zusatz)
+{
+    size_t nr = 0;
+    for (const QByteArrayView zeile : zeilenVon(daten)) {
+        const char *p = zeile.data();
+        const char *const ende = p + zeile.size();
+        int spalte = 0;
+        for (const char *feld = p; !zeile.isEmpty(); ++p) {
+            if (p == ende || *p == TRENN_BYTE) {
+                ++spalte;
+                if (p > feld) {
+                    if (breiten.size() <= size_t(spalte))
+                        breiten.resize(size_t(spalte) + 1);
+                    const qsizetype n = (p - feld) + (zusatz ? zusatz(nr, spalte) : 0);
+                    breiten[size_t(spalte)] = std::max(breiten[size_t(spalte)], int(std::min<qsizetype>(n, MAX_ZEICHEN)));
+                }
+                if (p == ende)
+                    break;
+                feld = p + 1;
+            }
+        }
+        ++nr;
+    }
 }
 
 Arbeitsblatt::Arbeitsblatt(Arbeitsmappe *mappe, int nr, const QString &name) : m_mappe(mappe), m_nr(nr), m_name(name) {}
@@ -356,7 +468,7 @@ int Arbeitsblatt::zielSpalte(int quelle) const
 void Arbeitsblatt::messeBreiten(const Zeile &z)
 {
     for (int q = 1; q <= z.anzahl(); ++q) {
-        const std::string &text = z.zelle(q);
+        const std::string_view text = z.text(q);
         if (text.empty())
             continue;
         const int ziel = m_ziel[size_t(q)];
@@ -376,14 +488,15 @@ bool Arbeitsblatt::meldeZuGross()
     return false;
 }
 
-bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z, std::string &xml)
+bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z, XmlPuffer &xml)
 {
     const bool fett = m_fett.count(zeile) > 0;
     bool offen = false;
     const auto oeffne = [&] {
-        xml += "<row r=\"";
-        haengeZahlAn(xml, zeile);
-        xml += fett ? "\" s=\"1\" customFormat=\"1\">" : "\">";
+        xml.reserviere(64);
+        xml.haengeAn("<row r=\"");
+        xml.haengeZahlAn(zeile);
+        xml.haengeAn(fett ? std::string_view("\" s=\"1\" customFormat=\"1\">") : std::string_view("\">"));
         offen = true;
     };
     if (fett) {
@@ -394,7 +507,7 @@ bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z, std::string &xml)
     Stringtabelle &strings = *m_mappe->m_strings;
     int vorige = 0;
     for (int q = 1; q <= z.anzahl(); ++q) {
-        const std::string &text = z.zelle(q);
+        const std::string_view text = z.text(q);
         if (text.empty())
             continue;
         const int ziel = m_ziel[size_t(q)];
@@ -409,42 +522,55 @@ bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z, std::string &xml)
                 return meldeZuGross();
             oeffne();
         }
-        xml += "<c";
+        // The markup around a cell; a plain text's own bytes follow.
+        xml.reserviere(text.size() + 96);
+        xml.haengeAn("<c");
         // A cell right of the one before needs no reference.
         if (ziel != vorige + 1) {
-            xml += " r=\"";
-            xml += spaltenName(ziel);
-            haengeZahlAn(xml, zeile);
-            xml += '"';
+            xml.haengeAn(" r=\"");
+            xml.haengeAn(spaltenBuchstaben(ziel));
+            xml.haengeZahlAn(zeile);
+            xml.haengeAn("\"");
         }
         vorige = ziel;
         if (fett)
-            xml += " s=\"1\"";
+            xml.haengeAn(" s=\"1\"");
         const bool istText = size_t(q) < m_textspalte.size() && m_textspalte[size_t(q)];
         if (!istText && istGanzzahl(text)) {
-            xml += "><v>";
-            xml += text;
-            xml += "</v></c>";
+            xml.haengeAn("><v>");
+            xml.haengeAn(text);
+            xml.haengeAn("</v></c>");
             continue;
         }
-        if (text.size() <= MAX_GETEILT && istSchlicht(text)) {
-            const int nr = strings.finde(text);
+        if (text.size() <= MAX_GETEILT) {
+            // A column often holds the same text row after row.
+            int &letzter = m_letzterString[size_t(q)];
+            int nr = letzter >= 0 && strings.text(size_t(letzter)) == text ? letzter : -1;
+            if (nr < 0 && istSchlicht(text))
+                nr = strings.finde(text);
             if (nr >= 0) {
-                xml += " t=\"s\"><v>";
-                haengeZahlAn(xml, nr);
-                xml += "</v></c>";
+                letzter = nr;
+                xml.haengeAn(" t=\"s\"><v>");
+                xml.haengeZahlAn(nr);
+                xml.haengeAn("</v></c>");
                 continue;
             }
         }
-        xml += brauchtLeerraum(text) ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">" : " t=\"inlineStr\"><is><t>";
-        if (text.find('\0') != std::string::npos)
+        xml.haengeAn(brauchtLeerraum(text) ? std::string_view(" t=\"inlineStr\"><is><t xml:space=\"preserve\">")
+                                           : std::string_view(" t=\"inlineStr\"><is><t>"));
+        if (text.find('\0') != std::string_view::npos)
             ++m_mappe->m_mitNul;
-        if (!kodiere(text, xml))
+        m_kodiert.clear();
+        if (!kodiere(text, m_kodiert))
             ++m_mappe->m_gekuerzt;
-        xml += "</t></is></c>";
+        xml.reserviere(m_kodiert.size() + 16);
+        xml.haengeAn(m_kodiert);
+        xml.haengeAn("</t></is></c>");
     }
-    if (offen)
-        xml += "</row>";
+    if (offen) {
+        xml.reserviere(8);
+        xml.haengeAn("</row>");
+    }
     return true;
 }
 
@@ -465,10 +591,10 @@ bool Arbeitsblatt::schreibe()
         Zeile z;
         for (const auto &[spalte, wert] : zellen)
             if (spalte < int(m_ziel.size()))
-                z.zelle(spalte) = utf8(wert);
+                z.setze(spalte, utf8(wert));
         kopf.emplace_back(zeile, std::move(z));
     }
-    const qsizetype schritte = std::max<qsizetype>(1, m_anzahl) * (m_breitenAnpassen ? 2 : 1);
+    const qsizetype schritte = std::max<qsizetype>(1, m_anzahl) * (m_breitenAnpassen && !m_messung ? 2 : 1);
     qsizetype schritt = 0;
     const auto weiter = [&] {
         if (++schritt % 1024 == 0) {
@@ -482,7 +608,18 @@ bool Arbeitsblatt::schreibe()
     if (m_breitenAnpassen) {
         for (const auto &[zeile, k] : kopf)
             messeBreiten(k);
-        if (m_fabrik) {
+        if (m_messung) {
+            std::vector<int> quellbreiten;
+            m_messung(quellbreiten);
+            for (size_t q = 1; q < quellbreiten.size() && q < m_ziel.size(); ++q) {
+                const int ziel = m_ziel[q];
+                if (quellbreiten[q] == 0 || ziel == 0 || ziel > MAX_SPALTEN)
+                    continue;
+                if (m_breiten.size() < size_t(ziel))
+                    m_breiten.resize(size_t(ziel));
+                m_breiten[size_t(ziel - 1)] = std::max(m_breiten[size_t(ziel - 1)], quellbreiten[q]);
+            }
+        } else if (m_fabrik) {
             Zeilenquelle quelle = m_fabrik();
             for (z.leere(); quelle(z); z.leere()) {
                 messeBreiten(z);
@@ -490,41 +627,44 @@ bool Arbeitsblatt::schreibe()
             }
         }
     }
-    std::string xml;
-    xml += XML_KOPF;
-    xml += "<worksheet xmlns=\"";
-    xml += NS_HAUPT;
-    xml += "\" xmlns:r=\"";
-    xml += NS_BEZ;
-    xml += "\"><sheetViews><sheetView";
+    std::string kopfXml(XML_KOPF);
+    kopfXml += "<worksheet xmlns=\"";
+    kopfXml += NS_HAUPT;
+    kopfXml += "\" xmlns:r=\"";
+    kopfXml += NS_BEZ;
+    kopfXml += "\"><sheetViews><sheetView";
     if (m_nr - 1 == mappe.m_aktiv)
-        xml += " tabSelected=\"1\"";
-    xml += " workbookViewId=\"0\"/></sheetViews>";
+        kopfXml += " tabSelected=\"1\"";
+    kopfXml += " workbookViewId=\"0\"/></sheetViews>";
     if (std::any_of(m_breiten.begin(), m_breiten.end(), [](int b) { return b > 0; })) {
-        xml += "<cols>";
+        kopfXml += "<cols>";
         for (size_t i = 0; i < m_breiten.size(); ++i) {
             if (m_breiten[i] == 0)
                 continue;
-            xml += "<col min=\"";
-            haengeZahlAn(xml, qsizetype(i) + 1);
-            xml += "\" max=\"";
-            haengeZahlAn(xml, qsizetype(i) + 1);
-            xml += "\" width=\"";
-            haengeZahlAn(xml, std::min(MAX_BREITE, m_breiten[i] + 1));
-            xml += "\" customWidth=\"1\"/>";
+            kopfXml += "<col min=\"";
+            haengeZahlAn(kopfXml, qsizetype(i) + 1);
+            kopfXml += "\" max=\"";
+            haengeZahlAn(kopfXml, qsizetype(i) + 1);
+            kopfXml += "\" width=\"";
+            haengeZahlAn(kopfXml, std::min(MAX_BREITE, m_breiten[i] + 1));
+            kopfXml += "\" customWidth=\"1\"/>";
         }
-        xml += "</cols>";
+        kopfXml += "</cols>";
     }
-    xml += "<sheetData>";
+    kopfXml += "<sheetData>";
     Zippaket &zip = *mappe.m_zip;
     zip.beginne("xl/worksheets/sheet" + std::to_string(m_nr) + ".xml");
+    XmlPuffer xml;
+    xml.reserviere(kopfXml.size());
+    xml.haengeAn(kopfXml);
     const auto uebergib = [&] {
-        if (xml.size() >= Zippaket::STUECK) {
-            xml = zip.uebergib(std::move(xml));
+        if (xml.groesse() >= Zippaket::STUECK) {
+            xml.nimm(zip.uebergib(xml.gib()));
             return mappe.pruefeZip();
         }
         return true;
     };
+    m_letzterString.assign(m_ziel.size(), -1);
     for (const auto &[zeile, k] : kopf)
         if (!schreibeZeile(zeile, k, xml))
             return false;
@@ -538,11 +678,11 @@ bool Arbeitsblatt::schreibe()
         }
         m_fabrik = nullptr; // releases the data it held
     }
-    xml += "</sheetData>";
-    if (!m_kommentare.empty())
-        xml += "<legacyDrawing r:id=\"rId2\"/>";
-    xml += "</worksheet>";
-    zip.beende(std::move(xml));
+    std::string_view ende = m_kommentare.empty() ? "</sheetData></worksheet>"
+                                                 : "</sheetData><legacyDrawing r:id=\"rId2\"/></worksheet>";
+    xml.reserviere(ende.size());
+    xml.haengeAn(ende);
+    zip.beende(xml.gib());
     mappe.meldeFortschritt(100);
     return mappe.pruefeZip();
 }

@@ -8,10 +8,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Zippaket;
 class Stringtabelle;
+class XmlPuffer;
 
 // A small workbook writer of our own for the one shape the transfer writes (Office Open
 // XML, SpreadsheetML): each sheet's XML is streamed, row by row, into the deflater of the
@@ -24,20 +26,37 @@ class Stringtabelle;
 // (0|-?[1-9][0-9]{0,14}) outside the text columns becomes a number. A text reads back as
 // it was given, NUL and literal _xHHHH_ included.
 
-// One row while it is streamed: cells from column 1 as UTF-8, "" for a blank cell. The
-// strings keep their capacity from row to row.
+// One row while it is streamed: cells from column 1 as UTF-8, "" for a blank cell. A field
+// of plain ASCII stays a view into its record line (which must outlive the row's use);
+// any other text is held by the row, in buffers that keep their capacity from row to row.
 class Zeile {
 public:
     void leere() { m_anzahl = 0; }
     int anzahl() const { return m_anzahl; }
-    // Column spalte (from 1); the row grows to it, with blank cells in between.
-    std::string &zelle(int spalte);
-    const std::string &zelle(int spalte) const;
+    // Column spalte (from 1); "" beyond the last.
+    std::string_view text(int spalte) const
+    {
+        if (spalte < 1 || spalte > m_anzahl)
+            return {};
+        const Zelle &z = m_zellen[size_t(spalte - 1)];
+        return z.istEigen ? std::string_view(z.eigen) : z.ansicht;
+    }
+    // Sets column spalte; the row grows to it, with blank cells in between.
+    void setze(int spalte, std::string_view utf8);
     // Sets column spalte from Windows-1252 bytes.
     void setze1252(int spalte, QByteArrayView bytes);
+    // Sets the row from a record line: one cell per field, split at the separator only.
+    void setzeFelder1252(QByteArrayView zeile);
 
 private:
-    std::vector<std::string> m_zellen;
+    struct Zelle {
+        std::string_view ansicht;
+        std::string eigen;
+        bool istEigen = false;
+    };
+    Zelle &zelle(int spalte);
+    void setze1252(Zelle &z, const char *von, const char *bis);
+    std::vector<Zelle> m_zellen;
     int m_anzahl = 0;
 };
 
@@ -56,6 +75,11 @@ using Zeilenfabrik = std::function<Zeilenquelle()>;
 
 // The text import of record lines: one row per line, one cell per field.
 Zeilenfabrik textImport(QByteArray daten);
+// The longest field of each column of the record lines, in characters (a Windows-1252 byte
+// is one), by column from 1; breiten grows as needed. zusatz gives the characters a cell
+// gains in the rows (line index, column), for a source that adds to the fields.
+void messeFeldbreiten(const QByteArray &daten, std::vector<int> &breiten,
+                      const std::function<int(size_t, int)> &zusatz = {});
 
 class Arbeitsmappe;
 
@@ -75,6 +99,11 @@ public:
     void loescheSpalte(int spalte);
     // Every column as wide as its longest text.
     void passeSpaltenbreitenAn() { m_breitenAnpassen = true; }
+    // Measures the longest text of each source column of the streamed rows (in characters,
+    // by column from 1) faster than a pass over the rows would; without it the rows pass
+    // twice.
+    using Breitenmessung = std::function<void(std::vector<int> &breiten)>;
+    void setzeBreitenmessung(Breitenmessung messung) { m_messung = std::move(messung); }
     // Streams the sheet into the file; once. False after an error (see Arbeitsmappe::fehler).
     bool schreibe();
     bool istGeschrieben() const { return m_geschrieben; }
@@ -84,7 +113,7 @@ private:
     Arbeitsblatt(Arbeitsmappe *mappe, int nr, const QString &name);
     int zielSpalte(int quelle) const;
     void messeBreiten(const Zeile &z);
-    bool schreibeZeile(int zeile, const Zeile &z, std::string &xml);
+    bool schreibeZeile(int zeile, const Zeile &z, XmlPuffer &xml);
     bool meldeZuGross();
 
     Arbeitsmappe *m_mappe;
@@ -95,11 +124,13 @@ private:
     std::set<int> m_fett;
     std::vector<bool> m_textspalte;
     std::vector<int> m_geloescht; // source columns, ascending
-    std::vector<int> m_ziel;      // target column by source column, filled as rows pass
+    std::vector<int> m_ziel;      // target column by source column
+    std::vector<int> m_letzterString; // by source column: the shared string it held last, -1 for none
     int m_ersteZeile = 0;
     Zeilenfabrik m_fabrik;
     qsizetype m_anzahl = 0;
     bool m_breitenAnpassen = false;
+    Breitenmessung m_messung;
     std::vector<int> m_breiten; // by target column: longest text in characters
     std::string m_kodiert;
     bool m_geschrieben = false;

@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -38,14 +39,56 @@ QByteArrayView feld(const std::vector<QByteArrayView> &felder, int nr)
     return size_t(nr) <= felder.size() ? felder[size_t(nr - 1)] : QByteArrayView();
 }
 
-Dateiergebnis leseDatei(const QString &pfad, QByteArray &daten)
-{
-    QFile f;
-    if (!oeffneDatei(f, pfad, QIODevice::ReadOnly))
-        return Dateiergebnis::NichtLesbar;
-    daten = f.readAll();
-    return f.error() == QFileDevice::NoError ? Dateiergebnis::Ok : Dateiergebnis::NichtLesbar;
-}
+// A data file read whole into memory of its own, in large pages where the system offers
+// them: reading into fresh small pages costs a page fault for every 4 KiB.
+class Dateiinhalt {
+public:
+    Dateiinhalt() = default;
+    Dateiinhalt(const Dateiinhalt &) = delete;
+    Dateiinhalt &operator=(const Dateiinhalt &) = delete;
+    ~Dateiinhalt()
+    {
+        if (m_abbild != MAP_FAILED)
+            ::munmap(m_abbild, m_abbildLaenge);
+    }
+    Dateiergebnis lies(const QString &pfad)
+    {
+        QFile f;
+        if (!oeffneDatei(f, pfad, QIODevice::ReadOnly))
+            return Dateiergebnis::NichtLesbar;
+        const qint64 groesse = f.size();
+        if (groesse <= 0)
+            return Dateiergebnis::Ok;
+        constexpr size_t SEITE = 2 << 20;
+        m_abbildLaenge = size_t(groesse) + SEITE;
+        m_abbild = ::mmap(nullptr, m_abbildLaenge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m_abbild == MAP_FAILED)
+            return Dateiergebnis::NichtLesbar;
+        m_anfang = reinterpret_cast<char *>((reinterpret_cast<quintptr>(m_abbild) + SEITE - 1) & ~quintptr(SEITE - 1));
+        // Whole large pages only: a partly used one would hold memory the file does not need.
+        ::madvise(m_anfang, size_t(groesse) & ~(SEITE - 1), MADV_HUGEPAGE);
+        const int fd = f.handle();
+        while (m_laenge < groesse) {
+            const ssize_t n = ::read(fd, m_anfang + m_laenge, size_t(groesse - m_laenge));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return Dateiergebnis::NichtLesbar;
+            if (n == 0)
+                break;
+            m_laenge += n;
+        }
+        return Dateiergebnis::Ok;
+    }
+    // Valid as long as this object.
+    QByteArray daten() const { return QByteArray::fromRawData(m_anfang, m_laenge); }
+
+private:
+    void *m_abbild = MAP_FAILED;
+    size_t m_abbildLaenge = 0;
+    char *m_anfang = nullptr;
+    qint64 m_laenge = 0;
+};
 
 // Keys compare as numbers, as the record store compares them: "007" finds 7. A key that is
 // no number compares as its text. Fields never hold the separator, so keys can be joined
@@ -112,12 +155,14 @@ bool Uebertragung::schreibeDatenblatt(Arbeitsmappe &mappe, Datenblatt art, const
         blatt->loescheSpalte(KernFeld::memoK);
         blatt->loescheSpalte(1);
         blatt->passeSpaltenbreitenAn();
+        blatt->setzeBreitenmessung([daten](std::vector<int> &b) { messeFeldbreiten(daten, b); });
         blatt->setzeFett(3);
         break;
     case Datenblatt::Betr:
         blatt->setzeZeilen(4, import, anzahl);
         blatt->loescheSpalte(anzFelderBetr);
         blatt->passeSpaltenbreitenAn();
+        blatt->setzeBreitenmessung([daten](std::vector<int> &b) { messeFeldbreiten(daten, b); });
         blatt->setzeFett(3);
         break;
     case Datenblatt::Diag: {
@@ -125,18 +170,30 @@ bool Uebertragung::schreibeDatenblatt(Arbeitsmappe &mappe, Datenblatt art, const
         // The further diagnoses are stored without their letter: F for the psychiatric and
         // G for the neurological ones, up to the first row without a client id.
         blatt->setzeZeilen(4, [import]() -> Zeilenquelle {
-            return [quelle = import(), weiter = true](Zeile &z) mutable {
+            return [quelle = import(), weiter = true, code = std::string()](Zeile &z) mutable {
                 if (!quelle(z))
                     return false;
-                weiter = weiter && !z.zelle(1).empty();
+                weiter = weiter && !z.text(1).empty();
                 if (weiter)
                     for (int c = DIAG_TEXT_ERSTE; c < DIAG_TEXT_ERSTE + 8 && c <= z.anzahl(); ++c)
-                        if (!z.zelle(c).empty())
-                            z.zelle(c).insert(z.zelle(c).begin(), c < DIAG_TEXT_ERSTE + 4 ? 'F' : 'G');
+                        if (!z.text(c).empty()) {
+                            code.assign(1, c < DIAG_TEXT_ERSTE + 4 ? 'F' : 'G');
+                            code += z.text(c);
+                            z.setze(c, code);
+                        }
                 return true;
             };
         }, anzahl);
         blatt->passeSpaltenbreitenAn();
+        // The letter counts in the widths, in the rows that get it.
+        blatt->setzeBreitenmessung([daten, zeilen](std::vector<int> &b) {
+            size_t mitId = 0;
+            while (mitId < zeilen.size() && !zeilen[mitId].isEmpty() && zeilen[mitId].front() != TRENN_BYTE)
+                ++mitId;
+            messeFeldbreiten(daten, b, [mitId](size_t zeile, int spalte) {
+                return zeile < mitId && spalte >= DIAG_TEXT_ERSTE && spalte < DIAG_TEXT_ERSTE + 8 ? 1 : 0;
+            });
+        });
         blatt->setzeFett(3);
         const int n = zaehleFelder(kopf[2]);
         blatt->loescheSpalte(n);
@@ -237,7 +294,7 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
             const int f = DIAG_SCHEIBE_VERSATZ + gruppenFeldNr(g, hdKennzeichen);
             for (int k = 1; k < hdKennzeichen; ++k)
                 z.setze1252(9 + k, feld(felder, f - hdKennzeichen + k));
-            z.zelle(17) = gruppenNamen[size_t(g)];
+            z.setze(17, gruppenNamen[size_t(g)]);
         }
         if (i < gesucht) {
             if (kunde[i]) {
@@ -380,12 +437,12 @@ Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Kopfzeilen &kop
         return e;
     };
     const auto systemGrund = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
-    QByteArray kern, betr, diag;
-    for (const auto &[pfad, daten] : {std::pair{pfadKernDat, &kern}, std::pair{pfadBetrDat, &betr},
-                                      std::pair{pfadDiagDat, &diag}}) {
-        if (leseDatei(pfad, *daten) != Dateiergebnis::Ok)
-            return fehler(Ort::Datendatei, pfad, QString());
-    }
+    Dateiinhalt inhalt[3];
+    const QString pfade[] = {pfadKernDat, pfadBetrDat, pfadDiagDat};
+    for (int i = 0; i < 3; ++i)
+        if (inhalt[i].lies(pfade[i]) != Dateiergebnis::Ok)
+            return fehler(Ort::Datendatei, pfade[i], QString());
+    const QByteArray kern = inhalt[0].daten(), betr = inhalt[1].daten(), diag = inhalt[2].daten();
     // The workbook holds health data: a folder and files for the user alone.
     const QDir ordnerDir(ordner);
     if (!QFileInfo(ordner).isDir() && ::mkdir(QFile::encodeName(ordner).constData(), 0700) != 0)

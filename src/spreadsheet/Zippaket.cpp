@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -181,6 +182,7 @@ void Zippaket::warte(const std::function<bool()> &bis)
 
 void Zippaket::arbeite()
 {
+    pthread_setname_np(pthread_self(), "deflate");
     z_stream z{};
     const bool bereit = deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     std::string aus;
@@ -245,7 +247,7 @@ void Zippaket::schreibeFertige(std::unique_lock<std::mutex> &lock)
             m_fehler = fehler;
         if (!s->istKopf) {
             m_erledigt += s->ein.size();
-            if (m_frei.size() < 4)
+            if (m_frei.size() < 2)
                 m_frei.push_back(std::move(s->ein));
         }
         m_fortschritt.notify_all();

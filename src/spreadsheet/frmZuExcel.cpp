@@ -142,9 +142,10 @@ void frmZuExcel::zeigeStatus(const QString &text, bool zuruecksetzen)
 
 void frmZuExcel::setzeStatus(const QString &text, bool sofort)
 {
-    lblStatus->setText(text);
-    // Once per row would slow a large run down; the label catches up every tenth of a second.
+    // Once per row would slow a large run down: the label takes a text and paints it at most
+    // every tenth of a second, and at once when asked to.
     if (sofort || !letzteAnzeige.isValid() || letzteAnzeige.elapsed() >= 100) {
+        lblStatus->setText(text);
         lblStatus->repaint();
         letzteAnzeige.start();
     }
