@@ -611,6 +611,7 @@ bool Arbeitsblatt::schreibe()
         if (m_messung) {
             std::vector<int> quellbreiten;
             m_messung(quellbreiten);
+            m_messung = nullptr; // releases what it held
             for (size_t q = 1; q < quellbreiten.size() && q < m_ziel.size(); ++q) {
                 const int ziel = m_ziel[q];
                 if (quellbreiten[q] == 0 || ziel == 0 || ziel > MAX_SPALTEN)

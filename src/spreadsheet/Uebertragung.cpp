@@ -100,6 +100,54 @@ QByteArray schluessel(QByteArrayView feld)
     return feld.toByteArray();
 }
 
+// Lines by their key of one or two fields, the first line of a key kept. Keys of numbers
+// alone, the usual ones, go into a table of their own that takes little memory.
+class Zeilenindex {
+public:
+    explicit Zeilenindex(bool zweiteilig) : m_zweiteilig(zweiteilig) {}
+    void fuegeHinzu(QByteArrayView a, QByteArrayView b, QByteArrayView zeile)
+    {
+        if (const auto z = zahl(a, b)) {
+            if (!m_zahlen.contains(*z))
+                m_zahlen.insert(*z, zeile);
+        } else {
+            const QByteArray t = text(a, b);
+            if (!m_texte.contains(t))
+                m_texte.insert(t, zeile);
+        }
+    }
+    std::optional<QByteArrayView> finde(QByteArrayView a, QByteArrayView b) const
+    {
+        if (const auto z = zahl(a, b)) {
+            const auto i = m_zahlen.constFind(*z);
+            return i == m_zahlen.cend() ? std::nullopt : std::optional(*i);
+        }
+        const auto i = m_texte.constFind(text(a, b));
+        return i == m_texte.cend() ? std::nullopt : std::optional(*i);
+    }
+
+private:
+    std::optional<quint64> zahl(QByteArrayView a, QByteArrayView b) const
+    {
+        const std::optional<qint32> na = leseSchluessel(QString::fromLatin1(a));
+        if (!na)
+            return std::nullopt;
+        if (!m_zweiteilig)
+            return quint64(quint32(*na));
+        const std::optional<qint32> nb = leseSchluessel(QString::fromLatin1(b));
+        if (!nb)
+            return std::nullopt;
+        return quint64(quint32(*na)) << 32 | quint32(*nb);
+    }
+    QByteArray text(QByteArrayView a, QByteArrayView b) const
+    {
+        return m_zweiteilig ? schluessel(a) + TRENN_BYTE + schluessel(b) : schluessel(a);
+    }
+    bool m_zweiteilig;
+    QHash<quint64, QByteArrayView> m_zahlen;
+    QHash<QByteArray, QByteArrayView> m_texte;
+};
+
 class Uebertragung {
 public:
     Uebertragung(const Statusanzeige &status) : m_status(status) {}
@@ -253,33 +301,24 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
     for (int i = 0; i < 7; ++i)
         blatt->setzeZelle(1, 3 + i, QLatin1String(kernKopf[i]));
     // One pass over each file; the first line of a key wins, as a search from the top would.
-    QHash<QByteArray, QByteArrayView> kernIndex;
+    Zeilenindex kernIndex(false);
     for (const QByteArrayView zeile : zeilenVon(kern)) {
         teileZeile(zeile, felder);
-        const QByteArray k = schluessel(feld(felder, KernFeld::kernID));
-        if (!kernIndex.contains(k))
-            kernIndex.insert(k, zeile);
+        kernIndex.fuegeHinzu(feld(felder, KernFeld::kernID), {}, zeile);
     }
     std::vector<std::optional<QByteArrayView>> kunde(gesucht);
     for (size_t i = 0; i < gesucht; ++i) {
         teileZeile(diagZeilen[i], felder);
-        const auto k = kernIndex.constFind(schluessel(feld(felder, 1)));
-        if (k != kernIndex.cend())
-            kunde[i] = *k;
+        kunde[i] = kernIndex.finde(feld(felder, 1), {});
     }
 
     m_status.zeigeStatus(QStringLiteral("suche Betreuungsdaten"), false);
     for (int i = BETR_FELD_BETRBEG; i <= zaehleFelder(betrNamen); ++i)
         blatt->setzeZelle(1, i + AUSWERTUNG_BETR_VERSATZ, getFeld(betrNamen, i));
-    const auto betrSchluessel = [](const std::vector<QByteArrayView> &f) {
-        return schluessel(feld(f, 1)) + TRENN_BYTE + schluessel(feld(f, 2));
-    };
-    QHash<QByteArray, QByteArrayView> betrIndex;
+    Zeilenindex betrIndex(true);
     for (const QByteArrayView zeile : zeilenVon(betr)) {
         teileZeile(zeile, felder);
-        const QByteArray b = betrSchluessel(felder);
-        if (!betrIndex.contains(b))
-            betrIndex.insert(b, zeile);
+        betrIndex.fuegeHinzu(feld(felder, 1), feld(felder, 2), zeile);
     }
     size_t i = 0;
     std::vector<QByteArrayView> nachschlag;
@@ -304,8 +343,7 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
             }
             zeilenStatus = QStringLiteral("schreibe DS #") + QString::number(i + 1);
             m_status.setzeStatus(zeilenStatus, false);
-            const auto b = betrIndex.constFind(betrSchluessel(felder));
-            if (b != betrIndex.cend()) {
+            if (const auto b = betrIndex.finde(feld(felder, 1), feld(felder, 2))) {
                 teileZeile(*b, nachschlag);
                 for (int n = BETR_FELD_BETRBEG; n <= int(nachschlag.size()); ++n)
                     z.setze1252(n + AUSWERTUNG_BETR_VERSATZ, feld(nachschlag, n));
