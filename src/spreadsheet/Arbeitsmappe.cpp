@@ -68,16 +68,9 @@ bool istGanzzahl(std::string_view s)
     return true;
 }
 
-// The format reads _xHHHH_ in a text as the character HHHH.
-bool istMaskenform(std::string_view s, size_t i)
-{
-    if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_')
-        return false;
-    for (size_t j = i + 2; j < i + 6; ++j)
-        if (!std::isxdigit(static_cast<unsigned char>(s[j])))
-            return false;
-    return true;
-}
+// The format reads _xHHHH_ in a text as the character HHHH; some readers take fewer digits
+// too ("_x00_"). Any underscore before an x is written masked, so that none can misread it.
+bool beginntMaske(std::string_view s, size_t i) { return s[i] == '_' && i + 1 < s.size() && s[i + 1] == 'x'; }
 
 // Whether a text goes into the markup as it is, apart from XML's own escapes: no control
 // character (tab and line feed aside) and nothing a reader would take for a mask.
@@ -107,8 +100,8 @@ void haengeEscapedAn(std::string &aus, std::string_view s)
 }
 
 // The markup of a text: XML's escapes, a control character (tab and line feed aside, which
-// XML keeps; a carriage return it would not) as its mask _x00HH_, and the underscore that
-// begins a literal _xHHHH_ as _x005F_, so that a reader gets the literal back. A text longer
+// XML keeps; a carriage return it would not) as its mask _x00HH_, and an underscore before
+// an x as _x005F_, so that a reader gets a literal _xHHHH_ back. A text longer
 // than a cell holds is cut at a character, a mask counting with its seven; false then.
 bool kodiere(std::string_view text, std::string &aus)
 {
@@ -122,7 +115,7 @@ bool kodiere(std::string_view text, std::string &aus)
         if (b < 0x20 && b != '\t' && b != '\n') {
             std::snprintf(maske, sizeof maske, "_x%04X_", b);
             teil = std::string_view(maske, 7);
-        } else if (istMaskenform(text, i)) {
+        } else if (beginntMaske(text, i)) {
             teil = "_x005F_"; // stands for the underscore alone; the rest follows as it is
         } else {
             while (i + gelesen < text.size() && istFortsetzungsbyte(text[i + gelesen]))
@@ -866,7 +859,8 @@ bool Arbeitsmappe::schliesse()
             kommentare += "<comment ref=\"" + spaltenName(ziel) + std::to_string(zeile) + "\" authorId=\"0\"><text><t>"
                           + text(inhalt) + "</t></text></comment>";
             const std::string z0 = std::to_string(zeile - 1), s0 = std::to_string(ziel - 1);
-            vml += "<v:shape id=\"_x0000_s" + std::to_string(++form)
+            ++form;
+            vml += "<v:shape id=\"_x0000_s" + std::to_string(form)
                    + "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:" + std::to_string(48 * ziel + 12)
                    + "pt;margin-top:" + std::to_string(std::max(0, 15 * (zeile - 1) - 8))
                    + "pt;width:120pt;height:60pt;z-index:" + std::to_string(form - 1024 * kommentarNr)

@@ -253,6 +253,7 @@ void Zippaket::schreibeFertige(std::unique_lock<std::mutex> &lock)
         m_fortschritt.notify_all();
     }
     m_schreibt = false;
+    m_fortschritt.notify_all();
 }
 
 // Leaves errno at the failure's reason, 0 otherwise.
@@ -326,7 +327,8 @@ bool Zippaket::schreibeRoh(const char *daten, size_t n)
 
 bool Zippaket::schliesse()
 {
-    warte([&] { return m_stuecke.empty(); });
+    // A piece leaves the list before it is written: the writer must be done too.
+    warte([&] { return m_stuecke.empty() && !m_schreibt; });
     if (!istOk())
         return false;
     // Every piece is written and no thread writes any more.
