@@ -67,7 +67,8 @@ void deflatiere(const QString &pfad)
     deflateEnd(&z);
 }
 
-// Records every change the window paints: status text and progress value.
+// Records every change the window paints: status text and progress value; with
+// TABELLE_SPUR set, prints each with the time and the memory then.
 struct Beobachter : QObject {
     QLabel *status;
     QProgressBar *balken;
@@ -97,7 +98,7 @@ struct Beobachter : QObject {
         if (e->type() == QEvent::Paint && uhr.isValid()) {
             const QString jetzt = status->text() + QLatin1Char('|') + QString::number(balken->value());
             if (jetzt != zuletzt) {
-                if (qEnvironmentVariableIsSet("TABELLE_RSS")) {
+                if (qEnvironmentVariableIsSet("TABELLE_SPUR")) {
                     QFile f(QStringLiteral("/proc/self/statm"));
                     f.open(QIODevice::ReadOnly);
                     std::printf("%6lld ms %5lld MB  %s\n", uhr.elapsed(), f.readAll().split(' ').value(1).toLongLong() * 4096 / 1048576, qPrintable(jetzt));

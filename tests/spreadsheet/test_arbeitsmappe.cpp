@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <cerrno>
 #include <cstring>
 
@@ -135,6 +136,30 @@ TEST_F(Arbeitsmappentest, BreitenFettUndVersteckteKommentare)
     EXPECT_TRUE(a.kommentareVersteckt);
 }
 
+// The rows of a sheet and the saving report how far they are, rising to 100 %.
+TEST_F(Arbeitsmappentest, FortschrittSteigtBis100)
+{
+    Arbeitsmappe mappe(pfad(), {QStringLiteral("A")});
+    QList<int> zeilen, speichern;
+    QList<int> *jetzt = &zeilen;
+    mappe.setzeFortschritt([&](int p) { *jetzt << p; });
+    QByteArray daten;
+    for (int i = 0; i < 5000; ++i)
+        daten += "Zeile " + QByteArray::number(i) + "\r\n";
+    Arbeitsblatt *a = mappe.blatt(QStringLiteral("A"));
+    a->setzeZeilen(1, textImport(daten), 5000);
+    ASSERT_TRUE(a->schreibe());
+    jetzt = &speichern;
+    ASSERT_TRUE(mappe.schliesse());
+    for (const QList<int> *l : {&zeilen, &speichern}) {
+        ASSERT_GE(l->size(), 2);
+        EXPECT_TRUE(std::is_sorted(l->begin(), l->end()));
+        EXPECT_EQ(l->last(), 100);
+    }
+    EXPECT_GT(zeilen.size(), 3);
+    EXPECT_EQ(speichern.first(), 0);
+}
+
 TEST_F(Arbeitsmappentest, BlaetterInIhrerReihenfolgeUndDasAktive)
 {
     {
@@ -164,7 +189,7 @@ TEST_F(Arbeitsmappentest, ZuLangeZelleWirdGekuerzt)
     EXPECT_EQ(m_gekuerzt, 3);
 }
 
-// A file that cannot be written: the system's reason, which libxlsxwriter prints only to stderr.
+// A file that cannot be written: the system's reason.
 TEST_F(Arbeitsmappentest, NichtSchreibbareMappeNenntDenGrund)
 {
     const struct { QString pfad; int fehler; } faelle[] = {
@@ -201,4 +226,52 @@ TEST_F(Arbeitsmappentest, UnbequemeTexteKommenUnveraendertZurueck)
     }
     EXPECT_EQ(m_mitNul, 3);
     EXPECT_EQ(m_gekuerzt, 0);
+}
+
+// The widths measured on the record lines as they are match those the rows give: a
+// Windows-1252 byte is one character, a cut cell counts its 32,767, deleted columns none.
+TEST_F(Arbeitsmappentest, BreitenAusDenZeilenWieAusDenZellen)
+{
+    const QByteArray daten = latin1("kurz") + T + T + "\xE4\xE4\xE4" + T + "_x0041_" + T + "12345\r\n" + "\r\n"
+                             + QByteArray("a\0b", 3) + T + "l\xE4nger als kurz" + T + T + T + T + "sechs\n"
+                             + QByteArray(40000, 'z') + T + "x";
+    QMap<int, double> breiten[2];
+    for (int mitMessung = 0; mitMessung < 2; ++mitMessung) {
+        const Mappenleser m = schreibe(daten, [&](Arbeitsblatt &a) {
+            a.setzeZelle(1, 2, QStringLiteral("Überschrift"));
+            a.passeSpaltenbreitenAn();
+            a.loescheSpalte(4);
+            if (mitMessung)
+                a.setzeBreitenmessung([daten](std::vector<int> &b) { messeFeldbreiten(daten, b); });
+        }, 2);
+        breiten[mitMessung] = m.blatt(QStringLiteral("A")).breiten;
+    }
+    EXPECT_EQ(breiten[1], breiten[0]);
+    EXPECT_EQ(breiten[0].value(1), 255);
+    EXPECT_EQ(breiten[0].value(2), 16); // "länger als kurz" and one
+    EXPECT_EQ(breiten[0].value(5), 6);  // "sechs", moved left
+}
+
+// Repeated texts go to the shared strings, up to a bound; the texts past it stay in their
+// cells, and every cell reads back as written.
+TEST_F(Arbeitsmappentest, GeteilteTexteBegrenzt)
+{
+    QByteArray daten;
+    const int anzahl = 70000;
+    for (int i = 0; i < anzahl; ++i)
+        daten += "keine Angaben" + QByteArray(1, T) + "t" + QByteArray::number(i) + T + "k.A.\r\n";
+    const Mappenleser m = schreibe(daten);
+    const auto &a = m.blatt(QStringLiteral("A"));
+    ASSERT_EQ(a.zeilen.size(), anzahl);
+    for (int i = 0; i < anzahl; i += 997) {
+        EXPECT_EQ(a.zeile(i + 1), QStringList({"keine Angaben", QStringLiteral("t%1").arg(i), "k.A."})) << i;
+        EXPECT_FALSE(a.zeilen[i + 1][2].zahl);
+    }
+    EXPECT_EQ(a.text(anzahl, 2), QStringLiteral("t%1").arg(anzahl - 1));
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), pfad(), QStringLiteral("xl/sharedStrings.xml")});
+    p.waitForFinished(-1);
+    const QByteArray sst = p.readAllStandardOutput();
+    EXPECT_EQ(sst.count("<si>"), 65536);
+    EXPECT_EQ(sst.count("keine Angaben"), 1);
 }

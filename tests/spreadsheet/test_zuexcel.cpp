@@ -423,3 +423,67 @@ TEST_F(ZuExceltest, GekuerzteZelleWirdGemeldet)
     EXPECT_EQ(m.blatt("KernDat").text(4, 3).size(), 32767);
     EXPECT_EQ(m.blatt("Auswertung").text(1, 1), "fallnr");
 }
+
+// What an interrupted transfer left goes at the next start and the next transfer: our own
+// names only, a link removed as a link and never followed.
+TEST_F(ZuExceltest, ResteEinesAbgebrochenenLaufsGehen)
+{
+    legeDatenAn({kern(1)}, {}, {diagnose("1", "1")});
+    const QDir d(ordner());
+    ASSERT_TRUE(QDir().mkpath(ordner()));
+    const QString fremd = QDir(verzeichnis()).filePath(QStringLiteral("fremd"));
+    ASSERT_TRUE(QDir().mkpath(fremd));
+    schreibeBytes(fremd + "/wichtig.txt", "bleibt");
+    const auto legeResteAn = [&] {
+        schreibeBytes(d.filePath(".Auswertung 2024-01-02 03-04-05.xlsx.teil"), "halb");
+        schreibeBytes(d.filePath(".Auswertung 2024-01-02 03-04-05 (2).xlsx.teil"), "halb");
+        d.mkdir(".tmp-AbC123");
+        schreibeBytes(d.filePath(".tmp-AbC123/zwischen"), "halb");
+        QFile::link(fremd, d.filePath(".tmp-XyZ789"));
+        QFile::link(fremd + "/wichtig.txt", d.filePath(".Auswertung 2024-01-02 03-04-06.xlsx.teil"));
+    };
+    legeResteAn();
+    const QStringList fremde{".Auswertung x.xlsx.teil", ".tmp-abc", ".tmp-abcdefg", "Auswertung 2024-01-02 03-04-05.xlsx",
+                             "Notiz.teil"};
+    for (const QString &n : fremde)
+        schreibeBytes(d.filePath(n), "bleibt");
+    const auto eintraege = [&] {
+        QStringList e = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        std::sort(e.begin(), e.end());
+        return e.join(" | ").toStdString();
+    };
+    const auto liste = [](QStringList e) {
+        std::sort(e.begin(), e.end());
+        return e.join(" | ").toStdString();
+    };
+
+    raeumeAuswertungenAuf(verzeichnis());
+    EXPECT_EQ(eintraege(), liste(fremde));
+    EXPECT_EQ(leseBytes(fremd + "/wichtig.txt"), "bleibt");
+    EXPECT_TRUE(QFileInfo::exists(fremd));
+
+    legeResteAn();
+    frmZuExcel *f = uebertrage();
+    EXPECT_EQ(eintraege(), liste(QStringList(fremde) << QFileInfo(f->pfadAuswertung).fileName()));
+    EXPECT_EQ(leseBytes(fremd + "/wichtig.txt"), "bleibt");
+}
+
+// A workbook of a second that already has one gets a name of its own; nothing is replaced.
+TEST_F(ZuExceltest, ZweiteMappeDerselbenSekundeBekommtEigenenNamen)
+{
+    legeDatenAn({kern(1)}, {}, {diagnose("1", "1")});
+    ASSERT_TRUE(QDir().mkpath(ordner()));
+    const QDir d(ordner());
+    const QDateTime jetzt = QDateTime::currentDateTime();
+    QStringList alte;
+    for (int s = 0; s <= 2; ++s) {
+        alte << "Auswertung " + jetzt.addSecs(s).toString("yyyy-MM-dd HH-mm-ss") + ".xlsx";
+        schreibeBytes(d.filePath(alte.last()), "alt");
+    }
+    frmZuExcel *f = uebertrage();
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+    EXPECT_TRUE(f->pfadAuswertung.endsWith(" (2).xlsx")) << f->pfadAuswertung.toStdString();
+    for (const QString &n : alte)
+        EXPECT_EQ(leseBytes(d.filePath(n)), "alt");
+    EXPECT_TRUE(Mappenleser(f->pfadAuswertung).istLesbar());
+}
