@@ -225,10 +225,10 @@ std::string text(const QString &s)
 
 // The shared strings: short texts, each stored once; bounded, so that a workbook of many
 // different texts keeps the rest of them in its cells.
-class Stringtabelle {
+class GeteilteTexte {
 public:
     static constexpr size_t MAX_EINTRAEGE = 1 << 16;
-    Stringtabelle() : m_plaetze(2 * MAX_EINTRAEGE, 0) {}
+    GeteilteTexte() : m_plaetze(2 * MAX_EINTRAEGE, 0) {}
 
     // The text's number; -1 when it is not in the table and the table is full.
     int finde(std::string_view s)
@@ -497,7 +497,7 @@ bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z, XmlPuffer &xml)
             return meldeZuGross();
         oeffne();
     }
-    Stringtabelle &strings = *m_mappe->m_strings;
+    GeteilteTexte &strings = *m_mappe->m_strings;
     int vorige = 0;
     for (int q = 1; q <= z.anzahl(); ++q) {
         const std::string_view text = z.text(q);
@@ -681,7 +681,7 @@ bool Arbeitsblatt::schreibe()
     return mappe.pruefeZip();
 }
 
-Arbeitsmappe::Arbeitsmappe(const QString &pfad, const QStringList &blaetter) : m_strings(std::make_unique<Stringtabelle>())
+Arbeitsmappe::Arbeitsmappe(const QString &pfad, const QStringList &blaetter) : m_strings(std::make_unique<GeteilteTexte>())
 {
     for (const QString &name : blaetter)
         m_blaetter.push_back(std::unique_ptr<Arbeitsblatt>(new Arbeitsblatt(this, int(m_blaetter.size()) + 1, name)));
@@ -755,6 +755,7 @@ bool Arbeitsmappe::schliesse()
 
     const bool mitStrings = m_strings->anzahl() > 0;
     if (mitStrings) {
+        m_zip->beginne("xl/sharedStrings.xml");
         std::string sst(XML_KOPF);
         sst += "<sst xmlns=\"";
         sst += NS_HAUPT;
@@ -762,36 +763,15 @@ bool Arbeitsmappe::schliesse()
         haengeZahlAn(sst, qsizetype(m_strings->anzahl()));
         sst += "\">";
         for (size_t i = 0; i < m_strings->anzahl(); ++i) {
-            const std::string_view s = m_strings->text(i);
-            sst += brauchtLeerraum(s) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
-            haengeEscapedAn(sst, s);
+            const std::string_view t = m_strings->text(i);
+            sst += brauchtLeerraum(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+            haengeEscapedAn(sst, t);
             sst += "</t></si>";
-            if (sst.size() >= Zippaket::STUECK) {
-                if (!m_zip->istOk())
-                    break;
-                if (sst.data() == nullptr)
-                    break;
-                m_zip->beginne("xl/sharedStrings.xml");
+            if (sst.size() >= Zippaket::STUECK)
                 sst = m_zip->uebergib(std::move(sst));
-                // The rest of the table follows in the same entry.
-                for (++i; i < m_strings->anzahl(); ++i) {
-                    const std::string_view t = m_strings->text(i);
-                    sst += brauchtLeerraum(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
-                    haengeEscapedAn(sst, t);
-                    sst += "</t></si>";
-                    if (sst.size() >= Zippaket::STUECK)
-                        sst = m_zip->uebergib(std::move(sst));
-                }
-                sst += "</sst>";
-                m_zip->beende(std::move(sst));
-                sst.clear();
-                break;
-            }
         }
-        if (!sst.empty()) {
-            sst += "</sst>";
-            schreibeTeil("xl/sharedStrings.xml", std::move(sst));
-        }
+        sst += "</sst>";
+        m_zip->beende(std::move(sst));
     }
 
     std::string typen(XML_KOPF);

@@ -12,7 +12,7 @@
 #include <vector>
 
 class Zippaket;
-class Stringtabelle;
+class GeteilteTexte;
 class XmlPuffer;
 
 // A small workbook writer of our own for the one shape the transfer writes (Office Open
@@ -173,7 +173,7 @@ private:
 
     int m_fd = -1;
     std::unique_ptr<Zippaket> m_zip;
-    std::unique_ptr<Stringtabelle> m_strings;
+    std::unique_ptr<GeteilteTexte> m_strings;
     std::vector<std::unique_ptr<Arbeitsblatt>> m_blaetter;
     int m_aktiv = 0;
     QString m_fehler;

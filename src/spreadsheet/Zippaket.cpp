@@ -118,7 +118,6 @@ void Zippaket::beginne(const std::string &name)
     }
     kopf->eintrag = &m_eintraege.back();
     m_schwanz.clear();
-    m_offen = true;
     reiheEin(std::move(kopf));
 }
 
@@ -155,7 +154,6 @@ void Zippaket::beende(std::string &&rest)
     m_uebergeben += rest.size();
     s->ein = std::move(rest);
     s->letztes = true;
-    m_offen = false;
     reiheEin(std::move(s));
 }
 

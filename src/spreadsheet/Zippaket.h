@@ -64,7 +64,6 @@ private:
     int m_fd;
     std::deque<Eintrag> m_eintraege; // a piece points at its entry: never moved
     std::string m_schwanz;        // the open entry's last 32 KiB handed over
-    bool m_offen = false;
     std::uint64_t m_uebergeben = 0;
     std::function<void()> m_wartehilfe;
 
