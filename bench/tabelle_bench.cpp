@@ -1,7 +1,9 @@
 // Times the spreadsheet transfer through its window on a generated database (10,000 clients
-// and 50,000 episodes unless the first argument names another number of clients) against
-// its floor, deflating the three data files once at level 1; reports the longest stretch
-// in which the window showed no change and the peak memory.
+// and 50,000 episodes unless the first argument names another number of clients; uniform
+// records, or varied ones when the second argument is "gemischt"; both without arguments)
+// against its floor,
+// deflating the three data files once at level 1; reports the longest stretch in which the
+// window showed no change and the peak memory.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -10,8 +12,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <cstdio>
+#include <random>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -36,6 +40,66 @@ Inhalt tabellenInhalt()
     i.diag += "\r\n";
     i.plz = "01234";
     return i;
+}
+
+// Data as a service collects them: option texts, numbers, dates, empty items and now and
+// then a remark of its own; keys, names, streets and dates vary from record to record, the
+// main diagnosis and its group fields too. Deflates far slower than the uniform records.
+void erzeugeGemischt(int klienten)
+{
+    QDir().mkpath(pfadDaten);
+    QFile k(pfadKernDat), b(pfadBetrDat), d(pfadDiagDat);
+    k.open(QIODevice::WriteOnly);
+    b.open(QIODevice::WriteOnly);
+    d.open(QIODevice::WriteOnly);
+    std::mt19937 zufall(4711);
+    const auto zahl = [&](int n) { return QByteArray::number(int(zufall() % unsigned(n))); };
+    const auto datum = [&] {
+        return QByteArray::number(10 + zufall() % 18) + ".0" + QByteArray::number(1 + zufall() % 9) + "."
+               + QByteArray::number(1950 + zufall() % 70);
+    };
+    static const char *const texte[] = {"keine Angaben", "k.A.", "ja", "nein", "trifft nicht zu", "Alkohol",
+                                        "Cannabinoide", "selbst", "Familie", "Arbeitslos", "eigene Wohnung",
+                                        "abgeschlossen", "Haupt-/Volksschulabschluss", "ledig", "Opioide"};
+    const auto text = [&] { return QByteArray(texte[zufall() % std::size(texte)]); };
+    static const char *const namen[] = {"M\xFCller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner",
+                                        "Becker", "Schulz", "Hoffmann", "Sch\xE4fer", "Koch", "Bauer", "Richter"};
+    for (int c = 1; c <= klienten; ++c) {
+        const QByteArray id = QByteArray::number(c);
+        k.write("\xB7" + id + "\xB7o\xB7" + namen[zufall() % std::size(namen)] + "\xB7" + namen[zufall() % 7]
+                + "a\xB7Hauptstra\xDF" "e " + zahl(200) + "\xB7" + "0" + zahl(9999) + "\xB7Ort " + zahl(500) + "\xB7"
+                + (zufall() % 2 ? "m\xE4nnlich" : "weiblich") + "\xB7" + datum() + "\xB7Memo " + id + "\r\n");
+        for (int e = 1; e <= 5; ++e) {
+            QByteArray z = id + "\xB7" + QByteArray::number(e) + "\xB7" + datum() + "\xB7" + (e == 5 ? "offen" : datum());
+            for (int f = 5; f <= 191; ++f) {
+                z += '\xB7';
+                switch (f % 7) {
+                case 0: z += zahl(400); break;
+                case 1: z += datum(); break;
+                case 2: case 4: z += text(); break;
+                case 3: break;
+                case 5: z += zahl(10); break;
+                case 6: if (zufall() % 20 == 0) z += "Bemerkung " + zahl(100000); else z += text(); break;
+                }
+            }
+            b.write(z + "\xB7Notiz " + id + "/" + QByteArray::number(e) + "\xB6zweite Zeile\r\n");
+            QByteArray g = id + "\xB7" + QByteArray::number(e);
+            const int haupt = 1 + int(zufall() % 29);
+            for (int f = 3; f <= 247; ++f) {
+                g += '\xB7';
+                const int gruppe = (f - 3) / 8 + 1, k8 = (f - 3) % 8 + 1;
+                if (f <= 234 && gruppe == haupt)
+                    g += k8 == 8 ? QByteArray("1") : zahl(30);
+                else if (f >= 235 && f <= 238 && zufall() % 3 == 0)
+                    g += zahl(20) + "." + zahl(10);
+                else if (f == 247)
+                    g += zahl(100);
+            }
+            d.write(g + "\r\n");
+        }
+    }
+    for (const QString &p : {pfadKernDatBak, pfadBetrDatBak, pfadDiagDatBak, pfadIni})
+        QFile(p).open(QIODevice::WriteOnly);
 }
 
 long spitzeMB()
@@ -115,12 +179,29 @@ struct Beobachter : QObject {
 
 int main(int argc, char **argv)
 {
+    // Without arguments both kinds of records at 10,000 clients, each in a process of its
+    // own, so that each peak of memory is its own.
+    if (argc == 1) {
+        for (const char *art : {"einheitlich", "gemischt"}) {
+            std::fflush(stdout);
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+            p.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("10000"), QString::fromLatin1(art)});
+            if (!p.waitForFinished(-1) || p.exitCode() != 0)
+                return 1;
+        }
+        return 0;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int klienten = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const bool gemischt = argc > 2 && QByteArray(argv[2]) == "gemischt";
     Programm programm;
     tabellenprogrammtest::ein(QStringLiteral("libreoffice-calc.desktop"));
-    erzeugeDatenbank(klienten, 5, tabellenInhalt());
+    if (gemischt)
+        erzeugeGemischt(klienten);
+    else
+        erzeugeDatenbank(klienten, 5, tabellenInhalt());
     qint64 groesse = 0;
     for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat})
         groesse += QFileInfo(p).size();
@@ -133,7 +214,8 @@ int main(int argc, char **argv)
                           fenster->findChild<QProgressBar *>(QStringLiteral("ProgressBar1")));
     const long vorher = spitzeMB();
 
-    std::printf("%d clients / %d episodes, data files %.1f MB\n", klienten, 5 * klienten, double(groesse) / 1e6);
+    std::printf("%d clients / %d episodes (%s records), data files %.1f MB\n", klienten, 5 * klienten,
+                gemischt ? "varied" : "uniform", double(groesse) / 1e6);
     std::printf("%-40s %9s %9s %6s %9s\n", "", "ms", "floor ms", "ratio", "still ms");
     double beste = 0, besteStille = 0, bodenBeste = 0;
     qint64 mappe = 0;
@@ -157,11 +239,12 @@ int main(int argc, char **argv)
         mappe = QFileInfo(fenster->pfadAuswertung).size();
         std::printf("%-40s %9.1f %9.1f %6.1f %9lld\n", "Daten > Excel through its window", zeit, boden, zeit / boden,
                     beobachter.laengsteStille);
-        if (lauf == 0 || zeit / boden < beste / bodenBeste) {
+        // The best of each: the faster transfer against the faster floor.
+        if (lauf == 0 || zeit < beste) {
             beste = zeit;
-            bodenBeste = boden;
             besteStille = double(beobachter.laengsteStille);
         }
+        bodenBeste = lauf == 0 ? boden : std::min(bodenBeste, boden);
         QFile::remove(fenster->pfadAuswertung);
         fenster->findChild<QPushButton *>(QStringLiteral("cmdFertig"))->click();
         QApplication::processEvents();

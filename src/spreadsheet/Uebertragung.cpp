@@ -188,14 +188,13 @@ bool Uebertragung::schreibeDatenblatt(Arbeitsmappe &mappe, Datenblatt art, const
     zeigeAnteil(mappe, QStringLiteral("schreibe ") + name);
     Arbeitsblatt *blatt = mappe.blatt(name);
     // A file whose first line is empty gives an empty sheet.
-    const std::vector<QByteArrayView> zeilen = zeilenVon(daten);
-    if (zeilen.empty() || zeilen.front().isEmpty())
+    if (daten.isEmpty() || daten.front() == '\n' || daten.startsWith("\r\n") || daten == "\r")
         return blatt->schreibe();
     for (int r = 1; r <= 3; ++r)
         if (!kopf[size_t(r - 1)].isEmpty())
             for (int c = 1; c <= KOPFSPALTEN; ++c)
                 blatt->setzeZelle(r, c, getFeld(kopf[size_t(r - 1)], c));
-    const qsizetype anzahl = qsizetype(zeilen.size());
+    const qsizetype anzahl = daten.count('\n') + (daten.endsWith('\n') ? 0 : 1);
     Zeilenfabrik import = textImport(daten);
     switch (art) {
     case Datenblatt::Kern:
@@ -234,7 +233,8 @@ bool Uebertragung::schreibeDatenblatt(Arbeitsmappe &mappe, Datenblatt art, const
         }, anzahl);
         blatt->passeSpaltenbreitenAn();
         // The letter counts in the widths, in the rows that get it.
-        blatt->setzeBreitenmessung([daten, zeilen](std::vector<int> &b) {
+        blatt->setzeBreitenmessung([daten](std::vector<int> &b) {
+            const std::vector<QByteArrayView> zeilen = zeilenVon(daten);
             size_t mitId = 0;
             while (mitId < zeilen.size() && !zeilen[mitId].isEmpty() && zeilen[mitId].front() != TRENN_BYTE)
                 ++mitId;

@@ -159,7 +159,7 @@ void Zippaket::beende(std::string &&rest)
 
 void Zippaket::reiheEin(std::unique_ptr<Stueck> s)
 {
-    const size_t hoechstens = m_threads.size() + 2;
+    const size_t hoechstens = m_threads.size() + 1;
     warte([&] { return m_stuecke.size() < hoechstens || m_fehler != 0; });
     std::unique_lock lock(m_mutex);
     m_stuecke.push_back(std::move(s));
@@ -245,7 +245,7 @@ void Zippaket::schreibeFertige(std::unique_lock<std::mutex> &lock)
             m_fehler = fehler;
         if (!s->istKopf) {
             m_erledigt += s->ein.size();
-            if (m_frei.size() < 2)
+            if (m_frei.empty())
                 m_frei.push_back(std::move(s->ein));
         }
         m_fortschritt.notify_all();
