@@ -245,6 +245,10 @@ int main(int argc, char **argv)
             besteStille = double(beobachter.laengsteStille);
         }
         bodenBeste = lauf == 0 ? boden : std::min(bodenBeste, boden);
+        // TABELLE_BEHALTE names a folder for the last workbook, to be read by other programs.
+        if (lauf == 1 && qEnvironmentVariableIsSet("TABELLE_BEHALTE"))
+            QFile::copy(fenster->pfadAuswertung,
+                        QDir(qEnvironmentVariable("TABELLE_BEHALTE")).filePath(QFileInfo(fenster->pfadAuswertung).fileName()));
         QFile::remove(fenster->pfadAuswertung);
         fenster->findChild<QPushButton *>(QStringLiteral("cmdFertig"))->click();
         QApplication::processEvents();
