@@ -227,7 +227,7 @@ std::string text(const QString &s)
 // different texts keeps the rest of them in its cells.
 class GeteilteTexte {
 public:
-    static constexpr size_t MAX_EINTRAEGE = 1 << 16;
+    static constexpr size_t MAX_EINTRAEGE = 1 << 15;
     GeteilteTexte() : m_plaetze(2 * MAX_EINTRAEGE, 0) {}
 
     // The text's number; -1 when it is not in the table and the table is full.

@@ -306,11 +306,21 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
         teileZeile(zeile, felder);
         kernIndex.fuegeHinzu(feld(felder, KernFeld::kernID), {}, zeile);
     }
-    std::vector<std::optional<QByteArrayView>> kunde(gesucht);
+    // Where each row's client line begins in the file, -1 for none: half the memory of a view.
+    std::vector<qsizetype> kunde(gesucht, -1);
     for (size_t i = 0; i < gesucht; ++i) {
         teileZeile(diagZeilen[i], felder);
-        kunde[i] = kernIndex.finde(feld(felder, 1), {});
+        if (const auto k = kernIndex.finde(feld(felder, 1), {}))
+            kunde[i] = k->data() - kern.constData();
     }
+    const auto kundenZeile = [&kern](qsizetype anfang) {
+        qsizetype ende = kern.indexOf('\n', anfang);
+        if (ende < 0)
+            ende = kern.size();
+        if (ende > anfang && kern[ende - 1] == '\r')
+            --ende;
+        return QByteArrayView(kern.constData() + anfang, ende - anfang);
+    };
 
     m_status.zeigeStatus(QStringLiteral("suche Betreuungsdaten"), false);
     for (int i = BETR_FELD_BETRBEG; i <= zaehleFelder(betrNamen); ++i)
@@ -336,8 +346,8 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
             z.setze(17, gruppenNamen[size_t(g)]);
         }
         if (i < gesucht) {
-            if (kunde[i]) {
-                teileZeile(*kunde[i], nachschlag);
+            if (kunde[i] >= 0) {
+                teileZeile(kundenZeile(kunde[i]), nachschlag);
                 for (int n = KernFeld::nachname; n <= KernFeld::gebdatum; ++n)
                     z.setze1252(n - 1, feld(nachschlag, n));
             }

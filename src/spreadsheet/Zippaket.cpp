@@ -48,12 +48,12 @@ std::pair<std::uint16_t, std::uint16_t> dosZeit()
             std::uint16_t(((jahr - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday)};
 }
 
-// The caller's thread makes the XML; the others deflate it. More than six gain little and
-// each holds deflate's state.
+// The caller's thread makes the XML; the others deflate it. Four keep up with one maker at
+// level 1; each more would hold deflate's state for nothing.
 unsigned anzahlThreads()
 {
     const unsigned n = std::thread::hardware_concurrency();
-    return std::clamp(n > 1 ? n - 1 : 1u, 1u, 6u);
+    return std::clamp(n > 1 ? n - 1 : 1u, 1u, 4u);
 }
 } // namespace
 
@@ -185,6 +185,7 @@ void Zippaket::arbeite()
     pthread_setname_np(pthread_self(), "deflate");
     z_stream z{};
     const bool bereit = deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    std::string aus;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_arbeit.wait(lock, [&] { return m_ende || m_naechstesFrei < m_stuecke.size(); });
@@ -200,16 +201,19 @@ void Zippaket::arbeite()
                                       uInt(s->woerterbuch.size())) == Z_OK;
         if (ok) {
             s->crc = std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef *>(s->ein.data()), s->ein.size()));
+            // Into the thread's own buffer, then the exact size into the piece: pieces of
+            // the bound's size would leave the allocator holding memory in every thread.
             // A flush marker or the final block's end adds a few bytes to the bound.
-            s->aus.resize(deflateBound(&z, uLong(s->ein.size())) + 64);
+            const size_t groesse = deflateBound(&z, uLong(s->ein.size())) + 64;
+            if (aus.size() < groesse)
+                aus.resize(groesse);
             z.next_in = reinterpret_cast<Bytef *>(s->ein.data());
             z.avail_in = uInt(s->ein.size());
-            z.next_out = reinterpret_cast<Bytef *>(s->aus.data());
-            z.avail_out = uInt(s->aus.size());
+            z.next_out = reinterpret_cast<Bytef *>(aus.data());
+            z.avail_out = uInt(aus.size());
             const int r = deflate(&z, s->letztes ? Z_FINISH : Z_SYNC_FLUSH);
             ok = (s->letztes ? r == Z_STREAM_END : r == Z_OK) && z.avail_in == 0 && z.avail_out > 0;
-            s->aus.resize(s->aus.size() - z.avail_out);
-            s->aus.shrink_to_fit();
+            s->aus.assign(aus.data(), aus.size() - z.avail_out);
         }
         lock.lock();
         if (!ok && m_fehler == 0)

@@ -44,7 +44,7 @@ public:
     std::uint64_t erledigt();
     std::uint64_t dateigroesse();
 
-    static constexpr size_t STUECK = 256 << 10;
+    static constexpr size_t STUECK = 128 << 10;
 
 private:
     struct Stueck;

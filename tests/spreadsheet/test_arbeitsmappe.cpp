@@ -257,7 +257,7 @@ TEST_F(Arbeitsmappentest, BreitenAusDenZeilenWieAusDenZellen)
 TEST_F(Arbeitsmappentest, GeteilteTexteBegrenzt)
 {
     QByteArray daten;
-    const int anzahl = 70000;
+    const int anzahl = 40000;
     for (int i = 0; i < anzahl; ++i)
         daten += "keine Angaben" + QByteArray(1, T) + "t" + QByteArray::number(i) + T + "k.A.\r\n";
     const Mappenleser m = schreibe(daten);
@@ -272,6 +272,6 @@ TEST_F(Arbeitsmappentest, GeteilteTexteBegrenzt)
     p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), pfad(), QStringLiteral("xl/sharedStrings.xml")});
     p.waitForFinished(-1);
     const QByteArray sst = p.readAllStandardOutput();
-    EXPECT_EQ(sst.count("<si>"), 65536);
+    EXPECT_EQ(sst.count("<si>"), 32768);
     EXPECT_EQ(sst.count("keine Angaben"), 1);
 }
