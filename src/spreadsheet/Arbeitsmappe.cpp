@@ -72,6 +72,17 @@ bool istGanzzahl(std::string_view s)
 // too ("_x00_"). Any underscore before an x is written masked, so that none can misread it.
 bool beginntMaske(std::string_view s, size_t i) { return s[i] == '_' && i + 1 < s.size() && s[i + 1] == 'x'; }
 
+// A literal _xHHHH_, which a reader would take for a mask.
+bool istMaskenform(std::string_view s, size_t i)
+{
+    if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_')
+        return false;
+    for (size_t j = i + 2; j < i + 6; ++j)
+        if (!std::isxdigit(static_cast<unsigned char>(s[j])))
+            return false;
+    return true;
+}
+
 // Whether a text goes into the markup as it is, apart from XML's own escapes: no control
 // character (tab and line feed aside) and nothing a reader would take for a mask.
 bool istSchlicht(std::string_view s)
@@ -102,7 +113,9 @@ void haengeEscapedAn(std::string &aus, std::string_view s)
 // The markup of a text: XML's escapes, a control character (tab and line feed aside, which
 // XML keeps; a carriage return it would not) as its mask _x00HH_, and an underscore before
 // an x as _x005F_, so that a reader gets a literal _xHHHH_ back. A text longer
-// than a cell holds is cut at a character, a mask counting with its seven; false then.
+// than a cell holds is cut at a character; false then. A NUL and the underscore of a literal
+// _xHHHH_ count with their mask's seven, every other character as one, masked or not: where
+// a long text is cut has always been reckoned so.
 bool kodiere(std::string_view text, std::string &aus)
 {
     int zeichen = 0;
@@ -111,21 +124,22 @@ bool kodiere(std::string_view text, std::string &aus)
         const auto b = static_cast<unsigned char>(text[i]);
         std::string_view teil;
         size_t gelesen = 1;
-        int breite = 7;
+        int breite = 1;
         if (b < 0x20 && b != '\t' && b != '\n') {
             std::snprintf(maske, sizeof maske, "_x%04X_", b);
             teil = std::string_view(maske, 7);
+            breite = b == 0 ? 7 : 1;
         } else if (beginntMaske(text, i)) {
             teil = "_x005F_"; // stands for the underscore alone; the rest follows as it is
+            breite = istMaskenform(text, i) ? 7 : 1;
         } else {
             while (i + gelesen < text.size() && istFortsetzungsbyte(text[i + gelesen]))
                 ++gelesen;
             teil = text.substr(i, gelesen);
-            breite = 1;
         }
         if (zeichen + breite > MAX_ZEICHEN)
             return false;
-        if (breite == 1)
+        if (teil.data() == text.data() + i)
             haengeEscapedAn(aus, teil);
         else
             aus += teil;

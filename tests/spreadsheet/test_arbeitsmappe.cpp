@@ -178,15 +178,18 @@ TEST_F(Arbeitsmappentest, ZuLangeZelleWirdGekuerzt)
     const QByteArray lang = QByteArray(32766, 'x') + "\xE4\xE4\xE4";
     // A mask takes its seven characters of the cell: these fit before it, not with it.
     const QByteArray maskiert = QByteArray(32760, 'y') + "_x0041_";
+    // Any other character counts as one, written masked or not.
+    const QByteArray steuer = QByteArray(32765, 'v') + "\x01_x";
     const Mappenleser m = schreibe(lang + T + QByteArray(32767, '\xFC') + T + "kurz" + T + maskiert + T
-                                   + QByteArray(32766, 'z') + '\0');
+                                   + QByteArray(32766, 'z') + '\0' + T + steuer);
     const auto &a = m.blatt(QStringLiteral("A"));
     EXPECT_EQ(a.text(1, 1), QString(32766, 'x') + "ä");
     EXPECT_EQ(a.text(1, 2), QString(32767, u'ü'));
     EXPECT_EQ(a.text(1, 3), "kurz");
     EXPECT_EQ(a.text(1, 4), QString(32760, 'y') + "_");
     EXPECT_EQ(a.text(1, 5), QString(32766, 'z'));
-    EXPECT_EQ(m_gekuerzt, 3);
+    EXPECT_EQ(a.text(1, 6), QString(32765, 'v') + "\x01_");
+    EXPECT_EQ(m_gekuerzt, 4);
 }
 
 // A file that cannot be written: the system's reason.
