@@ -1,5 +1,6 @@
 // The generated database and the timing helpers that the benchmarks share.
 #pragma once
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,10 +11,12 @@
 #include <QTemporaryDir>
 
 #include "clients/Formulare.h"
+#include "clients/Leerlauf.h"
 #include "clients/MDIfrm.h"
 #include "core/Meldung.h"
 #include "core/moMain.h"
 #include "widgets/Form.h"
+#include "widgets/Oberflaeche.h"
 
 namespace benchdaten {
 // What every generated record holds beyond its key and period.
@@ -62,6 +65,24 @@ inline double miss(const std::function<void()> &f)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The windows are drawn offscreen unless QT_QPA_PLATFORM names another platform (xcb with
+// DISPLAY set: a real display). Call before the application is made.
+inline void waehlePlattform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// What the user waits for: the operation and everything the event loop then has to do,
+// until it is idle.
+inline double missBisLeerlauf(const std::function<void()> &f)
+{
+    const auto anfang = std::chrono::steady_clock::now();
+    f();
+    const auto ende = laufeBisLeerlauf();
+    return std::chrono::duration<double, std::milli>(ende - anfang).count();
+}
+
 inline void leseRoh(const QString &pfad)
 {
     QFile f(pfad);
@@ -93,17 +114,24 @@ inline double besteVonDrei(const std::function<void()> &f)
         beste = std::min(beste, miss(f));
     return beste;
 }
-// The program's windows in an offscreen frame over a temporary program directory, with
-// scripted messages; what the window benchmarks start from.
+// The program's windows, styled as the program styles them, in a frame over a temporary
+// program directory, with scripted messages; what the window benchmarks start from.
+// zeige() shows the frame, which shows the main menu.
 struct Programm {
     QTemporaryDir dir;
     MDIfrm rahmenFenster;
     Programm()
     {
+        richteOberflaecheEin();
         initialisiereVariablen(dir.path());
         meldungstest::ein();
         registriereFormulare();
         setzeRahmen(&rahmenFenster);
+    }
+    void zeige()
+    {
+        rahmenFenster.show();
+        laufeBisLeerlauf();
     }
     ~Programm()
     {

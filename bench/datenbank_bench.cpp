@@ -1,12 +1,13 @@
 // Times each operation on a generated database of 10,000 clients and 50,000 episodes
 // against the physical floor: a raw read of the files it reads and, for every file it
 // rewrites, a copy of that file with its flush. A ratio near 1 leaves nothing to gain.
+// What the user does in the main menu is timed until the event loop is idle.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -24,7 +25,7 @@ using namespace benchdaten;
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    waehlePlattform();
     QApplication app(argc, argv);
     Programm programm;
     auto *hauptmenue = static_cast<frmHauptmenue *>(Formregister::form(QStringLiteral("frmHauptmenü")));
@@ -35,40 +36,46 @@ int main(int argc, char **argv)
     };
 
     // liest: files read only; schreibt: files rewritten. einmal: the operation runs only
-    // once; vorher: an untimed step before each run.
+    // once; vorher: an untimed step before each run; fenster: timed until the event loop
+    // is idle.
     struct Messung {
         const char *name;
         QStringList liest, schreibt;
         std::function<void()> f;
         bool einmal = false;
         std::function<void()> vorher = {};
+        bool fenster = true;
     };
     // A deletion works on another client in the middle of the file each time.
     qint32 naechster = 5000;
     const auto waehleNaechsten = [&] {
         hauptmenue->aktKernID = ++naechster;
         hauptmenue->aktiviere();
+        laufeBisLeerlauf();
+    };
+    const auto daten = [](const char *name, QStringList liest, QStringList schreibt, std::function<void()> f) {
+        return Messung{name, liest, schreibt, f, false, {}, false};
     };
     const Messung messungen[] = {
-        {"bereinigeDatum", {pfadKernDat, pfadBetrDat}, {}, [] { bereinigeDatum(); }},
-        {"bereinigeBetrOA", {pfadKernDat, pfadBetrDat}, {}, [] { bereinigeBetrOA(); }},
-        {"getMaxIdKern", {pfadKernDat}, {}, [] { getMaxIdKern(); }},
-        {"getMaxIdBetr", {pfadBetrDat}, {}, [] { getMaxIdBetr(9999); }},
-        {"getBetrStatus (last)", {pfadBetrDat}, {}, [] { getBetrStatus(QStringLiteral("10000")); }},
-        {"getKernDS (last)", {pfadKernDat}, {}, [] { getKernDS(10000); }},
-        {"getBetrDS (last)", {pfadBetrDat}, {}, [] { getBetrDS(10000, 5); }},
-        {"getDiagDS (last)", {pfadDiagDat}, {}, [] { getDiagDS(10000, 5); }},
-        {"ersetzeKernDS", {}, {pfadKernDat}, [] { ersetzeKernDS(5000, getKernDS(5000)); }},
-        {"ersetzeBetrDS", {}, {pfadBetrDat}, [] { ersetzeBetrDS(5000, 1, getBetrDS(5000, 1)); }},
+        daten("bereinigeDatum", {pfadKernDat, pfadBetrDat}, {}, [] { bereinigeDatum(); }),
+        daten("bereinigeBetrOA", {pfadKernDat, pfadBetrDat}, {}, [] { bereinigeBetrOA(); }),
+        daten("getMaxIdKern", {pfadKernDat}, {}, [] { getMaxIdKern(); }),
+        daten("getMaxIdBetr", {pfadBetrDat}, {}, [] { getMaxIdBetr(9999); }),
+        daten("getBetrStatus (last)", {pfadBetrDat}, {}, [] { getBetrStatus(QStringLiteral("10000")); }),
+        daten("getKernDS (last)", {pfadKernDat}, {}, [] { getKernDS(10000); }),
+        daten("getBetrDS (last)", {pfadBetrDat}, {}, [] { getBetrDS(10000, 5); }),
+        daten("getDiagDS (last)", {pfadDiagDat}, {}, [] { getDiagDS(10000, 5); }),
+        daten("ersetzeKernDS", {}, {pfadKernDat}, [] { ersetzeKernDS(5000, getKernDS(5000)); }),
+        daten("ersetzeBetrDS", {}, {pfadBetrDat}, [] { ersetzeBetrDS(5000, 1, getBetrDS(5000, 1)); }),
         // The backup copies the three files.
         {"Hauptmenü, erste Aktivierung", {pfadKernDat, pfadBetrDat}, {pfadKernDat, pfadBetrDat, pfadDiagDat},
-         [&] { hauptmenue->zeige(); }, true},
+         [&] { programm.rahmenFenster.show(); }, true},
         {"Hauptmenü, Aktivierung", {pfadKernDat, pfadBetrDat}, {},
          [&] { hauptmenue->aktKernID = 5000; hauptmenue->aktiviere(); }},
         // No file: the floor is nothing, the time alone counts.
         {"Hauptmenü, 50 Pfeiltasten", {}, {},
          [&] {
-             auto *liste = hauptmenue->findChild<QTreeWidget *>(QStringLiteral("lvwKlienten"));
+             auto *liste = hauptmenue->findChild<QTreeView *>(QStringLiteral("lvwKlienten"));
              for (int i = 0; i < 50; ++i)
                  QTest::keyClick(liste, Qt::Key_Down);
          }},
@@ -77,7 +84,8 @@ int main(int argc, char **argv)
         {"Klienten löschen", {}, {pfadKernDat, pfadBetrDat, pfadDiagDat},
          [&] { klicke("cmdKlientenLöschen"); }, false, waehleNaechsten},
     };
-    std::printf("%-30s %9s %9s %6s\n", "", "ms", "floor ms", "ratio");
+    std::printf("platform %s\n%-30s %9s %9s %6s\n", qPrintable(QGuiApplication::platformName()), "", "ms",
+                "floor ms", "ratio");
     for (const Messung &m : messungen) {
         const double boden = besteVonDrei([&] {
             for (const QString &p : m.liest)
@@ -89,12 +97,12 @@ int main(int argc, char **argv)
         for (int i = 0; i < (m.einmal ? 1 : 3); ++i) {
             if (m.vorher)
                 m.vorher();
-            zeit = std::min(zeit, miss(m.f));
+            zeit = std::min(zeit, m.fenster ? missBisLeerlauf(m.f) : miss(m.f));
         }
         if (m.liest.isEmpty() && m.schreibt.isEmpty())
             std::printf("%-30s %9.1f\n", m.name, zeit);
         else
-            std::printf("%-30s %9.1f %9.1f %6.1f\n", m.name, zeit, boden, zeit / std::max(boden, 0.1));
+            std::printf("%-30s %9.1f %9.1f %6.2f\n", m.name, zeit, boden, zeit / std::max(boden, 0.1));
         for (const Meldung &meldung : meldungstest::gezeigt())
             if (meldung.symbol != Symbol::Frage) // a deletion's confirmation is expected
                 std::printf("  unexpected message: %s\n", qPrintable(meldung.text));

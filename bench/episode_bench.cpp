@@ -1,11 +1,15 @@
-// Times opening and saving a care episode on the generated database of 10,000 clients and
-// 50,000 episodes against a raw read of the files each step reads (and, for a rewrite, a
-// flushed copy of the file). Every client has five episodes; the last client's lines lie at
-// the end of every file, the worst case for a scan.
+// Times opening and saving a care episode through the main menu on the generated database
+// of 10,000 clients and 50,000 episodes, each until the event loop is idle, against its
+// floor: opening against a raw read of the three files, OK (which rewrites the three files
+// and brings back the main menu with its lists) against a flushed copy of each. Every client
+// has five episodes; the last client's lines lie at the end of every file, the worst case
+// for a scan.
 #include <QApplication>
+#include <QPushButton>
 #include <cstdio>
 
 #include "Benchdaten.h"
+#include "clients/frmHauptmenue.h"
 #include "core/Meldung.h"
 #include "episodes/frmBetreuungA.h"
 #include "widgets/Form.h"
@@ -14,63 +18,57 @@ using namespace benchdaten;
 
 namespace {
 constexpr qint32 KLIENT = 10000;
-constexpr qint32 BETREUUNG = 5;
 
-// Opens the episode as the main menu's "Betreuung bearbeiten" does.
-void oeffne(frmBetreuungA *b)
+void klicke(Form *f, const char *knopf)
 {
-    b->aktKernID = KLIENT;
-    b->aktBetreuungID = BETREUUNG;
-    b->isNeueBetreuung = false;
-    b->isBetrZeitraumErstEingabe = false;
-    b->isZeitraumAngelegt = true;
-    b->isFrmNeuAufgerufen = true;
-    if (b->istSichtbar())
-        b->aktiviere();
-    else
-        b->zeige();
+    f->findChild<QPushButton *>(QString::fromUtf8(knopf))->click();
 }
 
 void zeile(const char *name, double zeit, double boden)
 {
-    std::printf("%-40s %9.1f %9.1f %6.1f\n", name, zeit, boden, zeit / std::max(boden, 0.1));
+    std::printf("%-40s %9.1f %9.1f %6.2f\n", name, zeit, boden, zeit / std::max(boden, 0.1));
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    waehlePlattform();
     QApplication app(argc, argv);
     Programm programm;
     erzeugeDatenbank(10000, 5);
-    auto *hauptmenue = Formregister::form(QStringLiteral("frmHauptmenü"));
-    hauptmenue->zeige();
+    programm.zeige();
+    auto *hauptmenue = Formregister::get<frmHauptmenue>(QStringLiteral("frmHauptmenü"));
     auto *b = Formregister::get<frmBetreuungA>(QStringLiteral("frmBetreuungA"));
-    hauptmenue->verstecke();
+    // The client's last episode is selected when its list is filled.
+    hauptmenue->aktKernID = KLIENT;
+    hauptmenue->aktiviere();
+    laufeBisLeerlauf();
 
-    std::printf("%-40s %9s %9s %6s\n", "", "ms", "floor ms", "ratio");
-    // Opening loads the client, the episode and its diagnosis record.
-    const double oeffnen = besteVonDrei([&] { oeffne(b); });
+    double oeffnen = 1e300, speichern = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        oeffnen = std::min(oeffnen, missBisLeerlauf([&] { klicke(hauptmenue, "cmdBetreuungBearbeiten"); }));
+        if (!b->istSichtbar()) {
+            std::printf("the episode did not open\n");
+            return 1;
+        }
+        speichern = std::min(speichern, missBisLeerlauf([&] { klicke(b, "cmdOK"); }));
+        if (!hauptmenue->istSichtbar()) {
+            std::printf("the main menu did not come back\n");
+            return 1;
+        }
+    }
     const double lesen = besteVonDrei([] {
         for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat})
             leseRoh(p);
     });
-    zeile("Betreuung öffnen", oeffnen, lesen);
-
-    // OK rewrites the three files, then the main menu rebuilds its lists from two of them.
-    double speichern = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        oeffne(b);
-        hauptmenue->verstecke();
-        speichern = std::min(speichern, miss([&] { b->cmdOK_Click(); }));
-    }
     const double schreiben = besteVonDrei([] {
         for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat})
             kopiereMitFlush(p);
-        leseRoh(pfadKernDat);
-        leseRoh(pfadBetrDat);
     });
-    zeile("Betreuung speichern (OK, mit Hauptmenü)", speichern, schreiben);
+    std::printf("platform %s\n%-40s %9s %9s %6s\n", qPrintable(QGuiApplication::platformName()), "", "ms",
+                "floor ms", "ratio");
+    zeile("Betreuung öffnen (bis Leerlauf)", oeffnen, lesen);
+    zeile("Betreuung OK (bis Hauptmenü ruht)", speichern, schreiben);
 
     for (const Meldung &m : meldungstest::gezeigt())
         std::printf("  unexpected message: %s\n", qPrintable(m.text));

@@ -1,14 +1,14 @@
-// The memory of the program after 1, 2 and 50 rounds of opening an episode, taking it through
-// the episode page, the item forms A, B, C and E and the diagnosis form with OK on each, and
+// The memory of the program over 200 rounds of opening an episode, taking it through the
+// episode page, the item forms A, B, C and E and the diagnosis form with OK on each, and
 // saving it: forms live for the run, so what one round leaves must not add up. Each round
 // works on another client of the generated database of 10,000 clients and 50,000 episodes,
-// and the event loop runs after every click, as it does between a user's clicks. (Without it
-// Qt keeps a repaint request for every widget shown, and memory grows until it runs.)
-// The heap in use is what the program holds; the resident size also counts freed memory
-// the allocator keeps for reuse.
+// and the event loop runs until it is idle after every click, as it does between a user's
+// clicks. The heap in use is what the program holds; the resident size also counts freed
+// memory the allocator keeps for reuse. The growth per round is taken from round 20 on,
+// when every form has been made and every cache filled.
 #include <QApplication>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdio>
 #include <malloc.h>
 #include <unistd.h>
@@ -49,7 +49,7 @@ bool klicke(const QString &form, const char *knopf)
         return false;
     }
     b->click();
-    QApplication::processEvents();
+    laufeBisLeerlauf();
     return true;
 }
 
@@ -58,9 +58,10 @@ bool runde(frmHauptmenue *hauptmenue, qint32 klient)
 {
     hauptmenue->aktKernID = klient;
     hauptmenue->aktiviere();
-    QApplication::processEvents();
-    auto *betreuungen = hauptmenue->findChild<QTreeWidget *>(QStringLiteral("lvwBetreuungen"));
-    betreuungen->setCurrentItem(betreuungen->topLevelItem(0));
+    laufeBisLeerlauf();
+    auto *betreuungen = hauptmenue->findChild<QTreeView *>(QStringLiteral("lvwBetreuungen"));
+    betreuungen->setCurrentIndex(betreuungen->model()->index(0, 1));
+    laufeBisLeerlauf();
     if (!klicke(QStringLiteral("frmHauptmenü"), "cmdBetreuungBearbeiten"))
         return false;
     for (const QString seite : {"frmBetrA", "frmBetrB", "frmBetrC", "frmBetrE", "frmBetrDiagnose"})
@@ -73,8 +74,7 @@ bool runde(frmHauptmenue *hauptmenue, qint32 klient)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    waehlePlattform();
     QApplication app(argc, argv);
     Programm programm;
     // Answers every item form accepts on OK.
@@ -84,20 +84,27 @@ int main(int argc, char **argv)
         inhalt.items += "k.A.\xB7";
     inhalt.items += "Notiz\r\n";
     erzeugeDatenbank(10000, 5, inhalt);
-    programm.rahmenFenster.show();
+    programm.zeige();
     auto *hauptmenue = static_cast<frmHauptmenue *>(Formregister::form(QStringLiteral("frmHauptmenü")));
-    hauptmenue->zeige();
-    QApplication::processEvents();
 
-    std::printf("%-30s %9s %9s %9s\n", "", "heap MB", "RSS MB", "widgets");
-    for (int r = 1; r <= 50; ++r) {
-        if (!runde(hauptmenue, 100 * r))
+    std::printf("platform %s\n%-30s %9s %9s %9s\n", qPrintable(QGuiApplication::platformName()), "", "heap MB",
+                "RSS MB", "widgets");
+    constexpr int RUNDEN = 200, AB = 20;
+    double heapAb = 0, rssAb = 0;
+    for (int r = 1; r <= RUNDEN; ++r) {
+        if (!runde(hauptmenue, 50 * r))
             return 1;
         // What the allocator could give back does not count.
         malloc_trim(0);
-        if (r == 1 || r == 2 || r == 50)
-            std::printf("after %2d rounds %14s %9.1f %9.1f %9d\n", r, "", heapMB(), residentMB(), widgets());
+        if (r == AB) {
+            heapAb = heapMB();
+            rssAb = residentMB();
+        }
+        if (r == 1 || r == 2 || r == AB || r == 50 || r == 100 || r == RUNDEN)
+            std::printf("after %3d rounds %13s %9.2f %9.2f %9d\n", r, "", heapMB(), residentMB(), widgets());
     }
+    std::printf("growth per round from round %d on: heap %.2f KB, RSS %.2f KB\n", AB,
+                (heapMB() - heapAb) * 1000 / (RUNDEN - AB), (residentMB() - rssAb) * 1000 / (RUNDEN - AB));
     for (const Meldung &m : meldungstest::gezeigt())
         std::printf("  unexpected message: %s\n", qPrintable(m.text));
     return 0;

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "clients/Formulare.h"
+#include "clients/Leerlauf.h"
 #include "clients/MDIfrm.h"
 #include "core/Startpruefungen.h"
 #include "core/moMain.h"
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
     raeumeExporteAuf(programmVerzeichnis); // what an interrupted export left, under the instance lock
     raeumeImportAuf(programmVerzeichnis);  // likewise for an interrupted import
     raeumeAuswertungenAuf(programmVerzeichnis); // and for an interrupted transfer
+    meldeStartzeitUndEnde();
     const int ergebnis = app.exec();
     Formregister::leere();
     freigebenInstanz();
