@@ -5,15 +5,131 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
+#include "core/Rohfeld.h"
+#include "core/Win1252.h"
 #include "widgets/Twips.h"
+
+void Listenzeilen::fuegeHinzu(QByteArrayView zeile, int felder)
+{
+    const auto letztes = rohFeld(zeile, felder);
+    m_text.append(letztes ? zeile.first(letztes->data() + letztes->size() - zeile.data()) : zeile);
+    m_enden.append(m_text.size());
+}
+
+QByteArrayView Listenzeilen::zeile(qsizetype i) const
+{
+    const qsizetype anfang = i > 0 ? m_enden[i - 1] : 0;
+    return QByteArrayView(m_text).sliced(anfang, m_enden[i] - anfang);
+}
+
+Listenmodell::Listenmodell(QList<Spalte> spalten, QObject *eltern)
+    : QAbstractTableModel(eltern), m_spalten(std::move(spalten))
+{
+}
+
+void Listenmodell::setzeZeilen(Listenzeilen zeilen)
+{
+    beginResetModel();
+    m_zeilen = std::move(zeilen);
+    m_ordnung.clear();
+    endResetModel();
+}
+
+QByteArrayView Listenmodell::zeile(int zeile) const
+{
+    return m_zeilen.zeile(gespeichert(zeile));
+}
+
+QString Listenmodell::text(int zeile, int spalte) const
+{
+    const Spalte &s = m_spalten[spalte];
+    const auto feld = rohFeld(this->zeile(zeile), s.feld);
+    const QString t = feld ? win1252::dekodiere(*feld) : QString();
+    return s.format ? s.format(t) : t;
+}
+
+void Listenmodell::sortiereEinmal(int spalte)
+{
+    static const QCollator vergleich = [] {
+        QCollator c(QLocale(QLocale::German, QLocale::Germany));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int n = rowCount();
+    // Texts by line, compared once each pair the sort asks for.
+    QStringList texte(m_zeilen.anzahl());
+    for (int z = 0; z < n; ++z)
+        texte[gespeichert(z)] = text(z, spalte);
+    QList<qsizetype> neu(n);
+    for (int z = 0; z < n; ++z)
+        neu[z] = gespeichert(z);
+    std::stable_sort(neu.begin(), neu.end(),
+                     [&](qsizetype a, qsizetype b) { return vergleich.compare(texte[a], texte[b]) < 0; });
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<int> zeileVon(m_zeilen.anzahl()); // line -> row as shown after the sort
+    for (int z = 0; z < n; ++z)
+        zeileVon[neu[z]] = z;
+    const QModelIndexList alt = persistentIndexList();
+    QModelIndexList verschoben;
+    verschoben.reserve(alt.size());
+    for (const QModelIndex &i : alt)
+        verschoben.append(index(zeileVon[gespeichert(i.row())], i.column()));
+    m_ordnung = std::move(neu);
+    changePersistentIndexList(alt, verschoben);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int Listenmodell::rowCount(const QModelIndex &eltern) const
+{
+    return eltern.isValid() ? 0 : int(m_zeilen.anzahl());
+}
+
+int Listenmodell::columnCount(const QModelIndex &eltern) const
+{
+    return eltern.isValid() ? 0 : int(m_spalten.size());
+}
+
+QVariant Listenmodell::data(const QModelIndex &index, int rolle) const
+{
+    if (!index.isValid() || (rolle != Qt::DisplayRole && rolle != Qt::EditRole))
+        return {};
+    return text(index.row(), index.column());
+}
+
+QVariant Listenmodell::headerData(int abschnitt, Qt::Orientation richtung, int rolle) const
+{
+    if (richtung == Qt::Horizontal && rolle == Qt::DisplayRole && abschnitt >= 0 && abschnitt < m_spalten.size())
+        return m_spalten[abschnitt].kopf;
+    return QAbstractTableModel::headerData(abschnitt, richtung, rolle);
+}
+
+Qt::ItemFlags Listenmodell::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
+namespace {
+QList<Listenmodell::Spalte> modellspalten(const QList<Listenansicht::Spalte> &spalten)
+{
+    QList<Listenmodell::Spalte> s;
+    for (int i = 0; i < spalten.size(); ++i)
+        s.append({spalten[i].kopf, spalten[i].feld > 0 ? spalten[i].feld : i + 1, spalten[i].format});
+    return s;
+}
+} // namespace
 
 Listenansicht::Listenansicht(QWidget *eltern, const QString &name, const QRect &geo,
                              const QList<Spalte> &spalten)
-    : QTreeWidget(eltern)
+    : QTreeView(eltern), m_modell(new Listenmodell(modellspalten(spalten), this))
 {
     setObjectName(name);
     setGeometry(geo);
+    setModel(m_modell);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setItemsExpandable(false);
@@ -24,11 +140,6 @@ Listenansicht::Listenansicht(QWidget *eltern, const QString &name, const QRect &
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
 
-    QStringList koepfe;
-    for (const Spalte &s : spalten)
-        koepfe.append(s.kopf);
-    setColumnCount(int(spalten.size()));
-    setHeaderLabels(koepfe);
     QHeaderView *kopf = header();
     kopf->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     kopf->setSectionsMovable(false);
@@ -43,9 +154,16 @@ Listenansicht::Listenansicht(QWidget *eltern, const QString &name, const QRect &
     }
 }
 
-void Listenansicht::sortiereEinmal(int spalte)
+int Listenansicht::ausgewaehlt() const
 {
-    sortItems(spalte, Qt::AscendingOrder);
+    const QModelIndexList zeilen = selectionModel()->selectedRows();
+    return zeilen.size() == 1 ? zeilen.first().row() : -1;
+}
+
+void Listenansicht::waehle(int zeile)
+{
+    selectionModel()->setCurrentIndex(m_modell->index(zeile, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 QItemSelectionModel::SelectionFlags Listenansicht::selectionCommand(const QModelIndex &index,
@@ -55,7 +173,7 @@ QItemSelectionModel::SelectionFlags Listenansicht::selectionCommand(const QModel
     // selected, and the commands need one.
     if (!index.isValid())
         return QItemSelectionModel::NoUpdate;
-    const QItemSelectionModel::SelectionFlags befehl = QTreeWidget::selectionCommand(index, event);
+    const QItemSelectionModel::SelectionFlags befehl = QTreeView::selectionCommand(index, event);
     if (befehl & QItemSelectionModel::Deselect)
         return QItemSelectionModel::NoUpdate;
     return befehl;
@@ -63,8 +181,8 @@ QItemSelectionModel::SelectionFlags Listenansicht::selectionCommand(const QModel
 
 void Listenansicht::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    QTreeWidget::mouseDoubleClickEvent(e);
-    if (e->button() == Qt::LeftButton && topLevelItemCount() > 0 && beiDoppelklick)
+    QTreeView::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton && anzahl() > 0 && beiDoppelklick)
         beiDoppelklick();
 }
 
@@ -74,14 +192,14 @@ void Listenansicht::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
-    QTreeWidget::keyPressEvent(e);
+    QTreeView::keyPressEvent(e);
 }
 
 // A list with rows shows the focus on its current row; an empty one would not show it at all.
 void Listenansicht::paintEvent(QPaintEvent *e)
 {
-    QTreeWidget::paintEvent(e);
-    if (!hasFocus() || topLevelItemCount() > 0)
+    QTreeView::paintEvent(e);
+    if (!hasFocus() || anzahl() > 0)
         return;
     QPainter p(viewport());
     QPen punkte(palette().color(QPalette::Text));
@@ -92,64 +210,12 @@ void Listenansicht::paintEvent(QPaintEvent *e)
 
 void Listenansicht::focusInEvent(QFocusEvent *e)
 {
-    QTreeWidget::focusInEvent(e);
+    QTreeView::focusInEvent(e);
     viewport()->update();
 }
 
 void Listenansicht::focusOutEvent(QFocusEvent *e)
 {
-    QTreeWidget::focusOutEvent(e);
+    QTreeView::focusOutEvent(e);
     viewport()->update();
-}
-
-Listenzeile::Listenzeile(const QStringList &texte)
-{
-    setzeTexte(texte);
-}
-
-Listenzeile::Listenzeile(const QString &text, const Spannen &spalten) : m_text(text), m_spalten(spalten) {}
-
-bool Listenzeile::istText(int spalte, int rolle) const
-{
-    return (rolle == Qt::DisplayRole || rolle == Qt::EditRole) && spalte >= 0 && spalte < m_spalten.size();
-}
-
-QVariant Listenzeile::data(int spalte, int rolle) const
-{
-    if (!istText(spalte, rolle))
-        return QTreeWidgetItem::data(spalte, rolle);
-    const Spanne &s = m_spalten[spalte];
-    return m_text.sliced(s.anfang, s.laenge);
-}
-
-void Listenzeile::setData(int spalte, int rolle, const QVariant &wert)
-{
-    if (!istText(spalte, rolle))
-        return QTreeWidgetItem::setData(spalte, rolle, wert);
-    QStringList texte;
-    for (int i = 0; i < m_spalten.size(); ++i)
-        texte.append(i == spalte ? wert.toString() : text(i));
-    setzeTexte(texte);
-    emitDataChanged();
-}
-
-void Listenzeile::setzeTexte(const QStringList &texte)
-{
-    m_text.clear();
-    m_spalten.clear();
-    for (const QString &t : texte) {
-        m_spalten.append({m_text.size(), t.size()});
-        m_text += t;
-    }
-}
-
-bool Listenzeile::operator<(const QTreeWidgetItem &andere) const
-{
-    static const QCollator vergleich = [] {
-        QCollator c(QLocale(QLocale::German, QLocale::Germany));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    const int spalte = treeWidget() ? treeWidget()->sortColumn() : 0;
-    return vergleich.compare(text(spalte), andere.text(spalte)) < 0;
 }

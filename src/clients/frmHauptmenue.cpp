@@ -31,79 +31,8 @@
 namespace {
 const QString NICHTS_VERAENDERT = QStringLiteral("Nichts wurde verändert");
 
-// The first anzahl fields of a record line, missing ones empty. It stops after them, so a
-// long episode line costs no more than its first fields.
-QStringList ersteFelder(const QString &ds, int anzahl)
-{
-    QStringList felder;
-    felder.reserve(anzahl);
-    qsizetype anfang = 0;
-    while (felder.size() < anzahl) {
-        if (anfang > ds.size()) {
-            felder.append(QString());
-            continue;
-        }
-        qsizetype ende = ds.indexOf(TRENNER, anfang);
-        if (ende < 0)
-            ende = ds.size();
-        felder.append(ds.mid(anfang, ende - anfang));
-        anfang = ende + 1;
-    }
-    return felder;
-}
-
-// A row of the client list from a line as read: its first fields decoded into one string,
-// the columns spans of it, the id formatted in place.
-Listenzeile *klientenZeile(QByteArrayView roh)
-{
-    constexpr int FELDER = KernFeld::gebdatum;
-    QString text = dekodiereFelder(roh, FELDER);
-    Listenzeile::Spanne felder[FELDER];
-    qsizetype anfang = 0;
-    for (Listenzeile::Spanne &f : felder) {
-        if (anfang > text.size()) {
-            f = {text.size(), 0}; // missing: empty
-            continue;
-        }
-        qsizetype ende = text.indexOf(TRENNER, anfang);
-        if (ende < 0)
-            ende = text.size();
-        f = {anfang, ende - anfang};
-        anfang = ende + 1;
-    }
-    Listenzeile::Spanne &id = felder[KernFeld::kernID - 1];
-    const QString formatiert = frmHauptmenue::formatiereID(text.sliced(id.anfang, id.laenge));
-    if (const qsizetype mehr = formatiert.size() - id.laenge; mehr > 0) {
-        text.replace(id.anfang, id.laenge, formatiert);
-        id.laenge += mehr;
-        for (int i = KernFeld::kernID; i < FELDER; ++i)
-            felder[i].anfang += mehr;
-    }
-    auto *zeile = new Listenzeile(text, {felder[KernFeld::kernID - 1], felder[KernFeld::betrao - 1],
-                                         felder[KernFeld::nachname - 1], felder[KernFeld::vorname - 1],
-                                         felder[KernFeld::strasse - 1], felder[KernFeld::plz - 1],
-                                         felder[KernFeld::ort - 1], felder[KernFeld::gebdatum - 1]});
-    zeile->setData(0, Qt::UserRole, rohSchluessel(roh, KernFeld::kernID).value_or(0));
-    return zeile;
-}
-
-// The client id of a row of the client list; 0 when its id field is not a number.
-qint32 kernIdVon(const QTreeWidgetItem *zeile)
-{
-    return zeile ? zeile->data(0, Qt::UserRole).toInt() : 0;
-}
-
-QTreeWidgetItem *ausgewaehlteZeile(const QTreeWidget *liste)
-{
-    const QList<QTreeWidgetItem *> auswahl = liste->selectedItems();
-    return auswahl.isEmpty() ? nullptr : auswahl.first();
-}
-
-void waehleZeile(QTreeWidget *liste, QTreeWidgetItem *zeile)
-{
-    liste->setCurrentItem(zeile, 0,
-                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
+constexpr int KLIENTENFELDER = KernFeld::gebdatum; // the last field the client list shows
+constexpr int BETREUUNGSFELDER = 4;
 
 // Copies each source file over its target, all of them as one change.
 bool kopiereDateien(const QList<QPair<QString, QString>> &paare, Sammelaenderung &aenderung)
@@ -129,14 +58,14 @@ frmHauptmenue::frmHauptmenue()
                twipsRect(480, 960, 3375, 375), 13.5);
     lvwKlienten = new Listenansicht(this, QStringLiteral("lvwKlienten"),
                                     twipsRect(480, 1440, 8655, 3855),
-                                    {{QStringLiteral("kernID"), 700},
-                                     {QStringLiteral("i"), 250},
-                                     {QStringLiteral("Nachname"), 1400},
-                                     {QStringLiteral("Vorname"), 1400},
-                                     {QStringLiteral("Straße"), 1440},
-                                     {QStringLiteral("PLZ"), 700},
-                                     {QStringLiteral("Ort"), 1300},
-                                     {QStringLiteral("GebDatum"), 1100}});
+                                    {{QStringLiteral("kernID"), 700, KernFeld::kernID, &frmHauptmenue::formatiereID},
+                                     {QStringLiteral("i"), 250, KernFeld::betrao},
+                                     {QStringLiteral("Nachname"), 1400, KernFeld::nachname},
+                                     {QStringLiteral("Vorname"), 1400, KernFeld::vorname},
+                                     {QStringLiteral("Straße"), 1440, KernFeld::strasse},
+                                     {QStringLiteral("PLZ"), 700, KernFeld::plz},
+                                     {QStringLiteral("Ort"), 1300, KernFeld::ort},
+                                     {QStringLiteral("GebDatum"), 1100, KernFeld::gebdatum}});
     neuesLabel(this, QStringLiteral("Label2"),
                QStringLiteral("Betreuungen des ausgewählten Klienten"),
                twipsRect(1680, 5880, 5175, 375), 14.25);
@@ -197,7 +126,7 @@ frmHauptmenue::frmHauptmenue()
             &frmHauptmenue::lvwKlienten_ColumnClick);
     // Every change of the selection (click, arrow key, drag) makes its row the current
     // client.
-    connect(lvwKlienten, &QTreeWidget::itemSelectionChanged, this,
+    connect(lvwKlienten->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &frmHauptmenue::lvwKlienten_SelectionChanged);
     lvwKlienten->beiDoppelklick = [this] { lvwKlienten_DblClick(); };
     lvwBetreuungen->beiDoppelklick = [this] { lvwBetreuungen_DblClick(); };
@@ -305,37 +234,34 @@ void frmHauptmenue::sichereDaten()
     isGesichert = true;
 }
 
-void frmHauptmenue::aktualisiereListen(bool betreuungenIndiziert, QList<QTreeWidgetItem *> *klientenZeilen)
+void frmHauptmenue::aktualisiereListen(bool betreuungenIndiziert, Listenzeilen *klientenZeilen)
 {
-    QList<QTreeWidgetItem *> gelesen;
+    Listenzeilen gelesen;
     bool kernGelesen = true;
     if (!klientenZeilen) {
-        gelesen.reserve(lvwKlienten->topLevelItemCount());
-        leereKlientenListe();
+        gelesen.reserviere(lvwKlienten->anzahl());
         const Dateiergebnis e = leseZeilenRoh(pfadKernDat, [&](QByteArrayView roh) {
-            gelesen.append(klientenZeile(roh));
+            gelesen.fuegeHinzu(roh, KLIENTENFELDER);
             return true;
         });
-        if (!meldeDateiFehler(e, pfadKernDat)) {
-            qDeleteAll(gelesen);
-            gelesen.clear();
-        }
+        if (!meldeDateiFehler(e, pfadKernDat))
+            gelesen = {};
         klientenZeilen = &gelesen;
         kernGelesen = e == Dateiergebnis::Ok;
     }
     if (!betreuungenIndiziert)
         indiziereBetreuungen();
 
-    fuelleKlientenListe(*klientenZeilen);
-    if (lvwKlienten->topLevelItemCount() == 0)
+    fuelleKlientenListe(std::move(*klientenZeilen));
+    if (lvwKlienten->anzahl() == 0)
         aktKernID = 0;
-    if (aktKernID != 0 && ausgewaehlteZeile(lvwKlienten))
+    if (aktKernID != 0 && lvwKlienten->ausgewaehlt() >= 0)
         fuelleBetreuungsListe(aktKernID);
     else
-        lvwBetreuungen->clear();
+        lvwBetreuungen->modell()->setzeZeilen({});
     // The import replaces the database: it is offered only while there is no client, and
     // not when the client file could not be read.
-    cmdDatenuebernahme->setVisible(kernGelesen && lvwKlienten->topLevelItemCount() == 0);
+    cmdDatenuebernahme->setVisible(kernGelesen && lvwKlienten->anzahl() == 0);
 }
 
 void frmHauptmenue::leereBetreuungen()
@@ -383,57 +309,50 @@ QList<QByteArrayView> frmHauptmenue::betreuungenVon(qint32 kernID) const
     return zeilen;
 }
 
-// The old rows go before the new ones are made: made while the old ones still stand, the
-// two sets interleave in memory, and the process grows a little with every refresh.
-void frmHauptmenue::leereKlientenListe()
+qint32 frmHauptmenue::kernIdVon(int zeile) const
 {
-    m_fuelltListen = true;
-    lvwKlienten->clear();
-    m_fuelltListen = false;
+    return rohSchluessel(lvwKlienten->modell()->zeile(zeile), KernFeld::kernID).value_or(0);
 }
 
-void frmHauptmenue::fuelleKlientenListe(const QList<QTreeWidgetItem *> &zeilen)
+void frmHauptmenue::fuelleKlientenListe(Listenzeilen zeilen)
 {
-    leereKlientenListe();
     m_fuelltListen = true;
-    lvwKlienten->setUpdatesEnabled(false);
-    QTreeWidgetItem *aktuelle = nullptr;
+    lvwKlienten->modell()->setzeZeilen(std::move(zeilen));
+    const int anzahl = lvwKlienten->anzahl();
+    int aktuelle = -1;
     if (aktKernID != 0)
-        for (QTreeWidgetItem *zeile : zeilen)
-            if (kernIdVon(zeile) == aktKernID) {
-                aktuelle = zeile;
+        for (int z = 0; z < anzahl; ++z)
+            if (kernIdVon(z) == aktKernID) {
+                aktuelle = z;
                 break;
             }
-    lvwKlienten->addTopLevelItems(zeilen);
-    if (!zeilen.isEmpty() && aktKernID == 0) {
-        aktuelle = zeilen.first();
-        aktKernID = kernIdVon(aktuelle);
+    if (anzahl > 0 && aktKernID == 0) {
+        aktuelle = 0;
+        aktKernID = kernIdVon(0);
     }
     // A current client that no longer exists (removed by a rollback) leaves no row selected.
-    if (aktuelle) {
-        waehleZeile(lvwKlienten, aktuelle);
-        lvwKlienten->scrollToItem(aktuelle);
+    if (aktuelle >= 0) {
+        lvwKlienten->waehle(aktuelle);
+        lvwKlienten->scrollTo(lvwKlienten->modell()->index(aktuelle, 0));
     }
-    lvwKlienten->setUpdatesEnabled(true);
     m_fuelltListen = false;
 }
 
 void frmHauptmenue::fuelleBetreuungsListe(qint32 kernID)
 {
-    lvwBetreuungen->clear();
-    QList<QTreeWidgetItem *> zeilen;
+    Listenzeilen zeilen;
     for (QByteArrayView b : betreuungenVon(kernID))
-        zeilen.append(new Listenzeile(ersteFelder(win1252::dekodiere(b), 4)));
-    lvwBetreuungen->addTopLevelItems(zeilen);
-    if (!zeilen.isEmpty()) {
-        waehleZeile(lvwBetreuungen, zeilen.last());
+        zeilen.fuegeHinzu(b, BETREUUNGSFELDER);
+    lvwBetreuungen->modell()->setzeZeilen(std::move(zeilen));
+    if (lvwBetreuungen->anzahl() > 0) {
+        lvwBetreuungen->waehle(lvwBetreuungen->anzahl() - 1);
         lvwBetreuungen->scrollToTop();
     }
 }
 
-void frmHauptmenue::waehleKlientenZeile(QTreeWidgetItem *zeile)
+void frmHauptmenue::waehleKlientenZeile(int zeile)
 {
-    lvwKlienten->scrollToItem(zeile);
+    lvwKlienten->scrollTo(lvwKlienten->modell()->index(zeile, 0));
     aktKernID = kernIdVon(zeile);
     fuelleBetreuungsListe(aktKernID);
 }
@@ -442,13 +361,13 @@ void frmHauptmenue::lvwKlienten_SelectionChanged()
 {
     if (m_fuelltListen)
         return;
-    if (QTreeWidgetItem *zeile = ausgewaehlteZeile(lvwKlienten))
+    if (const int zeile = lvwKlienten->ausgewaehlt(); zeile >= 0)
         waehleKlientenZeile(zeile);
 }
 
 void frmHauptmenue::lvwKlienten_ColumnClick(int spalte)
 {
-    lvwKlienten->sortiereEinmal(spalte);
+    lvwKlienten->modell()->sortiereEinmal(spalte);
 }
 
 void frmHauptmenue::lvwKlienten_DblClick()
@@ -470,7 +389,7 @@ bool frmHauptmenue::istBedienbar() const
 
 void frmHauptmenue::cmdKlientenHinzufuegen_Click()
 {
-    if (lvwKlienten->topLevelItemCount() == 0) {
+    if (lvwKlienten->anzahl() == 0) {
         const Antwort a = zeigeMeldung(
             QStringLiteral("Durch die Anlage eines Klienten in die Datenbank verlieren Sie die "
                            "Möglichkeit, die Daten aus dem 'alten' Varnel automatisch zu "
@@ -494,13 +413,13 @@ void frmHauptmenue::cmdKlientenHinzufuegen_Click()
 
 void frmHauptmenue::cmdKlientenBearbeiten_Click()
 {
-    if (lvwKlienten->topLevelItemCount() == 0) {
+    if (lvwKlienten->anzahl() == 0) {
         zeigeMeldung(QStringLiteral("Es gibt keinen Klienten, der bearbeitet werden könnte, "
                                     "nichts wird verändert"),
                      Knoepfe::OK, Symbol::Information);
         return;
     }
-    if (!ausgewaehlteZeile(lvwKlienten)) // the current client no longer exists
+    if (lvwKlienten->ausgewaehlt() < 0) // the current client no longer exists
         return;
     auto *stammdaten = Formregister::get<frmStammdaten>(QStringLiteral("frmStammdaten"));
     stammdaten->aktKernID = aktKernID;
@@ -511,15 +430,15 @@ void frmHauptmenue::cmdKlientenBearbeiten_Click()
 
 void frmHauptmenue::cmdKlientenLoeschen_Click()
 {
-    if (lvwKlienten->topLevelItemCount() == 0) {
+    if (lvwKlienten->anzahl() == 0) {
         zeigeMeldung(QStringLiteral("Es sind keine Klienten angelegt"), Knoepfe::OK,
                      Symbol::Information);
         return;
     }
-    QTreeWidgetItem *zeile = ausgewaehlteZeile(lvwKlienten);
-    if (!zeile)
+    const int zeile = lvwKlienten->ausgewaehlt();
+    if (zeile < 0)
         return;
-    const Antwort a = zeigeMeldung(QStringLiteral("Soll der Klient: ") + zeile->text(0)
+    const Antwort a = zeigeMeldung(QStringLiteral("Soll der Klient: ") + lvwKlienten->modell()->text(zeile, 0)
                                        + QStringLiteral("\rund alle seine Betreuungen wirklich "
                                                         "gelöscht werden ?"),
                                    Knoepfe::OKAbbrechen, Symbol::Frage, 1);
@@ -540,12 +459,12 @@ void frmHauptmenue::cmdKlientenLoeschen_Click()
 
 void frmHauptmenue::cmdBetreuungHinzufuegen_Click()
 {
-    if (lvwKlienten->topLevelItemCount() == 0) {
+    if (lvwKlienten->anzahl() == 0) {
         zeigeMeldung(QStringLiteral("Bitte zuerst einen Klienten anlegen"), Knoepfe::OK,
                      Symbol::Information);
         return;
     }
-    if (!ausgewaehlteZeile(lvwKlienten)) // the current client no longer exists
+    if (lvwKlienten->ausgewaehlt() < 0) // the current client no longer exists
         return;
     const std::optional<qint32> neueId = naechsteIdBetr(aktKernID);
     if (!neueId)
@@ -563,14 +482,14 @@ void frmHauptmenue::cmdBetreuungHinzufuegen_Click()
 
 void frmHauptmenue::cmdBetreuungBearbeiten_Click()
 {
-    if (lvwBetreuungen->topLevelItemCount() == 0) {
+    if (lvwBetreuungen->anzahl() == 0) {
         zeigeMeldung(QStringLiteral("Es gibt keine Betreuung, die bearbeitet werden könnte, "
                                     "nichts wird verändert"),
                      Knoepfe::OK, Symbol::Information);
         return;
     }
-    QTreeWidgetItem *zeile = ausgewaehlteZeile(lvwBetreuungen);
-    if (!zeile)
+    const int zeile = lvwBetreuungen->ausgewaehlt();
+    if (zeile < 0)
         return;
     verstecke();
     auto *betreuung = Formregister::get<frmBetreuungA>(QStringLiteral("frmBetreuungA"));
@@ -579,21 +498,21 @@ void frmHauptmenue::cmdBetreuungBearbeiten_Click()
     betreuung->isNeueBetreuung = false;
     betreuung->isZeitraumAngelegt = true;
     betreuung->aktKernID = aktKernID;
-    betreuung->aktBetreuungID = leseSchluessel(zeile->text(1)).value_or(0);
+    betreuung->aktBetreuungID = leseSchluessel(lvwBetreuungen->modell()->text(zeile, 1)).value_or(0);
     betreuung->zeige();
 }
 
 void frmHauptmenue::cmdBetreuungLoeschen_Click()
 {
-    if (lvwBetreuungen->topLevelItemCount() == 0) {
+    if (lvwBetreuungen->anzahl() == 0) {
         zeigeMeldung(QStringLiteral("Es gibt keine zu löschende Betreuung, nichts wird verändert"),
                      Knoepfe::OK, Symbol::Information);
         return;
     }
-    QTreeWidgetItem *zeile = ausgewaehlteZeile(lvwBetreuungen);
-    if (!zeile)
+    const int zeile = lvwBetreuungen->ausgewaehlt();
+    if (zeile < 0)
         return;
-    const QString betrText = zeile->text(1);
+    const QString betrText = lvwBetreuungen->modell()->text(zeile, 1);
     const Antwort a = zeigeMeldung(QStringLiteral("Soll Betreuung kernID: ") + QString::number(aktKernID)
                                        + QStringLiteral(" betrID: ") + betrText
                                        + QStringLiteral(" wirklich gelöscht werden ?"),
@@ -606,12 +525,11 @@ void frmHauptmenue::cmdBetreuungLoeschen_Click()
     // The episode, its diagnoses and the client's new status go as one change; its own
     // passes give the episode index and the client list.
     leereBetreuungen();
-    leereKlientenListe();
-    QList<QTreeWidgetItem *> klientenZeilen;
+    Listenzeilen klientenZeilen;
+    klientenZeilen.reserviere(lvwKlienten->anzahl());
     if (!loescheBetreuung(
             aktKernID, idBetr, [&](QByteArrayView roh) { indiziereBetreuung(roh); },
-            [&](QByteArrayView roh) { klientenZeilen.append(klientenZeile(roh)); })) {
-        qDeleteAll(klientenZeilen);
+            [&](QByteArrayView roh) { klientenZeilen.fuegeHinzu(roh, KLIENTENFELDER); })) {
         aktualisiereListen();
         return;
     }

@@ -7,10 +7,10 @@
 
 class FarbButton;
 class Listenansicht;
+class Listenzeilen;
 class QAction;
 class QLabel;
 class QMenu;
-class QTreeWidgetItem;
 
 // The hub of the program: lists every client and the care episodes of the current one;
 // every other window returns here.
@@ -59,16 +59,17 @@ private:
     // betreuungenIndiziert: m_betreuungen was just built from a rewrite of betrDat.txt;
     // klientenZeilen: the rows of the client list, made from the lines of kernDat.txt that a
     // rewrite of it just saw; the list takes them over.
-    void aktualisiereListen(bool betreuungenIndiziert = false, QList<QTreeWidgetItem *> *klientenZeilen = nullptr);
-    void leereKlientenListe();
-    void fuelleKlientenListe(const QList<QTreeWidgetItem *> &zeilen);
+    void aktualisiereListen(bool betreuungenIndiziert = false, Listenzeilen *klientenZeilen = nullptr);
+    void fuelleKlientenListe(Listenzeilen zeilen);
     void fuelleBetreuungsListe(qint32 kernID);
     void leereBetreuungen();
     void indiziereBetreuungen();
     void indiziereBetreuung(QByteArrayView roh);
     // The indexed episode lines of a client, in file order.
     QList<QByteArrayView> betreuungenVon(qint32 kernID) const;
-    void waehleKlientenZeile(QTreeWidgetItem *zeile);
+    // The client id of a row of the client list; 0 when its id field is not a number.
+    qint32 kernIdVon(int zeile) const;
+    void waehleKlientenZeile(int zeile);
     void lvwKlienten_SelectionChanged();
     void lvwKlienten_ColumnClick(int spalte);
     void lvwKlienten_DblClick();

@@ -1,7 +1,7 @@
 #pragma once
 #include <QHeaderView>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "Testumgebung.h"
 #include "clients/Formulare.h"
@@ -61,8 +61,8 @@ protected:
         EXPECT_NE(w, nullptr) << name.toStdString();
         return w;
     }
-    QTreeWidget *klienten() const { return ctl<QTreeWidget>(QStringLiteral("lvwKlienten")); }
-    QTreeWidget *betreuungen() const { return ctl<QTreeWidget>(QStringLiteral("lvwBetreuungen")); }
+    QTreeView *klienten() const { return ctl<QTreeView>(QStringLiteral("lvwKlienten")); }
+    QTreeView *betreuungen() const { return ctl<QTreeView>(QStringLiteral("lvwBetreuungen")); }
     void klicke(const QString &button) const
     {
         QTest::mouseClick(ctl<QPushButton>(button), Qt::LeftButton);
@@ -80,26 +80,36 @@ protected:
         return f && f->istSichtbar();
     }
 
+    // What a list shows, read through its view's model.
+    static int anzahl(const QTreeView *liste) { return liste->model()->rowCount(); }
+    static QString text(const QTreeView *liste, int zeile, int spalte)
+    {
+        return liste->model()->index(zeile, spalte).data().toString();
+    }
     // Texts of one column, top to bottom.
-    static QStringList spalte(const QTreeWidget *liste, int nr)
+    static QStringList spalte(const QTreeView *liste, int nr)
     {
         QStringList texte;
-        for (int i = 0; i < liste->topLevelItemCount(); ++i)
-            texte.append(liste->topLevelItem(i)->text(nr));
+        for (int i = 0; i < anzahl(liste); ++i)
+            texte.append(text(liste, i, nr));
         return texte;
     }
     // Row number of the selected row; -1 without one.
-    static int ausgewaehlt(const QTreeWidget *liste)
+    static int ausgewaehlt(const QTreeView *liste)
     {
-        const auto auswahl = liste->selectedItems();
-        return auswahl.size() == 1 ? liste->indexOfTopLevelItem(auswahl.first()) : -1;
+        const QModelIndexList auswahl = liste->selectionModel()->selectedRows();
+        return auswahl.size() == 1 ? auswahl.first().row() : -1;
     }
-    static QPoint mitte(const QTreeWidget *liste, int zeile)
+    // The row on the screen, from the first to the last column in view.
+    static QPoint mitte(const QTreeView *liste, int zeile)
     {
-        return liste->visualItemRect(liste->topLevelItem(zeile)).center();
+        const QHeaderView *kopf = liste->header();
+        const int erste = kopf->logicalIndexAt(-kopf->offset());
+        const int letzte = kopf->logicalIndexAt(kopf->length() - kopf->offset() - 1);
+        const QAbstractItemModel *m = liste->model();
+        return (liste->visualRect(m->index(zeile, erste)) | liste->visualRect(m->index(zeile, letzte))).center();
     }
-    static void klickeZeile(QTreeWidget *liste, int zeile,
-                            Qt::KeyboardModifiers tasten = Qt::NoModifier)
+    static void klickeZeile(QTreeView *liste, int zeile, Qt::KeyboardModifiers tasten = Qt::NoModifier)
     {
         QTest::mouseClick(liste->viewport(), Qt::LeftButton, tasten, mitte(liste, zeile));
     }

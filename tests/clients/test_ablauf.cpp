@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "Testumgebung.h"
 #include "clients/Formulare.h"
@@ -64,18 +64,19 @@ protected:
     {
         QTest::mouseClick(ctl(formName, name), Qt::LeftButton);
     }
-    static QTreeWidget *klienten() { return ctl<QTreeWidget>("frmHauptmenü", "lvwKlienten"); }
-    static QStringList spalte(QTreeWidget *liste, int nr)
+    static QTreeView *klienten() { return ctl<QTreeView>("frmHauptmenü", "lvwKlienten"); }
+    static int anzahl(QTreeView *liste) { return liste->model()->rowCount(); }
+    static QStringList spalte(QTreeView *liste, int nr)
     {
         QStringList texte;
-        for (int i = 0; i < liste->topLevelItemCount(); ++i)
-            texte << liste->topLevelItem(i)->text(nr);
+        for (int i = 0; i < anzahl(liste); ++i)
+            texte << liste->model()->index(i, nr).data().toString();
         return texte;
     }
     static QString gewaehlt()
     {
-        const auto auswahl = klienten()->selectedItems();
-        return auswahl.size() == 1 ? auswahl[0]->text(0) : QString();
+        const QModelIndexList auswahl = klienten()->selectionModel()->selectedRows();
+        return auswahl.size() == 1 ? auswahl[0].data().toString() : QString();
     }
     QStringList meldungen()
     {
@@ -93,7 +94,7 @@ TEST_F(Ablauf, ErsteSitzungVomLeerenOrdnerBisExit)
               QStringList({"betrDat.bak", "betrDat.txt", "diagDat.bak", "diagDat.txt", "kernDat.bak", "kernDat.txt"}));
     EXPECT_EQ(rahmen()->widget()->windowTitle(), QStringLiteral("Pelnodra v1.0.22"));
     ASSERT_TRUE(form("frmHauptmenü")->istSichtbar());
-    EXPECT_EQ(klienten()->topLevelItemCount(), 0);
+    EXPECT_EQ(anzahl(klienten()), 0);
     EXPECT_TRUE(ctl("frmHauptmenü", "cmdDatenübernahme")->isVisible());
 
     // The first client: the question about the earlier program, then the client form.
@@ -164,7 +165,7 @@ TEST_F(Ablauf, ErsteSitzungVomLeerenOrdnerBisExit)
     EXPECT_EQ(meldungstest::gezeigt().size(), 1);
     meldungstest::leere();
     EXPECT_EQ(leseBytes(pfadKernDat), QByteArray());
-    EXPECT_EQ(klienten()->topLevelItemCount(), 0);
+    EXPECT_EQ(anzahl(klienten()), 0);
     EXPECT_TRUE(ctl("frmHauptmenü", "cmdDatenübernahme")->isVisible());
 
     // The about box beside the usable main menu.

@@ -265,7 +265,7 @@ TEST_F(Doppelklick, KlicksNachDemSchliessenTreffenNichtDasFensterDarunter)
             ASSERT_NE(darunter, nullptr);
             if (klient) {
                 ASSERT_EQ(darunter, klienten()->viewport());
-                ASSERT_NE(klienten()->itemAt(darunter->mapFromGlobal(wo)), nullptr);
+                ASSERT_TRUE(klienten()->indexAt(darunter->mapFromGlobal(wo)).isValid());
             } else {
                 ASSERT_EQ(darunter, knopf("frmBetreuungA", f.knopf));
             }

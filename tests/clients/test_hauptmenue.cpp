@@ -84,25 +84,25 @@ TEST_F(Hauptmenuetest, SteuerelementeStehenAnIhrenPlaetzen)
 TEST_F(Hauptmenuetest, ListenHabenIhreSpalten)
 {
     starte();
-    const QTreeWidget *k = klienten();
+    const QTreeView *k = klienten();
     const QList<QPair<QString, int>> kSpalten = {{"kernID", 700}, {"i", 250},     {"Nachname", 1400},
                                                  {"Vorname", 1400}, {"Straße", 1440}, {"PLZ", 700},
                                                  {"Ort", 1300},   {"GebDatum", 1100}};
-    ASSERT_EQ(k->columnCount(), kSpalten.size());
+    ASSERT_EQ(k->model()->columnCount(), kSpalten.size());
     for (int i = 0; i < kSpalten.size(); ++i) {
-        EXPECT_EQ(k->headerItem()->text(i), kSpalten[i].first);
+        EXPECT_EQ(k->model()->headerData(i, Qt::Horizontal).toString(), kSpalten[i].first);
         EXPECT_EQ(k->columnWidth(i), px(kSpalten[i].second));
         EXPECT_FALSE(k->isColumnHidden(i));
     }
-    const QTreeWidget *b = betreuungen();
+    const QTreeView *b = betreuungen();
     const QStringList bKoepfe = {"kernID", "betrID", "von", "bis"};
-    ASSERT_EQ(b->columnCount(), 4);
+    ASSERT_EQ(b->model()->columnCount(), 4);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(b->headerItem()->text(i), bKoepfe[i]);
+        EXPECT_EQ(b->model()->headerData(i, Qt::Horizontal).toString(), bKoepfe[i]);
     EXPECT_TRUE(b->isColumnHidden(0));
     EXPECT_EQ(b->columnWidth(1), px(1000));
     EXPECT_EQ(b->columnWidth(2), px(1750));
-    for (const QTreeWidget *l : {k, b}) {
+    for (const QTreeView *l : {k, b}) {
         EXPECT_FALSE(l->rootIsDecorated());
         EXPECT_EQ(l->selectionMode(), QAbstractItemView::SingleSelection);
         EXPECT_EQ(l->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -162,8 +162,8 @@ TEST_F(Hauptmenuetest, LeereDatenbank)
 {
     starte();
     EXPECT_EQ(hm->titel(), programmTitel + " - Hauptmenü");
-    EXPECT_EQ(klienten()->topLevelItemCount(), 0);
-    EXPECT_EQ(betreuungen()->topLevelItemCount(), 0);
+    EXPECT_EQ(anzahl(klienten()), 0);
+    EXPECT_EQ(anzahl(betreuungen()), 0);
     EXPECT_EQ(hm->aktKernID, 0);
     EXPECT_TRUE(ctl("cmdDatenübernahme")->isVisible());
     EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
@@ -257,10 +257,9 @@ TEST_F(Hauptmenuetest, KlientenlisteZeigtDieFelderInDateireihenfolge)
                              "02.03.1970", "geheim"});
     starte({kern(7), voll, kern(123), kern(12345), kern(1234)});
     EXPECT_EQ(spalte(klienten(), 0), QStringList({"0007", "0042", "0123", "12345", "1234"}));
-    const QTreeWidgetItem *z = klienten()->topLevelItem(1);
     QStringList texte;
-    for (int i = 0; i < klienten()->columnCount(); ++i)
-        texte.append(z->text(i));
+    for (int i = 0; i < klienten()->model()->columnCount(); ++i)
+        texte.append(text(klienten(), 1, i));
     EXPECT_EQ(texte, QStringList({"0042", "o", "Müller", "Anna", "Weg 2", "D-1", "Stadt", "02.03.1970"}));
 }
 
@@ -273,26 +272,53 @@ TEST_F(Hauptmenuetest, KurzeKlientenzeilenZeigenLeereSpalten)
                                          {"0000", "", "", "", "", "", "", ""}};
     for (int z = 0; z < erwartet.size(); ++z) {
         QStringList texte;
-        for (int i = 0; i < klienten()->columnCount(); ++i)
-            texte.append(klienten()->topLevelItem(z)->text(i));
+        for (int i = 0; i < klienten()->model()->columnCount(); ++i)
+            texte.append(text(klienten(), z, i));
         EXPECT_EQ(texte, erwartet[z]) << z;
     }
-    EXPECT_EQ(klienten()->topLevelItem(3)->text(7), QStringLiteral("unbekannt"));
+    EXPECT_EQ(text(klienten(), 3, 7), QStringLiteral("unbekannt"));
 }
 
-// Cells that are spans of one text still change one by one, and the list shows the change.
-TEST(Listenzeile, SpannenUndGeaenderterText)
+// A row's texts are read from its line when asked for: each column its field, missing
+// fields empty, the line cut after the last field shown; a sort moves the selected row along.
+TEST(Listenmodell, SpaltenAusDerZeileUndSortierungBehaeltDieAuswahl)
 {
     Listenansicht liste(nullptr, QStringLiteral("l"), QRect(0, 0, 300, 100),
-                        {{QStringLiteral("a"), 500}, {QStringLiteral("b"), 500}, {QStringLiteral("c"), 500}});
-    auto *zeile = new Listenzeile(QStringLiteral("eins|zwei|drei"), {{0, 4}, {5, 4}, {10, 4}});
-    liste.addTopLevelItem(zeile);
-    EXPECT_EQ(zeile->text(1), QStringLiteral("zwei"));
-    zeile->setText(1, QStringLiteral("2"));
-    zeile->setData(0, Qt::UserRole, 17);
-    EXPECT_EQ(QStringList({zeile->text(0), zeile->text(1), zeile->text(2)}), QStringList({"eins", "2", "drei"}));
-    EXPECT_EQ(liste.model()->index(0, 1).data().toString(), QStringLiteral("2"));
-    EXPECT_EQ(zeile->data(0, Qt::UserRole).toInt(), 17);
+                        {{QStringLiteral("a"), 500, 3, [](const QString &t) { return t + QStringLiteral("!"); }},
+                         {QStringLiteral("b"), 500, 1},
+                         {QStringLiteral("c"), 500, 5}});
+    Listenzeilen zeilen;
+    for (const char *z : {"Zeh\xB7x\xB7\xE4rger\xB7y\xB7" "Ende\xB7geheim", "Abel\xB7x\xB7" "Bach", "zahn"})
+        zeilen.fuegeHinzu(QByteArrayView(z), 5);
+    EXPECT_EQ(zeilen.zeile(0), QByteArrayView("Zeh\xB7x\xB7\xE4rger\xB7y\xB7" "Ende"));
+    liste.modell()->setzeZeilen(std::move(zeilen));
+    const auto zeile = [&](int z) {
+        QStringList t;
+        for (int s = 0; s < 3; ++s)
+            t.append(liste.model()->index(z, s).data().toString());
+        return t;
+    };
+    EXPECT_EQ(zeile(0), QStringList({"ärger!", "Zeh", "Ende"}));
+    EXPECT_EQ(zeile(2), QStringList({"!", "zahn", ""}));
+
+    const auto reihe = [&] {
+        QStringList t;
+        for (int z = 0; z < 3; ++z)
+            t.append(zeile(z)[1]);
+        return t;
+    };
+    liste.waehle(2);
+    liste.modell()->sortiereEinmal(1);
+    EXPECT_EQ(reihe(), QStringList({"Abel", "zahn", "Zeh"})); // letter case aside
+    EXPECT_EQ(liste.ausgewaehlt(), 1);
+    EXPECT_EQ(liste.currentIndex().row(), 1);
+    liste.modell()->sortiereEinmal(0);
+    EXPECT_EQ(reihe(), QStringList({"zahn", "Zeh", "Abel"})); // "ärger" before "Bach"
+    EXPECT_EQ(liste.ausgewaehlt(), 0);
+    // Equal texts keep the order they had before, not the file's.
+    liste.modell()->sortiereEinmal(2);
+    EXPECT_EQ(reihe(), QStringList({"zahn", "Abel", "Zeh"}));
+    EXPECT_EQ(liste.ausgewaehlt(), 0);
 }
 
 TEST(formatiereID, FuelltAufVierStellenAuf)
@@ -312,7 +338,7 @@ TEST_F(Hauptmenuetest, KlickMachtDenKlientenZumAktuellen)
     EXPECT_EQ(ausgewaehlt(betreuungen()), 2);
     klickeZeile(klienten(), 2);
     EXPECT_EQ(hm->aktKernID, 3);
-    EXPECT_EQ(betreuungen()->topLevelItemCount(), 0);
+    EXPECT_EQ(anzahl(betreuungen()), 0);
 }
 
 // Choosing a client reads no file: the lists come from the reading at activation.
@@ -391,12 +417,12 @@ TEST_F(Hauptmenuetest, TabUndAltKuerzelFunktionierenAusDerKlientenliste)
 TEST_F(Hauptmenuetest, AuswahlKannNichtAufgehobenWerden)
 {
     starte({kern(1), kern(2), kern(3)}, {betr(2, 1)});
-    QTreeWidget *liste = klienten();
+    QTreeView *liste = klienten();
     klickeZeile(liste, 1);
     ASSERT_EQ(hm->aktKernID, 2);
 
     const QPoint leer(10, liste->viewport()->height() - 5);
-    ASSERT_EQ(liste->itemAt(leer), nullptr);
+    ASSERT_FALSE(liste->indexAt(leer).isValid());
     QTest::mouseClick(liste->viewport(), Qt::LeftButton, Qt::NoModifier, leer);
     EXPECT_EQ(ausgewaehlt(liste), 1);
     klickeZeile(liste, 1, Qt::ControlModifier);
@@ -447,7 +473,7 @@ TEST_F(Hauptmenuetest, DoppelklickInLeereListenTutNichts)
     for (const bool mitKlient : {false, true}) {
         SCOPED_TRACE(mitKlient);
         starte(mitKlient ? QStringList({kern(1)}) : QStringList());
-        QTreeWidget *liste = mitKlient ? betreuungen() : klienten();
+        QTreeView *liste = mitKlient ? betreuungen() : klienten();
         QTest::mouseDClick(liste->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
         EXPECT_TRUE(hm->istSichtbar());
         EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
@@ -468,7 +494,7 @@ TEST_F(Hauptmenuetest, SpaltenklickSortiertEinmal)
     QTest::mouseClick(kopf->viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(kopf->sectionViewportPosition(2) + 5, kopf->height() / 2));
     EXPECT_EQ(spalte(klienten(), 2), QStringList({"Adam", "meier", "Özdemir", "Zorn"}));
-    EXPECT_EQ(klienten()->selectedItems().value(0)->text(2), "Zorn");
+    EXPECT_EQ(text(klienten(), ausgewaehlt(klienten()), 2), "Zorn");
     EXPECT_EQ(hm->aktKernID, 30);
     EXPECT_FALSE(klienten()->isSortingEnabled());
 
@@ -492,14 +518,14 @@ TEST_F(Hauptmenuetest, AktualisierungWaehltDenAktuellenOderDenErstenKlienten)
     hm->aktKernID = 3;
     hm->aktiviere();
     EXPECT_EQ(ausgewaehlt(klienten()), 2);
-    EXPECT_EQ(betreuungen()->topLevelItemCount(), 0);
+    EXPECT_EQ(anzahl(betreuungen()), 0);
 
     schreibeZeilen1252(pfadBetrDat, {betr(1, 1), betr(99, 1)}); // left without its client
     hm->aktKernID = 99;
     hm->aktiviere();
     EXPECT_EQ(ausgewaehlt(klienten()), -1);
     EXPECT_EQ(hm->aktKernID, 99);
-    EXPECT_EQ(betreuungen()->topLevelItemCount(), 0);
+    EXPECT_EQ(anzahl(betreuungen()), 0);
 }
 
 TEST_F(Hauptmenuetest, UnlesbareKlientendateiBietetDenImportNichtAn)
@@ -512,7 +538,7 @@ TEST_F(Hauptmenuetest, UnlesbareKlientendateiBietetDenImportNichtAn)
     hm->aktiviere();
     ASSERT_EQ(meldungstest::gezeigt().size(), 1);
     EXPECT_TRUE(meldungstest::gezeigt().first().text.contains("kernDat.txt"));
-    EXPECT_EQ(klienten()->topLevelItemCount(), 0);
+    EXPECT_EQ(anzahl(klienten()), 0);
     EXPECT_FALSE(ctl("cmdDatenübernahme")->isVisible());
 }
 
@@ -527,11 +553,11 @@ TEST_F(Hauptmenuetest, ZehntausendKlientenWerdenGeladen)
     }
     legeDatenAn(k, b);
     starteRahmen();
-    ASSERT_EQ(klienten()->topLevelItemCount(), 10000);
+    ASSERT_EQ(anzahl(klienten()), 10000);
 
     hm->aktiviere();
-    EXPECT_EQ(klienten()->topLevelItemCount(), 10000);
-    EXPECT_EQ(betreuungen()->topLevelItemCount(), 2);
+    EXPECT_EQ(anzahl(klienten()), 10000);
+    EXPECT_EQ(anzahl(betreuungen()), 2);
     for (int i = 0; i < 50; ++i)
         QTest::keyClick(klienten(), Qt::Key_Down);
     EXPECT_EQ(hm->aktKernID, 51);

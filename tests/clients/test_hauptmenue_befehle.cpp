@@ -128,7 +128,7 @@ TEST_F(Hauptmenuetest, NeuerKlientStehtAusgewaehltAmEnde)
     EXPECT_EQ(spalte(klienten(), 0), QStringList({"0003", "0001", "0004"}));
     EXPECT_EQ(ausgewaehlt(klienten()), 2);
     EXPECT_EQ(hm->aktKernID, 4);
-    EXPECT_EQ(betreuungen()->topLevelItemCount(), 0);
+    EXPECT_EQ(anzahl(betreuungen()), 0);
 }
 
 // Deleting a client removes its episode, diagnosis and client records and nothing of
@@ -171,8 +171,8 @@ TEST_F(Hauptmenuetest, LetzterKlientGeloeschtBietetDenImportWiederAn)
     EXPECT_TRUE(leseZeilen1252(pfadKernDat).isEmpty());
     EXPECT_TRUE(leseZeilen1252(pfadBetrDat).isEmpty());
     EXPECT_TRUE(leseZeilen1252(pfadDiagDat).isEmpty());
-    EXPECT_EQ(klienten()->topLevelItemCount(), 0);
-    EXPECT_EQ(betreuungen()->topLevelItemCount(), 0);
+    EXPECT_EQ(anzahl(klienten()), 0);
+    EXPECT_EQ(anzahl(betreuungen()), 0);
     EXPECT_EQ(hm->aktKernID, 0);
     EXPECT_TRUE(ctl("cmdDatenübernahme")->isVisible());
     EXPECT_EQ(meldungstest::gezeigt().size(), 1);
@@ -320,9 +320,9 @@ TEST_F(Hauptmenuetest, BetreuungLoeschenFragtUndSetztDenStatusNeu)
         EXPECT_EQ(leseZeilen1252(pfadDiagDat).size(), bleibt.size());
         EXPECT_FALSE(leseZeilen1252(pfadDiagDat).contains(diag(7, betrID.toInt())));
         EXPECT_EQ(leseZeilen1252(pfadKernDat), QStringList({kern(3, "a"), kern(7, f.status)}));
-        EXPECT_EQ(klienten()->topLevelItem(1)->text(1), f.status);
+        EXPECT_EQ(text(klienten(), 1, 1), f.status);
         EXPECT_EQ(hm->aktKernID, 7);
-        EXPECT_EQ(betreuungen()->topLevelItemCount(), bleibt.size());
+        EXPECT_EQ(anzahl(betreuungen()), bleibt.size());
 
         beende();
     }
@@ -367,7 +367,7 @@ TEST_F(Hauptmenuetest, VerwerfenKehrtZumStandBeimStartZurueck)
         EXPECT_EQ(spalte(klienten(), 0), QStringList({"0001", "0002"}));
         EXPECT_EQ(hm->aktKernID, 3);
         EXPECT_EQ(ausgewaehlt(klienten()), -1);
-        EXPECT_EQ(betreuungen()->topLevelItemCount(), 0);
+        EXPECT_EQ(anzahl(betreuungen()), 0);
         // Nothing works on the client that is gone.
         meldungstest::leere();
         klicke("cmdKlientenBearbeiten");
@@ -425,7 +425,7 @@ TEST_F(Hauptmenuetest, VerwerfenOhneVollstaendigeKopienAendertNichts)
         EXPECT_TRUE(m.text.contains(f.datei)) << m.text.toStdString();
         EXPECT_EQ(leseBytes(pfadKernDat), kernVorher);
         EXPECT_EQ(leseBytes(pfadBetrDat), betrVorher);
-        EXPECT_EQ(klienten()->topLevelItemCount(), 2);
+        EXPECT_EQ(anzahl(klienten()), 2);
         EXPECT_EQ(QDir(pfadDaten).entryList(QDir::Files).size(), f.kopieFehlt ? 5 : 6);
         beende();
     }
@@ -446,7 +446,7 @@ TEST_F(Hauptmenuetest, KlientBleibtWennSeineBetreuungenNichtGeloeschtWerdenKoenn
     EXPECT_EQ(leseZeilen1252(pfadKernDat), k);
     EXPECT_EQ(leseZeilen1252(pfadBetrDat), b);
     EXPECT_EQ(hm->aktKernID, 1);
-    EXPECT_EQ(betreuungen()->topLevelItemCount(), 2);
+    EXPECT_EQ(anzahl(betreuungen()), 2);
 }
 
 TEST_F(Hauptmenuetest, ExportSperrtDasHauptmenueBisZuSeinemExit)
@@ -463,7 +463,7 @@ TEST_F(Hauptmenuetest, ExportSperrtDasHauptmenueBisZuSeinemExit)
     EXPECT_FALSE(istSichtbar("frmExport"));
     EXPECT_TRUE(hm->istAktiv());
     EXPECT_EQ(Navigation::aktivesForm(), hm);
-    EXPECT_EQ(klienten()->topLevelItemCount(), 2);
+    EXPECT_EQ(anzahl(klienten()), 2);
     for (QAction *a : m_rahmen->menuBar()->actions())
         EXPECT_TRUE(a->isEnabled());
     EXPECT_FALSE(getIniWert("frmExport.top").isEmpty());
@@ -495,7 +495,7 @@ TEST_F(Hauptmenuetest, ExcelSchliesstDasHauptmenueUndZeigtEsWieder)
     EXPECT_FALSE(istSichtbar("frmZuExcel"));
     EXPECT_TRUE(hm->istSichtbar());
     EXPECT_EQ(Navigation::aktivesForm(), hm);
-    EXPECT_EQ(klienten()->topLevelItemCount(), 2);
+    EXPECT_EQ(anzahl(klienten()), 2);
     EXPECT_EQ(leseZeilen1252(pfadKernDatBak), QStringList({kern(1)}));
     EXPECT_EQ(m_rahmen->menuBar()->actions().size(), 3);
 }
@@ -514,7 +514,7 @@ TEST_F(Hauptmenuetest, ImportVerstecktDasHauptmenueUndGibtEsZurueck)
     EXPECT_TRUE(hm->istSichtbar());
     EXPECT_TRUE(hm->istAktiv());
     EXPECT_EQ(Navigation::aktuelleSeite(), hm);
-    EXPECT_EQ(klienten()->topLevelItemCount(), 1);
+    EXPECT_EQ(anzahl(klienten()), 1);
     EXPECT_FALSE(ctl("cmdDatenübernahme")->isVisible());
     EXPECT_FALSE(getIniWert("frmDatenÜbernahme.top").isEmpty());
 }

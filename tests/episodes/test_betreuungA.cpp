@@ -118,7 +118,7 @@ protected:
     // Opens the only episode of the first client as the main menu does.
     void bearbeite()
     {
-        klickeZeile(betreuungen(), betreuungen()->topLevelItemCount() - 1);
+        klickeZeile(betreuungen(), anzahl(betreuungen()) - 1);
         klicke(QStringLiteral("cmdBetreuungBearbeiten"));
     }
 };

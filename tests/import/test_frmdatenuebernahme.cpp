@@ -67,7 +67,7 @@ TEST_F(Importfenster, DateiwahlUndErfolgreicherImport)
     EXPECT_FALSE(fenster->istSichtbar());
     EXPECT_TRUE(hm->istSichtbar());
     EXPECT_TRUE(hm->istAktiv());
-    EXPECT_EQ(klienten()->topLevelItemCount(), 4);
+    EXPECT_EQ(anzahl(klienten()), 4);
     EXPECT_FALSE(ctl(u("cmdDatenübernahme"))->isVisible());
 }
 
