@@ -51,6 +51,15 @@ protected:
         }
         QMdiSubWindow::keyPressEvent(e);
     }
+    // Qt takes a hidden window's buttons out of the frame's menu bar, where only a maximised
+    // one puts them, and marks the frame unmodified anew: that sets the frame's caption again,
+    // and under X11 each caption set leaves a record in Xlib that stays for thousands of
+    // requests, so the program grew a little with every page it closed.
+    void hideEvent(QHideEvent *e) override
+    {
+        if (isMaximized())
+            QMdiSubWindow::hideEvent(e);
+    }
 
 private:
     QPointer<Form> m_form;

@@ -252,6 +252,33 @@ TEST_F(Rahmentest, SeiteSpeichertRahmenpositionBeimSchliessen)
                                                     QStringLiteral("frmHauptmenü.left = 1500")}));
 }
 
+// Pages and dialogs that close leave the frame's caption alone: under X11 every caption set
+// leaves a record in Xlib for a long time, and the program grew with every page it closed.
+TEST_F(Rahmentest, SchliessendeFensterSetzenDieRahmenbeschriftungNichtNeu)
+{
+    starte();
+    struct Zaehler : QObject {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            n += e->type() == QEvent::ModifiedChange || e->type() == QEvent::WindowTitleChange;
+            return false;
+        }
+    } zaehler;
+    // The first round makes the windows, which sets the caption once each.
+    for (int i = 0; i < 3; ++i) {
+        if (i == 1)
+            rahmenFenster->installEventFilter(&zaehler);
+        hm->verstecke();
+        form(STAMMDATEN)->zeige();
+        form(ZEITRAUM)->zeige();
+        form(ZEITRAUM)->schliesse(form(STAMMDATEN));
+        form(STAMMDATEN)->schliesse(hm);
+    }
+    ASSERT_TRUE(hm->istSichtbar());
+    EXPECT_EQ(zaehler.n, 0);
+}
+
 // A position stored on a larger screen, or on a screen since removed, would leave the frame
 // partly out of reach: it is moved onto the available area, and the stored position stays
 // until the user moves the frame himself.
