@@ -4,8 +4,7 @@
 // works on another client of the generated database of 10,000 clients and 50,000 episodes,
 // and the event loop runs until it is idle after every click, as it does between a user's
 // clicks. The heap in use is what the program holds; the resident size also counts freed
-// memory the allocator keeps for reuse. The growth per round is taken from round 20 on,
-// when every form has been made and every cache filled.
+// memory the allocator keeps for reuse.
 #include <QApplication>
 #include <QPushButton>
 #include <QTreeView>
@@ -89,22 +88,26 @@ int main(int argc, char **argv)
 
     std::printf("platform %s\n%-30s %9s %9s %9s\n", qPrintable(QGuiApplication::platformName()), "", "heap MB",
                 "RSS MB", "widgets");
-    constexpr int RUNDEN = 200, AB = 20;
-    double heapAb = 0, rssAb = 0;
+    constexpr int RUNDEN = 200;
+    // From round 20 every form and cache is there; from round 100 on the program has settled.
+    constexpr int AB[] = {20, 100};
+    double heapAb[2] = {}, rssAb[2] = {};
     for (int r = 1; r <= RUNDEN; ++r) {
         if (!runde(hauptmenue, 50 * r))
             return 1;
         // What the allocator could give back does not count.
         malloc_trim(0);
-        if (r == AB) {
-            heapAb = heapMB();
-            rssAb = residentMB();
-        }
-        if (r == 1 || r == 2 || r == AB || r == 50 || r == 100 || r == RUNDEN)
+        for (int i = 0; i < 2; ++i)
+            if (r == AB[i]) {
+                heapAb[i] = heapMB();
+                rssAb[i] = residentMB();
+            }
+        if (r == 1 || r == 2 || r == 20 || r == 50 || r == 100 || r == RUNDEN)
             std::printf("after %3d rounds %13s %9.2f %9.2f %9d\n", r, "", heapMB(), residentMB(), widgets());
     }
-    std::printf("growth per round from round %d on: heap %.2f KB, RSS %.2f KB\n", AB,
-                (heapMB() - heapAb) * 1000 / (RUNDEN - AB), (residentMB() - rssAb) * 1000 / (RUNDEN - AB));
+    for (int i = 0; i < 2; ++i)
+        std::printf("growth per round from round %3d on: heap %.2f KB, RSS %.2f KB\n", AB[i],
+                    (heapMB() - heapAb[i]) * 1000 / (RUNDEN - AB[i]), (residentMB() - rssAb[i]) * 1000 / (RUNDEN - AB[i]));
     for (const Meldung &m : meldungstest::gezeigt())
         std::printf("  unexpected message: %s\n", qPrintable(m.text));
     return 0;
