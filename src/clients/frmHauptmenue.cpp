@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "Listenansicht.h"
 #include "core/Datensatzspeicher.h"
@@ -33,6 +34,20 @@ const QString NICHTS_VERAENDERT = QStringLiteral("Nichts wurde verändert");
 
 constexpr int KLIENTENFELDER = KernFeld::gebdatum; // the last field the client list shows
 constexpr int BETREUUNGSFELDER = 4;
+
+// The rows of the client list; none when the file cannot be read. erwartet: the rows the
+// list had, to make room at once.
+Dateiergebnis leseKlientenzeilen(Listenzeilen &zeilen, qsizetype erwartet)
+{
+    zeilen.reserviere(erwartet);
+    const Dateiergebnis e = leseZeilenRoh(pfadKernDat, [&](QByteArrayView roh) {
+        zeilen.fuegeHinzu(roh, KLIENTENFELDER);
+        return true;
+    });
+    if (e != Dateiergebnis::Ok)
+        zeilen = {};
+    return e;
+}
 
 // Copies each source file over its target, all of them as one change.
 bool kopiereDateien(const QList<QPair<QString, QString>> &paare, Sammelaenderung &aenderung)
@@ -174,9 +189,25 @@ void frmHauptmenue::formActivate()
     positioniereForm(this);
     setzeTitel(programmTitel + QStringLiteral(" - Hauptmenü"));
     lblHeader->setText(QStringLiteral("Hauptmenü"));
-    if (!isGesichert)
+    if (isGesichert) {
+        aktualisiereListen();
+    } else {
+        // The backup waits on the disk for most of its time: the lists are read meanwhile.
+        // It only reads the data files, and its messages come first, as they would.
+        Listenzeilen klienten;
+        Betreuungsindex betreuungen;
+        Dateiergebnis eKern = Dateiergebnis::Ok, eBetr = Dateiergebnis::Ok;
+        std::thread leser([&] {
+            eKern = leseKlientenzeilen(klienten, 0);
+            eBetr = betreuungen.lies(pfadBetrDat);
+        });
         sichereDaten();
-    aktualisiereListen();
+        leser.join();
+        m_index = std::move(betreuungen);
+        meldeDateiFehler(eKern, pfadKernDat);
+        meldeDateiFehler(eBetr, pfadBetrDat);
+        zeigeListen(std::move(klienten), eKern == Dateiergebnis::Ok);
+    }
     if (!m_geoeffnet) {
         m_geoeffnet = true;
         cmdKlientenHinzufuegen->setFocus(); // the first in the tab order
@@ -234,25 +265,18 @@ void frmHauptmenue::sichereDaten()
     isGesichert = true;
 }
 
-void frmHauptmenue::aktualisiereListen(bool betreuungenIndiziert, Listenzeilen *klientenZeilen)
+void frmHauptmenue::aktualisiereListen()
 {
-    Listenzeilen gelesen;
-    bool kernGelesen = true;
-    if (!klientenZeilen) {
-        gelesen.reserviere(lvwKlienten->anzahl());
-        const Dateiergebnis e = leseZeilenRoh(pfadKernDat, [&](QByteArrayView roh) {
-            gelesen.fuegeHinzu(roh, KLIENTENFELDER);
-            return true;
-        });
-        if (!meldeDateiFehler(e, pfadKernDat))
-            gelesen = {};
-        klientenZeilen = &gelesen;
-        kernGelesen = e == Dateiergebnis::Ok;
-    }
-    if (!betreuungenIndiziert)
-        indiziereBetreuungen();
+    Listenzeilen klienten;
+    const Dateiergebnis eKern = leseKlientenzeilen(klienten, lvwKlienten->anzahl());
+    meldeDateiFehler(eKern, pfadKernDat);
+    meldeDateiFehler(m_index.lies(pfadBetrDat), pfadBetrDat);
+    zeigeListen(std::move(klienten), eKern == Dateiergebnis::Ok);
+}
 
-    fuelleKlientenListe(std::move(*klientenZeilen));
+void frmHauptmenue::zeigeListen(Listenzeilen klientenZeilen, bool kernGelesen)
+{
+    fuelleKlientenListe(std::move(klientenZeilen));
     if (lvwKlienten->anzahl() == 0)
         aktKernID = 0;
     if (aktKernID != 0 && lvwKlienten->ausgewaehlt() >= 0)
@@ -264,48 +288,48 @@ void frmHauptmenue::aktualisiereListen(bool betreuungenIndiziert, Listenzeilen *
     cmdDatenuebernahme->setVisible(kernGelesen && lvwKlienten->anzahl() == 0);
 }
 
-void frmHauptmenue::leereBetreuungen()
+void Betreuungsindex::leere()
 {
-    m_betreuungen.clear();
-    m_betreuungsZeilen.resize(0); // keeps the memory for the next refresh
-    m_betreuungsText.resize(0);
+    m_ketten.clear();
+    m_zeilen.resize(0);
+    m_text.resize(0);
 }
 
-void frmHauptmenue::indiziereBetreuungen()
+Dateiergebnis Betreuungsindex::lies(const QString &pfad)
 {
-    leereBetreuungen();
-    const Dateiergebnis e = leseZeilenRoh(pfadBetrDat, [this](QByteArrayView roh) {
-        indiziereBetreuung(roh);
+    leere();
+    const Dateiergebnis e = leseZeilenRoh(pfad, [this](QByteArrayView roh) {
+        fuegeHinzu(roh);
         return true;
     });
-    if (!meldeDateiFehler(e, pfadBetrDat))
-        leereBetreuungen();
+    if (e != Dateiergebnis::Ok)
+        leere();
+    return e;
 }
 
-// Only the first four fields of an episode are listed: the rest is not kept.
-void frmHauptmenue::indiziereBetreuung(QByteArrayView roh)
+void Betreuungsindex::fuegeHinzu(QByteArrayView roh)
 {
     const std::optional<qint32> kernID = rohSchluessel(roh, 1);
     if (!kernID)
         return;
-    const auto viertes = rohFeld(roh, 4);
+    const auto viertes = rohFeld(roh, BETREUUNGSFELDER);
     const qsizetype laenge = viertes ? viertes->data() + viertes->size() - roh.data() : roh.size();
-    const qsizetype nr = m_betreuungsZeilen.size();
-    m_betreuungsZeilen.append({m_betreuungsText.size(), laenge, -1});
-    m_betreuungsText.append(roh.first(laenge));
-    Betreuungskette &kette = m_betreuungen[*kernID];
+    const qsizetype nr = m_zeilen.size();
+    m_zeilen.append({m_text.size(), laenge, -1});
+    m_text.append(roh.first(laenge));
+    Kette &kette = m_ketten[*kernID];
     if (kette.erste < 0)
         kette.erste = nr;
     else
-        m_betreuungsZeilen[kette.letzte].naechste = nr;
+        m_zeilen[kette.letzte].naechste = nr;
     kette.letzte = nr;
 }
 
-QList<QByteArrayView> frmHauptmenue::betreuungenVon(qint32 kernID) const
+QList<QByteArrayView> Betreuungsindex::von(qint32 kernID) const
 {
     QList<QByteArrayView> zeilen;
-    for (qsizetype i = m_betreuungen.value(kernID).erste; i >= 0; i = m_betreuungsZeilen[i].naechste)
-        zeilen.append(QByteArrayView(m_betreuungsText).sliced(m_betreuungsZeilen[i].anfang, m_betreuungsZeilen[i].laenge));
+    for (qsizetype i = m_ketten.value(kernID).erste; i >= 0; i = m_zeilen[i].naechste)
+        zeilen.append(QByteArrayView(m_text).sliced(m_zeilen[i].anfang, m_zeilen[i].laenge));
     return zeilen;
 }
 
@@ -341,7 +365,7 @@ void frmHauptmenue::fuelleKlientenListe(Listenzeilen zeilen)
 void frmHauptmenue::fuelleBetreuungsListe(qint32 kernID)
 {
     Listenzeilen zeilen;
-    for (QByteArrayView b : betreuungenVon(kernID))
+    for (QByteArrayView b : m_index.von(kernID))
         zeilen.fuegeHinzu(b, BETREUUNGSFELDER);
     lvwBetreuungen->modell()->setzeZeilen(std::move(zeilen));
     if (lvwBetreuungen->anzahl() > 0) {
@@ -449,7 +473,7 @@ void frmHauptmenue::cmdKlientenLoeschen_Click()
     // The selected row is the current client, and its episodes are the ones listed.
     const qint32 idKern = kernIdVon(zeile);
     QList<qint32> betrIds;
-    for (QByteArrayView b : betreuungenVon(idKern))
+    for (QByteArrayView b : m_index.von(idKern))
         betrIds.append(rohSchluessel(b, 2).value_or(0));
     // The client and its episodes go as one change, or none of them.
     if (loescheKlientenUndBetreuungen(idKern, betrIds))
@@ -524,16 +548,16 @@ void frmHauptmenue::cmdBetreuungLoeschen_Click()
     const qint32 idBetr = leseSchluessel(betrText).value_or(0);
     // The episode, its diagnoses and the client's new status go as one change; its own
     // passes give the episode index and the client list.
-    leereBetreuungen();
+    m_index.leere();
     Listenzeilen klientenZeilen;
     klientenZeilen.reserviere(lvwKlienten->anzahl());
     if (!loescheBetreuung(
-            aktKernID, idBetr, [&](QByteArrayView roh) { indiziereBetreuung(roh); },
+            aktKernID, idBetr, [&](QByteArrayView roh) { m_index.fuegeHinzu(roh); },
             [&](QByteArrayView roh) { klientenZeilen.fuegeHinzu(roh, KLIENTENFELDER); })) {
         aktualisiereListen();
         return;
     }
-    aktualisiereListen(true, &klientenZeilen);
+    zeigeListen(std::move(klientenZeilen), true);
 }
 
 void frmHauptmenue::cmdRollback_Click()

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringList>
 
+#include "core/Zeilendatei.h"
 #include "widgets/Form.h"
 
 class FarbButton;
@@ -11,6 +12,32 @@ class Listenzeilen;
 class QAction;
 class QLabel;
 class QMenu;
+
+// The episodes of every client from one reading of betrDat.txt, in file order, so that
+// choosing a client reads no file. Only the first four fields of a line are kept, the ones
+// the episode list shows, and nothing of them is decoded before its client is shown.
+class Betreuungsindex {
+public:
+    // Keeps the memory for the next reading.
+    void leere();
+    void fuegeHinzu(QByteArrayView zeile);
+    // Every line of the file; empty when it cannot be read.
+    Dateiergebnis lies(const QString &pfad);
+    // The client's lines, in file order.
+    QList<QByteArrayView> von(qint32 kernID) const;
+
+private:
+    // naechste: the client's next line in m_zeilen, or -1.
+    struct Zeile {
+        qsizetype anfang, laenge, naechste;
+    };
+    struct Kette {
+        qsizetype erste = -1, letzte = -1;
+    };
+    QHash<qint32, Kette> m_ketten;
+    QList<Zeile> m_zeilen;
+    QByteArray m_text;
+};
 
 // The hub of the program: lists every client and the care episodes of the current one;
 // every other window returns here.
@@ -45,28 +72,13 @@ protected:
     void formUnload() override;
 
 private:
-    // Columns 1 to 4 of an episode line as read (a span of m_betreuungsText), as the episode
-    // list shows them; naechste: the client's next episode in m_betreuungsZeilen, or -1.
-    struct Betreuungszeile {
-        qsizetype anfang, laenge, naechste;
-    };
-    // A client's first and last episode in m_betreuungsZeilen.
-    struct Betreuungskette {
-        qsizetype erste = -1, letzte = -1;
-    };
-
     void sichereDaten();
-    // betreuungenIndiziert: m_betreuungen was just built from a rewrite of betrDat.txt;
-    // klientenZeilen: the rows of the client list, made from the lines of kernDat.txt that a
-    // rewrite of it just saw; the list takes them over.
-    void aktualisiereListen(bool betreuungenIndiziert = false, Listenzeilen *klientenZeilen = nullptr);
+    // Reads both files anew and shows them.
+    void aktualisiereListen();
+    // Shows klientenZeilen (kernDat.txt as read; kernGelesen: it could be read) and m_index.
+    void zeigeListen(Listenzeilen klientenZeilen, bool kernGelesen);
     void fuelleKlientenListe(Listenzeilen zeilen);
     void fuelleBetreuungsListe(qint32 kernID);
-    void leereBetreuungen();
-    void indiziereBetreuungen();
-    void indiziereBetreuung(QByteArrayView roh);
-    // The indexed episode lines of a client, in file order.
-    QList<QByteArrayView> betreuungenVon(qint32 kernID) const;
     // The client id of a row of the client list; 0 when its id field is not a number.
     qint32 kernIdVon(int zeile) const;
     void waehleKlientenZeile(int zeile);
@@ -92,12 +104,7 @@ private:
     QMenu *mnExportMenue;
     QMenu *mnFragezeichen;
 
-    // Built from one reading of betrDat.txt per refresh: the episodes of each client,
-    // in file order, so that choosing a client reads no file. Nothing of it is decoded
-    // before its client is shown.
-    QHash<qint32, Betreuungskette> m_betreuungen;
-    QList<Betreuungszeile> m_betreuungsZeilen;
-    QByteArray m_betreuungsText;
+    Betreuungsindex m_index;
     bool m_sicherungOk = false;  // this run's backup copies are complete
     bool m_fuelltListen = false; // selection changes come from the refresh itself
     bool m_geoeffnet = false;    // shown since its last closing: the focus stays where it was
