@@ -475,10 +475,21 @@ void frmHauptmenue::cmdKlientenLoeschen_Click()
     QList<qint32> betrIds;
     for (QByteArrayView b : m_index.von(idKern))
         betrIds.append(rohSchluessel(b, 2).value_or(0));
-    // The client and its episodes go as one change, or none of them.
-    if (loescheKlientenUndBetreuungen(idKern, betrIds))
-        aktKernID = 0;
-    aktualisiereListen();
+    // The client and its episodes go as one change, or none of them; its own passes give the
+    // lists.
+    m_index.leere();
+    Listenzeilen klientenZeilen;
+    klientenZeilen.reserviere(lvwKlienten->anzahl());
+    if (!loescheKlientenUndBetreuungen(
+            idKern, betrIds, [&](QByteArrayView roh) { m_index.fuegeHinzu(roh); },
+            [&](QByteArrayView roh) { klientenZeilen.fuegeHinzu(roh, KLIENTENFELDER); })) {
+        aktualisiereListen();
+        return;
+    }
+    aktKernID = 0;
+    if (betrIds.isEmpty()) // the episode file was not read
+        meldeDateiFehler(m_index.lies(pfadBetrDat), pfadBetrDat);
+    zeigeListen(std::move(klientenZeilen), true);
 }
 
 void frmHauptmenue::cmdBetreuungHinzufuegen_Click()

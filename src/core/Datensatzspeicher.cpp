@@ -358,14 +358,19 @@ bool loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds, const Ze
     return aenderung.uebernimm();
 }
 
-bool loescheKlientenUndBetreuungen(qint32 idKern, const QList<qint32> &betrIds)
+bool loescheKlientenUndBetreuungen(qint32 idKern, const QList<qint32> &betrIds, const Zeilenblick &bleibtBetr,
+                                   const Zeilenblick &bleibtKern)
 {
     Sammelaenderung aenderung;
     if (!betrIds.isEmpty())
-        loescheBetrUndDiagDSe(aenderung, idKern, betrIds, {});
+        loescheBetrUndDiagDSe(aenderung, idKern, betrIds, bleibtBetr);
     if (aenderung.fehler() == Dateiergebnis::Ok
         && !aenderung.ersetzeRoh(pfadKernDat, [&](QByteArrayView z) {
-               return kernPasst(idKern)(z) ? std::optional<QStringList>(QStringList{}) : std::nullopt;
+               if (kernPasst(idKern)(z))
+                   return std::optional<QStringList>(QStringList{});
+               if (bleibtKern)
+                   bleibtKern(z);
+               return std::optional<QStringList>();
            })
         && aenderung.fehler() == Dateiergebnis::Ok)
         meldeNichtGefunden(nichtGeloescht(QStringLiteral("löscheKernDS"), QString::number(idKern)));

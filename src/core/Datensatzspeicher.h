@@ -66,8 +66,11 @@ private:
 // deletion after the other (one per episode id not found). bleibtBetr sees every episode
 // line that stays. False when a file error left both files unchanged.
 bool loescheBetrUndDiagDSe(qint32 idKern, const QList<qint32> &betrIds, const Zeilenblick &bleibtBetr = {});
-// The same and the client record (löscheKernDS), the three files changed as one.
-bool loescheKlientenUndBetreuungen(qint32 idKern, const QList<qint32> &betrIds);
+// The same and the client record (löscheKernDS), the three files changed as one. bleibtBetr
+// sees every episode line that stays (only when betrIds is not empty: else the file is not
+// read), bleibtKern every client line that stays.
+bool loescheKlientenUndBetreuungen(qint32 idKern, const QList<qint32> &betrIds, const Zeilenblick &bleibtBetr = {},
+                                   const Zeilenblick &bleibtKern = {});
 // Deletes one episode and its diagnosis records and sets the client's status (betrao) as its
 // remaining episodes give it (setzeKernStatus), the three files changed as one. bleibtBetr
 // sees every episode line that stays, bleibtKern every client line as the change leaves it.

@@ -163,6 +163,19 @@ TEST_F(Hauptmenuetest, KlientLoeschenEntferntAllSeineDatensaetze)
     EXPECT_EQ(spalte(betreuungen(), 1), QStringList({"1"}));
 }
 
+// A client without episodes leaves the episode file as it is; the next client's episodes
+// are listed all the same.
+TEST_F(Hauptmenuetest, KlientOhneBetreuungenGeloeschtZeigtDieDesNaechsten)
+{
+    starte({kern(1), kern(2)}, {betr(2, 5), betr(2, 6)}, {diag(2, 5), diag(2, 6)});
+    ASSERT_EQ(hm->aktKernID, 1);
+    klicke("cmdKlientenLöschen");
+    EXPECT_EQ(leseZeilen1252(pfadKernDat), QStringList({kern(2)}));
+    EXPECT_EQ(hm->aktKernID, 2);
+    EXPECT_EQ(spalte(betreuungen(), 1), QStringList({"5", "6"}));
+    EXPECT_EQ(ausgewaehlt(betreuungen()), 1);
+}
+
 TEST_F(Hauptmenuetest, LetzterKlientGeloeschtBietetDenImportWiederAn)
 {
     starte({kern(4)}, {betr(4, 1)}, {diag(4, 1)});
