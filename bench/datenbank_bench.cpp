@@ -86,18 +86,20 @@ int main(int argc, char **argv)
     };
     std::printf("platform %s\n%-30s %9s %9s %6s\n", qPrintable(QGuiApplication::platformName()), "", "ms",
                 "floor ms", "ratio");
+    // Each run of an operation is followed by a run of its floor, so that both meet the same
+    // load of the machine; the fastest of each counts.
     for (const Messung &m : messungen) {
-        const double boden = besteVonDrei([&] {
-            for (const QString &p : m.liest)
-                leseRoh(p);
-            for (const QString &p : m.schreibt)
-                kopiereMitFlush(p);
-        });
-        double zeit = 1e300;
-        for (int i = 0; i < (m.einmal ? 1 : 3); ++i) {
+        double zeit = 1e300, boden = 1e300;
+        for (int i = 0; i < (m.einmal ? 1 : 5); ++i) {
             if (m.vorher)
                 m.vorher();
             zeit = std::min(zeit, m.fenster ? missBisLeerlauf(m.f) : miss(m.f));
+            boden = std::min(boden, miss([&] {
+                for (const QString &p : m.liest)
+                    leseRoh(p);
+                for (const QString &p : m.schreibt)
+                    kopiereMitFlush(p);
+            }));
         }
         if (m.liest.isEmpty() && m.schreibt.isEmpty())
             std::printf("%-30s %9.1f\n", m.name, zeit);

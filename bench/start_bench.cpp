@@ -72,24 +72,25 @@ int main(int argc, char **argv)
     initialisiereVariablen(gross.path());
     erzeugeDatenbank(10000, 5);
 
-    // The first starts fill the file cache and the program's own caches (fonts).
-    double zeitGross = 1e300, zeitKlein = 1e300;
+    // The first starts fill the file cache and the program's own caches (fonts). Each round
+    // also runs the floor, so that the starts and the floor meet the same load of the machine.
+    double zeitGross = 1e300, zeitKlein = 1e300, boden = 1e300;
     for (int lauf = 0; lauf < 6; ++lauf) {
         const std::optional<double> k = starte(klein.path());
         const std::optional<double> g = starte(gross.path());
         if (!k || !g)
             return 1;
-        if (lauf > 0) {
-            zeitKlein = std::min(zeitKlein, *k);
-            zeitGross = std::min(zeitGross, *g);
-        }
+        if (lauf == 0)
+            continue;
+        zeitKlein = std::min(zeitKlein, *k);
+        zeitGross = std::min(zeitGross, *g);
+        boden = std::min(boden, miss([] {
+            for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat})
+                leseRoh(p);
+            for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat})
+                kopiereMitFlush(p);
+        }));
     }
-    const double boden = besteVonDrei([] {
-        for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat})
-            leseRoh(p);
-        for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat})
-            kopiereMitFlush(p);
-    });
     const double start = zeitGross - zeitKlein;
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
     std::printf("%-44s %9s %9s %6s\n", "", "ms", "floor ms", "ratio");
