@@ -288,6 +288,20 @@ void frmHauptmenue::zeigeListen(Listenzeilen klientenZeilen, bool kernGelesen)
     cmdDatenuebernahme->setVisible(kernGelesen && lvwKlienten->anzahl() == 0);
 }
 
+std::optional<Listenzeilen> frmHauptmenue::loescheMitListen(
+    const std::function<bool(const Zeilenblick &, const Zeilenblick &)> &loesche)
+{
+    m_index.leere();
+    Listenzeilen klientenZeilen;
+    klientenZeilen.reserviere(lvwKlienten->anzahl());
+    if (!loesche([&](QByteArrayView roh) { m_index.fuegeHinzu(roh); },
+                 [&](QByteArrayView roh) { klientenZeilen.fuegeHinzu(roh, KLIENTENFELDER); })) {
+        aktualisiereListen();
+        return std::nullopt;
+    }
+    return klientenZeilen;
+}
+
 void Betreuungsindex::leere()
 {
     m_ketten.clear();
@@ -475,21 +489,17 @@ void frmHauptmenue::cmdKlientenLoeschen_Click()
     QList<qint32> betrIds;
     for (QByteArrayView b : m_index.von(idKern))
         betrIds.append(rohSchluessel(b, 2).value_or(0));
-    // The client and its episodes go as one change, or none of them; its own passes give the
-    // lists.
-    m_index.leere();
-    Listenzeilen klientenZeilen;
-    klientenZeilen.reserviere(lvwKlienten->anzahl());
-    if (!loescheKlientenUndBetreuungen(
-            idKern, betrIds, [&](QByteArrayView roh) { m_index.fuegeHinzu(roh); },
-            [&](QByteArrayView roh) { klientenZeilen.fuegeHinzu(roh, KLIENTENFELDER); })) {
-        aktualisiereListen();
+    // The client and its episodes go as one change, or none of them.
+    std::optional<Listenzeilen> klientenZeilen =
+        loescheMitListen([&](const Zeilenblick &bleibtBetr, const Zeilenblick &bleibtKern) {
+            return loescheKlientenUndBetreuungen(idKern, betrIds, bleibtBetr, bleibtKern);
+        });
+    if (!klientenZeilen)
         return;
-    }
     aktKernID = 0;
     if (betrIds.isEmpty()) // the episode file was not read
         meldeDateiFehler(m_index.lies(pfadBetrDat), pfadBetrDat);
-    zeigeListen(std::move(klientenZeilen), true);
+    zeigeListen(std::move(*klientenZeilen), true);
 }
 
 void frmHauptmenue::cmdBetreuungHinzufuegen_Click()
@@ -557,18 +567,13 @@ void frmHauptmenue::cmdBetreuungLoeschen_Click()
         return;
     }
     const qint32 idBetr = leseSchluessel(betrText).value_or(0);
-    // The episode, its diagnoses and the client's new status go as one change; its own
-    // passes give the episode index and the client list.
-    m_index.leere();
-    Listenzeilen klientenZeilen;
-    klientenZeilen.reserviere(lvwKlienten->anzahl());
-    if (!loescheBetreuung(
-            aktKernID, idBetr, [&](QByteArrayView roh) { m_index.fuegeHinzu(roh); },
-            [&](QByteArrayView roh) { klientenZeilen.fuegeHinzu(roh, KLIENTENFELDER); })) {
-        aktualisiereListen();
-        return;
-    }
-    zeigeListen(std::move(klientenZeilen), true);
+    // The episode, its diagnoses and the client's new status go as one change.
+    std::optional<Listenzeilen> klientenZeilen =
+        loescheMitListen([&](const Zeilenblick &bleibtBetr, const Zeilenblick &bleibtKern) {
+            return loescheBetreuung(aktKernID, idBetr, bleibtBetr, bleibtKern);
+        });
+    if (klientenZeilen)
+        zeigeListen(std::move(*klientenZeilen), true);
 }
 
 void frmHauptmenue::cmdRollback_Click()

@@ -2,7 +2,10 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
+#include "core/Datensatzspeicher.h"
 #include "core/Zeilendatei.h"
 #include "widgets/Form.h"
 
@@ -77,6 +80,11 @@ private:
     void aktualisiereListen();
     // Shows klientenZeilen (kernDat.txt as read; kernGelesen: it could be read) and m_index.
     void zeigeListen(Listenzeilen klientenZeilen, bool kernGelesen);
+    // Runs a deletion whose own passes over the files give the lists: the episode lines that
+    // stay fill m_index, the client lines that stay the client rows. When it fails, both
+    // files are read anew and shown; nullopt then.
+    std::optional<Listenzeilen> loescheMitListen(
+        const std::function<bool(const Zeilenblick &bleibtBetr, const Zeilenblick &bleibtKern)> &loesche);
     void fuelleKlientenListe(Listenzeilen zeilen);
     void fuelleBetreuungsListe(qint32 kernID);
     // The client id of a row of the client list; 0 when its id field is not a number.

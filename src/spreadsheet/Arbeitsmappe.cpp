@@ -18,8 +18,8 @@
 #include "core/Win1252.h"
 #include "core/Zeichen.h"
 
-// The parts and their markup follow ECMA-376 (Office Open XML), Part 1 (SpreadsheetML,
-// Open Packaging Conventions) and Part 4 (the VML of the cell comments).
+// The parts and their markup follow ECMA-376 (Office Open XML): SpreadsheetML in the Open
+// Packaging Conventions, and the VML of the cell comments.
 namespace {
 constexpr int MAX_ZEICHEN = 32767;  // characters of a cell
 constexpr int MAX_SPALTEN = 16384;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-// The records follow the ZIP file format specification (APPNOTE): a local header before
+// The records are those of the ZIP format (PKWARE's APPNOTE.TXT): a local header before
 // each entry's data, the central directory and its end record after the last entry.
 namespace {
 constexpr size_t WOERTERBUCH = 32768;     // deflate's window
