@@ -366,7 +366,7 @@ bool Sammelaenderung::uebernimm(bool melden)
     // A journal still there belongs to a change the next start completes: its staging
     // refuses this one's as it refuses every other.
     const QString ersteDatei = s.ersetzungen.empty() ? s.anhaenge.front().pfad : s.ersetzungen.front()->ziel();
-    Zwischendatei journal(journalPfad());
+    Zwischendatei journal(journalPfad(), false);
     if (const Dateiergebnis e = journal.oeffne(); e != Dateiergebnis::Ok)
         return scheitere(e, ersteDatei);
     if (!journal.schreibe(text) || !journal.schliesse())

@@ -159,15 +159,15 @@ bool synchronisiereVerzeichnis(const QString &verzeichnis)
     return ok;
 }
 
-Zwischendatei::Zwischendatei(const QString &ziel, bool mitPruefsumme) : m_ziel(ziel), m_pfad(zwischenPfad(ziel))
+Zwischendatei::Zwischendatei(const QString &ziel, bool mitPruefsumme)
+    : m_ziel(ziel), m_pfad(zwischenPfad(ziel)), m_mitPruefsumme(mitPruefsumme)
 {
-    if (mitPruefsumme)
-        m_hash.emplace();
 }
 
 Zwischendatei::~Zwischendatei()
 {
     // A refused one never opened: the file by its name may be a pending change's.
+    m_hash.reset(); // it reads the file
     if (m_behalten || !m_geoeffnet)
         return;
     m_datei.close();
@@ -183,7 +183,8 @@ Dateiergebnis Zwischendatei::oeffne()
     const QByteArray name = QFile::encodeName(pfad());
     if (::unlink(name.constData()) != 0 && errno != ENOENT)
         return Dateiergebnis::NichtSchreibbar;
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Readable too for the checksum, which is taken from what the file holds.
+    const int fd = ::open(name.constData(), (m_mitPruefsumme ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return Dateiergebnis::NichtSchreibbar;
     mode_t modus = 0600;
@@ -202,6 +203,8 @@ Dateiergebnis Zwischendatei::oeffne()
     }
     m_geraet = neu.st_dev;
     m_inode = neu.st_ino;
+    if (m_mitPruefsumme)
+        m_hash = std::make_unique<Dateihash>(fd);
     return Dateiergebnis::Ok;
 }
 
@@ -209,15 +212,23 @@ bool Zwischendatei::schreibe(QByteArrayView bytes)
 {
     if (m_datei.write(bytes.data(), bytes.size()) != bytes.size())
         return false;
-    if (m_hash)
-        m_hash->addData(bytes);
     m_groesse += bytes.size();
+    if (m_hash)
+        m_hash->gewachsen(m_groesse);
     return true;
 }
 
 bool Zwischendatei::schliesse()
 {
-    const bool ok = synchronisiere(m_datei);
+    bool ok = synchronisiere(m_datei);
+    // The hashing has gone on during the flush.
+    if (m_hash) {
+        const auto summe = m_hash->ergebnis();
+        m_hash.reset();
+        ok = ok && summe;
+        if (summe)
+            m_pruefsumme = summe->toHex();
+    }
     m_datei.close();
     return ok && m_datei.error() == QFileDevice::NoError;
 }
@@ -236,8 +247,8 @@ bool Zwischendatei::ersetzeZiel()
 
 QByteArray Zwischendatei::pruefsumme() const
 {
-    Q_ASSERT(m_hash);
-    return m_hash ? m_hash->result().toHex() : QByteArray();
+    Q_ASSERT(m_mitPruefsumme && !m_hash);
+    return m_pruefsumme;
 }
 
 QByteArray zeilenendeNach(std::optional<char> letztes)

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "Sha1.h"
+#include "Dateihash.h"
 
 // Line files: Windows-1252, lines ended by CR LF (a bare LF is accepted on reading;
 // a final line end does not start another record).
@@ -43,8 +43,8 @@ inline const QString ZWISCHEN_ENDUNG = QStringLiteral(".pelnodra-neu");
 QString zwischenPfad(const QString &pfad);
 class Zwischendatei {
 public:
-    // mitPruefsumme: pruefsumme() is wanted (a journal names the file). Hashing costs about as
-    // much as writing the file, so a file replaced on its own goes without.
+    // mitPruefsumme: pruefsumme() is wanted (a journal names the file). Hashing costs more
+    // than writing the file, so a file replaced on its own goes without.
     explicit Zwischendatei(const QString &ziel, bool mitPruefsumme = true);
     ~Zwischendatei();
     Zwischendatei(const Zwischendatei &) = delete;
@@ -55,7 +55,8 @@ public:
     // replaces, 0600 when there is none.
     Dateiergebnis oeffne();
     bool schreibe(QByteArrayView bytes);
-    // Flushes the content to disk and closes the file.
+    // Flushes the content to disk and closes the file; with mitPruefsumme, fails too when
+    // the checksum could not be taken.
     bool schliesse();
     // Renames the closed file to its target and flushes the directory; refuses when the
     // staged name no longer names the file written (replaced by a link or another file).
@@ -65,13 +66,15 @@ public:
     QString pfad() const { return m_pfad; }
     QString ziel() const { return m_ziel; }
     qint64 groesse() const { return m_groesse; }
-    QByteArray pruefsumme() const; // hex SHA-1 of the content written
+    QByteArray pruefsumme() const; // hex SHA-1 of the content written, once closed
 
 private:
     QString m_ziel;
     QString m_pfad;
     QFile m_datei;
-    std::optional<Sha1> m_hash;
+    bool m_mitPruefsumme;
+    std::unique_ptr<Dateihash> m_hash;
+    QByteArray m_pruefsumme;
     qint64 m_groesse = 0;
     bool m_behalten = false;
     bool m_geoeffnet = false;

@@ -1,3 +1,4 @@
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <sys/stat.h>
@@ -247,4 +248,35 @@ TEST_F(Zeilendatei, FifoUndVerknuepfungInDaten)
     }
     EXPECT_EQ(haengeZeileAn(pfadKernDat, QStringLiteral("b")), Dateiergebnis::NichtSchreibbar);
     EXPECT_EQ(leseBytes(ziel), QByteArray("a\r\n"));
+}
+
+// The checksum a journal names is taken beside the writing and the flush: it must be the
+// digest of exactly what was written, however the pieces fall, and the file must be complete.
+TEST_F(Zeilendatei, PruefsummeIstDieDesGeschriebenenInhalts)
+{
+    QByteArray inhalt;
+    for (int i = 0; inhalt.size() < 5'000'000; ++i)
+        inhalt += QByteArray::number(i * 7919) + (i % 3 ? ";" : "\r\n");
+    const qsizetype stuecke[][5] = {{0, 0, 0, 0, 0}, {1, 300000, (1 << 20) + 5, 7, 3 << 20}, {1 << 20, 1 << 20, 1, 0, 0}};
+    for (const auto &folge : stuecke) {
+        Zwischendatei z(pfad());
+        ASSERT_EQ(z.oeffne(), Dateiergebnis::Ok);
+        qsizetype bis = 0;
+        for (qsizetype n : folge) {
+            ASSERT_TRUE(z.schreibe(QByteArrayView(inhalt).sliced(bis, n)));
+            bis += n;
+        }
+        ASSERT_TRUE(z.schliesse());
+        const QByteArray geschrieben = inhalt.first(bis);
+        EXPECT_EQ(z.pruefsumme(), QCryptographicHash::hash(geschrieben, QCryptographicHash::Sha1).toHex()) << bis;
+        ASSERT_TRUE(z.ersetzeZiel());
+        EXPECT_EQ(leseBytes(pfad()), geschrieben);
+    }
+    // Going without closing stops the hashing and leaves nothing behind.
+    {
+        Zwischendatei z(pfad());
+        ASSERT_EQ(z.oeffne(), Dateiergebnis::Ok);
+        ASSERT_TRUE(z.schreibe(inhalt));
+    }
+    EXPECT_EQ(dateienImVerzeichnis(), QStringList{"d.txt"});
 }

@@ -1,0 +1,38 @@
+#pragma once
+#include <QByteArray>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+// The SHA-1 of a file being written, taken on a thread of its own that reads back what has
+// been written so far (from the page cache). Hashing costs more than writing: this way it
+// runs beside the writing and the flush to disk, and needs no copy of the bytes.
+class Dateihash {
+public:
+    // fd: the file, open for reading; it stays the caller's and must stay open until
+    // ergebnis() has returned or the object is gone.
+    explicit Dateihash(int fd);
+    ~Dateihash(); // stops without finishing
+    Dateihash(const Dateihash &) = delete;
+    Dateihash &operator=(const Dateihash &) = delete;
+
+    // The file's first `groesse` bytes are written.
+    void gewachsen(qint64 groesse);
+    // Once everything written is hashed: the 20 bytes of the digest, or nothing when the
+    // file could not be read back. Called once, after the last write.
+    std::optional<QByteArray> ergebnis();
+
+private:
+    void laufe(int fd);
+
+    std::mutex m_sperre;
+    std::condition_variable m_signal;
+    qint64 m_geschrieben = 0;
+    qint64 m_gehasht = 0;
+    bool m_letzter = false; // nothing more is written
+    bool m_halt = false;
+    bool m_fehler = false;
+    QByteArray m_summe;
+    std::thread m_faden;
+};
