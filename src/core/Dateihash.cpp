@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include "Sha1.h"
+namespace {
+constexpr qint64 BLOCK = 1 << 20;
+}
 
-Dateihash::Dateihash(int fd) : m_faden([this, fd] { laufe(fd); }) {}
+Dateihash::Dateihash(int fd) : m_puffer(BLOCK, Qt::Uninitialized), m_faden([this, fd] { laufe(fd); }) {}
 
 Dateihash::~Dateihash()
 {
@@ -37,29 +39,25 @@ std::optional<QByteArray> Dateihash::ergebnis()
     m_faden.join();
     if (m_fehler)
         return std::nullopt;
-    return m_summe;
+    return m_summe.result();
 }
 
 void Dateihash::laufe(int fd)
 {
-    constexpr qint64 BLOCK = 1 << 20;
-    Sha1 summe;
-    QByteArray puffer(BLOCK, Qt::Uninitialized);
+    char *puffer = m_puffer.data();
     std::unique_lock l(m_sperre);
     for (;;) {
         m_signal.wait(l, [this] { return m_halt || m_letzter || m_gehasht < m_geschrieben; });
         if (m_halt)
             return;
-        if (m_gehasht == m_geschrieben) { // and the last write is done
-            m_summe = summe.result();
+        if (m_gehasht == m_geschrieben) // and the last write is done
             return;
-        }
         const qint64 von = m_gehasht;
         const qint64 bis = std::min(m_geschrieben, von + BLOCK);
         l.unlock();
         qint64 gelesen = 0;
         while (gelesen < bis - von) {
-            const ssize_t n = ::pread(fd, puffer.data() + gelesen, size_t(bis - von - gelesen), von + gelesen);
+            const ssize_t n = ::pread(fd, puffer + gelesen, size_t(bis - von - gelesen), von + gelesen);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -71,7 +69,7 @@ void Dateihash::laufe(int fd)
             m_fehler = true;
             return;
         }
-        summe.addData(QByteArrayView(puffer.constData(), gelesen));
+        m_summe.addData(QByteArrayView(puffer, gelesen));
         l.lock();
         m_gehasht = bis;
     }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <thread>
 
+#include "Sha1.h"
+
 // The SHA-1 of a file being written, taken on a thread of its own that reads back what has
 // been written so far (from the page cache). Hashing costs more than writing: this way it
 // runs beside the writing and the flush to disk, and needs no copy of the bytes.
@@ -33,6 +35,9 @@ private:
     bool m_letzter = false; // nothing more is written
     bool m_halt = false;
     bool m_fehler = false;
-    QByteArray m_summe;
+    // Allocated here, so that the thread allocates nothing (a thread that does gets a malloc
+    // arena of its own, which stays).
+    Sha1 m_summe;
+    QByteArray m_puffer;
     std::thread m_faden;
 };
