@@ -166,8 +166,8 @@ Zwischendatei::Zwischendatei(const QString &ziel, bool mitPruefsumme)
 
 Zwischendatei::~Zwischendatei()
 {
-    // A refused one never opened: the file by its name may be a pending change's.
     m_hash.reset(); // it reads the file
+    // A refused one never opened: the file by its name may be a pending change's.
     if (m_behalten || !m_geoeffnet)
         return;
     m_datei.close();
@@ -184,7 +184,8 @@ Dateiergebnis Zwischendatei::oeffne()
     if (::unlink(name.constData()) != 0 && errno != ENOENT)
         return Dateiergebnis::NichtSchreibbar;
     // Readable too for the checksum, which is taken from what the file holds.
-    const int fd = ::open(name.constData(), (m_mitPruefsumme ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int zugriff = m_mitPruefsumme ? O_RDWR : O_WRONLY;
+    const int fd = ::open(name.constData(), zugriff | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return Dateiergebnis::NichtSchreibbar;
     mode_t modus = 0600;
