@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <cstring>
 #include <sys/stat.h>
 #include <vector>
 
@@ -78,21 +77,33 @@ bool entferne(const QString &pfad)
     return QFile::remove(pfad) && synchronisiereVerzeichnis(QFileInfo(pfad).absolutePath());
 }
 
+// Reads f to its end in blocks of 1 MiB, whatever its size; block returns false to stop.
+// False when a read failed or block stopped.
+bool jederBlock(QFile &f, const std::function<bool(QByteArrayView)> &block)
+{
+    QByteArray puffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = f.read(puffer.data(), puffer.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (!block(QByteArrayView(puffer.constData(), n)))
+            return false;
+    }
+}
+
 std::optional<QByteArray> pruefsummeDatei(const QString &pfad)
 {
     QFile f;
     if (!oeffneDatei(f, pfad, QIODevice::ReadOnly))
         return std::nullopt;
     Sha1 h;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = f.read(block.data(), block.size());
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        h.addData(QByteArrayView(block).first(n));
-    }
+    if (!jederBlock(f, [&](QByteArrayView block) {
+            h.addData(block);
+            return true;
+        }))
+        return std::nullopt;
     return h.result().toHex();
 }
 
@@ -157,32 +168,29 @@ Journallesung leseJournal(const QString &pfad, std::vector<Eintrag> &eintraege)
         eintraege.push_back(std::move(e));
         return true;
     };
-    QByteArray block(1 << 20, Qt::Uninitialized);
     QByteArray zeile; // a line that runs across blocks
-    for (;;) {
-        const qint64 n = f.read(block.data(), block.size());
-        if (n < 0)
-            return Journallesung::Unlesbar;
-        if (n == 0)
-            break;
-        for (qsizetype anfang = 0; anfang < n;) {
-            const char *lf = static_cast<const char *>(memchr(block.constData() + anfang, '\n', size_t(n - anfang)));
-            const qsizetype bis = lf ? lf - block.constData() + 1 : n;
-            const QByteArrayView stueck(block.constData() + anfang, bis - anfang);
-            anfang = bis;
-            if (!lf) {
+    bool lesbar = true;
+    const bool ganz = jederBlock(f, [&](QByteArrayView block) {
+        while (!block.isEmpty()) {
+            const qsizetype lf = block.indexOf('\n');
+            const QByteArrayView stueck = block.first(lf < 0 ? block.size() : lf + 1);
+            block = block.sliced(stueck.size());
+            if (lf < 0) {
                 zeile += stueck;
             } else if (zeile.isEmpty()) {
                 if (!nimm(stueck))
-                    return Journallesung::Beschaedigt;
+                    return lesbar = false;
             } else {
                 zeile += stueck;
                 if (!nimm(zeile))
-                    return Journallesung::Beschaedigt;
+                    return lesbar = false;
                 zeile.clear();
             }
         }
-    }
+        return true;
+    });
+    if (!ganz)
+        return lesbar ? Journallesung::Unlesbar : Journallesung::Beschaedigt;
     return ende && zeile.isEmpty() ? Journallesung::Ok : Journallesung::Beschaedigt;
 }
 } // namespace
@@ -292,15 +300,11 @@ void Sammelaenderung::kopiere(const QString &quelle, const QString &ziel)
     auto aus = std::make_unique<Zwischendatei>(ziel);
     if (const Dateiergebnis e = aus->oeffne(); e != Dateiergebnis::Ok)
         return d->setzeFehler(e, ziel);
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = ein.read(block.data(), block.size());
-        if (n < 0)
-            return d->setzeFehler(Dateiergebnis::NichtLesbar, quelle);
-        if (n == 0)
-            break;
-        if (!aus->schreibe(QByteArrayView(block.constData(), n)))
+    bool geschrieben = true;
+    if (!jederBlock(ein, [&](QByteArrayView block) { return geschrieben = aus->schreibe(block); })) {
+        if (!geschrieben)
             return d->setzeFehler(Dateiergebnis::NichtSchreibbar, ziel);
+        return d->setzeFehler(Dateiergebnis::NichtLesbar, quelle);
     }
     if (!aus->schliesse())
         return d->setzeFehler(Dateiergebnis::NichtSchreibbar, ziel);

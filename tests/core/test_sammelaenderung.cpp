@@ -495,3 +495,15 @@ TEST_F(SammelaenderungTest, NurEigeneZwischendateienWerdenEntfernt)
     EXPECT_TRUE(entferneZwischendateien(&gefunden));
     EXPECT_FALSE(gefunden);
 }
+
+// A journal line longer than a read block (a large append) is read whole.
+TEST_F(SammelaenderungTest, LangeJournalzeileWirdGanzGelesen)
+{
+    lege({{"kernDat.txt", KERN_ALT}, {"betrDat.txt", BETR_ALT}, {"diagDat.txt", DIAG_ALT}});
+    const QByteArray bytes = "\r\n" + QByteArray(3 << 20, 'y') + "\r\n";
+    schreibeJournal("anhaengen betrDat.txt " + QByteArray::number(BETR_ALT.size()) + " " + bytes.toBase64() + "\n");
+    ASSERT_TRUE(starte());
+    const Stand s = stand();
+    EXPECT_EQ(s.value("betrDat.txt"), BETR_ALT + bytes);
+    EXPECT_FALSE(s.contains("journal.pelnodra"));
+}
