@@ -83,18 +83,8 @@ void Formbinder::ladeDaten(const QString &scheibe)
         for (qsizetype i = 0; i < m_tabelle.size(); ++i) {
             const qsizetype k = m_tabelle[i].position - 1;
             const QString wert = k < werte.size() ? werte[k] : QString();
-            // The answer reading gave, not what the control shows afterwards: a form's rule that
-            // changes it while the slice loads makes a change like the user's.
-            const auto merke = [&](const QString &antwort) {
-                if (!antwort.isEmpty())
-                    m_gelesen[i] = {wert, antwort};
-            };
             if (auto *jn = qobject_cast<jovCtlJaNein *>(m_steuerelemente[i])) {
-                const QString antwort = isJaNeinInJederSchreibung
-                                            ? inAndererSchreibung(optionsliste(Liste::JaNein).texte(), wert)
-                                            : QString();
-                jn->setCaption(antwort.isEmpty() ? wert : antwort);
-                merke(antwort);
+                jn->ladeWert(wert);
                 continue;
             }
             if (m_tabelle[i].art == Steuerart::Eigen) {
@@ -116,7 +106,10 @@ void Formbinder::ladeDaten(const QString &scheibe)
                 index = combo->count() - 1;
             }
             combo->setCurrentIndex(index);
-            merke(antwort);
+            // The answer reading gave, not what the list shows afterwards: a form's rule that
+            // changes it while the slice loads makes a change like the user's.
+            if (!antwort.isEmpty())
+                m_gelesen[i] = {wert, antwort};
         }
     }
     if (nachLaden)
@@ -144,6 +137,8 @@ QString Formbinder::holeDaten()
 
 QString Formbinder::wertFuerScheibe(qsizetype i) const
 {
+    if (auto *jn = qobject_cast<const jovCtlJaNein *>(m_steuerelemente[i]))
+        return jn->holeWert();
     const QString w = wert(m_steuerelemente[i]);
     const Gelesen &g = m_gelesen[i];
     return !g.gezeigt.isEmpty() && w == g.gezeigt ? g.gespeichert : w;

@@ -42,14 +42,15 @@ public:
     // control as it was created.
     void fuelleListen();
     // Sets each control to its value of the slice. A list shows a text that is not one of
-    // its entries as an extra entry, so that it is written back unchanged.
+    // its entries as an extra entry, so that it is written back unchanged; a yes/no control
+    // keeps a text it cannot show until its value changes.
     void ladeDaten(const QString &scheibe);
     // The slice: each control's value followed by the separator, in slice order.
     QString holeDaten();
 
-    // Yes/no answers (the yes/no control and the three-valued lists) are read whatever their
-    // letter case: "Nein" shows "nein". Such a stored text goes back as it was stored while
-    // its control keeps the answer that reading gave it.
+    // The three-valued answer lists are read whatever their letter case, as a yes/no control
+    // always reads: "Nein" shows "nein". Such a stored text goes back as it was stored while
+    // its list keeps the answer that reading gave it.
     bool isJaNeinInJederSchreibung = false;
 
     // vorLaden returns whether the slice is loaded at all; nachLaden runs either way.
@@ -65,7 +66,7 @@ private:
 
     QList<Steuerzeile> m_tabelle;
     QList<QWidget *> m_steuerelemente;
-    // Per control: the stored text read as an answer in another letter case, and that answer;
+    // Per list: the stored text read as an answer in another letter case, and that answer;
     // both empty when the stored text was taken as it is.
     struct Gelesen {
         QString gespeichert, gezeigt;

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <algorithm>
 #include <array>
 
 #include "widgets/Twips.h"
@@ -40,6 +41,7 @@ jovCtlJaNein::jovCtlJaNein(QWidget *parent) : QWidget(parent)
 
 void jovCtlJaNein::setzeZurueck()
 {
+    m_gespeichert.clear();
     lblOne->setText(werte[0]);
     QPalette p = lblOne->palette();
     p.setColor(QPalette::WindowText, farbeNeu());
@@ -58,6 +60,20 @@ void jovCtlJaNein::setCaption(const QString &wert)
     setzeWert(it == werte.end() ? 0 : int(it - werte.begin()));
 }
 
+void jovCtlJaNein::ladeWert(const QString &gespeichert)
+{
+    const auto it = std::find_if(werte.begin(), werte.end(), [&](const QString &w) {
+        return w.compare(gespeichert, Qt::CaseInsensitive) == 0;
+    });
+    setzeWert(it == werte.end() ? 0 : int(it - werte.begin()));
+    m_gespeichert = gespeichert;
+}
+
+QString jovCtlJaNein::holeWert() const
+{
+    return m_gespeichert.isEmpty() ? Caption() : m_gespeichert;
+}
+
 int jovCtlJaNein::index() const
 {
     const auto it = std::find(werte.begin(), werte.end(), lblOne->text());
@@ -66,6 +82,8 @@ int jovCtlJaNein::index() const
 
 void jovCtlJaNein::setzeWert(int i)
 {
+    if (i != index())
+        m_gespeichert.clear();
     lblOne->setText(werte[i]);
     setzeFarbe();
     emit change();

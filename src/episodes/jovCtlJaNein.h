@@ -17,6 +17,14 @@ public:
     // Back to the state of a new control ("k.A." in its first colour), without change().
     void setzeZurueck();
 
+    // Shows a stored value: "k.A.", "ja" and "nein" in any letter case (blanks count), any
+    // other text as "k.A."; raises change() as setCaption does.
+    void ladeWert(const QString &gespeichert);
+    // The value for the record: the stored text until the value changes (a text the control
+    // cannot show is never lost to an untouched control), then the caption. An empty stored
+    // text gives the caption.
+    QString holeWert() const;
+
     static const QColor &farbeNeu(); // "k.A." of a control whose value never changed
 
 signals:
@@ -35,4 +43,5 @@ private:
     int index() const;
 
     QLabel *lblOne;
+    QString m_gespeichert; // what ladeWert was given, until the value changes
 };

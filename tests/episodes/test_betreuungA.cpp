@@ -376,7 +376,7 @@ TEST_F(BetreuungA, EndeDatenErstMitEnddatum)
     EXPECT_TRUE(Formregister::form(QStringLiteral("frmBetrE"))->istSichtbar());
 }
 
-// Texts that are no entry of their list stay as they are; the yes/no control keeps its rule.
+// Texts that are no entry of their list stay as they are, and so do stored yes/no texts.
 TEST_F(BetreuungA, FremdeWerteBleibenUnveraendert)
 {
     QStringList f = episode("7", 1, "1.1.2020", "offen", {{6, "Eigene Problematik"}, {7, "Kind"},
@@ -394,14 +394,46 @@ TEST_F(BetreuungA, FremdeWerteBleibenUnveraendert)
     EXPECT_EQ(combo("comboVermitt")->currentText(), "Selbstmelder (alt)");
     EXPECT_EQ(combo("comboVermitt")->count(), 29);
     EXPECT_EQ(combo("comboSprache")->currentText(), "");
-    EXPECT_EQ(kosten(1)->Caption(), KA);
+    EXPECT_EQ(kosten(1)->Caption(), "ja");
     const auto vorher = dateien();
     klickeB(QStringLiteral("cmdOK"));
     f[6] = KEINE; // the cover rule
-    f[15] = KA;   // the yes/no rule
     EXPECT_EQ(leseZeilen1252(pfadBetrDat), QStringList{f.join(TRENNER)});
     EXPECT_EQ(leseBytes(pfadDiagDat), vorher[2]);
     EXPECT_EQ(leseBytes(pfadKernDat), vorher[0]);
+}
+
+// A cost bearer reads its stored text in any letter case and shows "k.A." for a text it cannot
+// show; the stored text goes back until the user changes that control, even back to what it
+// showed.
+TEST_F(BetreuungA, KostentraegerBehaltenIhrenTextBisZurAenderung)
+{
+    const char *const gespeichert[9] = {"JA", "Nein", "jA", "NEIN", "K.A.", "ja ", " nein", "Ja\t", "x"};
+    const char *const zeigt[9] = {"ja", "nein", "ja", "nein", "k.A.", "k.A.", "k.A.", "k.A.", "k.A."};
+    QMap<int, QString> felder;
+    for (int i = 1; i <= 9; ++i)
+        felder[15 + i] = QString::fromUtf8(gespeichert[i - 1]);
+    starte({kern(7)}, {episode("7", 1, "01.01.2020", "31.12.2020", felder)}, {diagnose("7", 1)});
+    const QByteArray alt = leseBytes(pfadBetrDat);
+    bearbeite();
+    for (int i = 1; i <= 9; ++i)
+        EXPECT_EQ(kosten(i)->Caption(), zeigt[i - 1]) << i;
+    QTest::keyClick(kosten(2), Qt::Key_Space);
+    klickeB(QStringLiteral("cmdOK"));
+    EXPECT_EQ(leseBytes(pfadBetrDat), alt);
+
+    bearbeite();
+    const auto klickeKosten = [](int i) {
+        QTest::mouseClick(kosten(i)->findChild<QWidget *>(QStringLiteral("lblOne")), Qt::LeftButton);
+    };
+    for (int n = 0; n < 3; ++n)
+        klickeKosten(1), klickeKosten(6);
+    QTest::keyClick(kosten(9), Qt::Key_Right);
+    klickeB(QStringLiteral("cmdOK"));
+    felder[16] = "ja";
+    felder[21] = KA;
+    felder[24] = "ja";
+    EXPECT_EQ(leseZeilen1252(pfadBetrDat), QStringList{episode("7", 1, "01.01.2020", "31.12.2020", felder)});
 }
 
 // A client line written elsewhere keeps its field 1 and the fields past the memo; only the

@@ -106,7 +106,8 @@ TEST_F(ItemformC, LadenUndSammeln)
          {{25, "13"}, {26, "03"}, {3, "nein"}}, {}, {}, {}},
         {"an empty main source and a negative one are kept", {{25, ""}, {26, "-1"}}, {}, {}, {}},
         {"a text that is no entry of its list is kept", {{27, "Abitur"}, {32, "Mehr als 50.000"}}, {}, {}, {}},
-        {"a yes/no text other than ja and nein in any letter case becomes k.A.", {{2, "jein"}, {14, ""}}, {}, {}, {{2, KA}, {14, KA}}},
+        {"a yes/no text other than ja and nein in any letter case is kept; an empty one becomes k.A.",
+         {{2, "jein"}, {14, ""}}, {}, {}, {{14, KA}}},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);

@@ -81,7 +81,8 @@ TEST_F(ItemformE, LadenUndSammeln)
         {"also over a text that is no entry", {{5, "vielleicht"}, {6, "ja"}}, {{5, "ja"}}},
         {"referrals loaded as nein leave it", {{5, "nein"}, {6, "nein"}, {7, "k.A."}}, {}},
         {"a text that is no entry of its list is kept", {{2, "Abbruch"}, {4, ""}, {5, "vielleicht"}}, {}},
-        {"a yes/no text other than ja and nein in any letter case becomes k.A.", {{10, "jein"}, {11, ""}}, {{10, KA}, {11, KA}}},
+        {"a yes/no text other than ja and nein in any letter case is kept; an empty one becomes k.A.",
+         {{10, "jein"}, {11, ""}}, {{11, KA}}},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -92,8 +93,9 @@ TEST_F(ItemformE, LadenUndSammeln)
         oeffne(E);
         for (int i = 0; i < LISTEN.size(); ++i)
             EXPECT_EQ(zeigt(LISTEN[i]), erwartet[i]) << LISTEN[i].toStdString();
+        // A stored text that is no answer shows "k.A.".
         for (int k = 1; k <= 23; ++k)
-            EXPECT_EQ(jaNein(k)->Caption(), erwartet[5 + k - 1]) << k;
+            EXPECT_EQ(jaNein(k)->Caption(), erwartet[5 + k - 1] == "jein" ? KA : erwartet[5 + k - 1]) << k;
         klicke("cmdOK");
         EXPECT_FALSE(item(E)->istSichtbar());
         EXPECT_EQ(werte(dsBetrE), erwartet);

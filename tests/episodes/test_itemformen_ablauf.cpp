@@ -80,12 +80,14 @@ TEST_F(ItemformenAblauf, OKDerEpisodeSchreibtDieWerteDerItemformulare)
 }
 
 // Yes/no answers stored in another letter case (by another program or by hand) show as their
-// answer; the stored text goes back as it was while its control keeps that answer, so an
-// untouched form asks nothing and changes nothing.
-TEST_F(ItemfensterTest, JaNeinInAndererSchreibungBleibtWieGespeichert)
+// answer, texts a yes/no control cannot show as "k.A."; the stored text goes back as it was
+// until the user changes its control, so an untouched form asks nothing and changes nothing.
+// A control clicked round to what it showed writes its caption.
+TEST_F(ItemfensterTest, GespeicherteJaNeinTexteBleibenBisZurAenderung)
 {
-    const auto klickeJaNein = [](const QString &form, const QString &name) {
-        QTest::mouseClick(element<jovCtlJaNein>(form, name)->findChild<QWidget *>("lblOne"), Qt::LeftButton);
+    const auto klickeJaNein = [](const QString &form, const QString &name, int mal = 1) {
+        for (int n = 0; n < mal; ++n)
+            QTest::mouseClick(element<jovCtlJaNein>(form, name)->findChild<QWidget *>("lblOne"), Qt::LeftButton);
     };
     struct Fall {
         QString form;
@@ -93,16 +95,21 @@ TEST_F(ItemfensterTest, JaNeinInAndererSchreibungBleibtWieGespeichert)
         QString *scheibe;
         std::map<int, QString> werte;
         std::map<QString, QString> zeigt; // control -> the answer it shows
-        std::function<void()> aendere;   // changes one control
+        std::function<void()> aendere;   // changes controls
         std::map<int, QString> danach;   // the values that change then
     };
     const Fall faelle[] = {
         {"frmBetrA", Scheibe::BetrA, &dsBetrA,
-         {{2, "NEIN"}, {3, "Ja"}, {20, "JA"}, {55, "Nein"}, {56, "K.a."}},
-         {{"comboZuvorNULL", "nein"}, {"jovJaNeinMasInt(1)", "ja"}, {"jovJaNeinMasExt(1)", "ja"},
-          {"jovJaNeinKooper(1)", "nein"}, {"jovJaNeinKooper(2)", "k.A."}},
-         [&] { klickeJaNein("frmBetrA", "jovJaNeinMasInt(1)"); },
-         {{3, "nein"}}},
+         {{2, "NEIN"}, {3, "Ja"}, {4, "ja "}, {20, "JA"}, {21, "KEINE ANGABEN"}, {55, "Nein"}, {56, "K.a."},
+          {57, "x"}},
+         {{"comboZuvorNULL", "nein"}, {"jovJaNeinMasInt(1)", "ja"}, {"jovJaNeinMasInt(2)", "k.A."},
+          {"jovJaNeinMasExt(1)", "ja"}, {"jovJaNeinMasExt(2)", "k.A."}, {"jovJaNeinKooper(1)", "nein"},
+          {"jovJaNeinKooper(2)", "k.A."}, {"jovJaNeinKooper(3)", "k.A."}},
+         [&] {
+             klickeJaNein("frmBetrA", "jovJaNeinMasInt(1)");
+             klickeJaNein("frmBetrA", "jovJaNeinMasInt(2)", 3);
+         },
+         {{3, "nein"}, {4, "k.A."}}},
         {"frmBetrB", Scheibe::BetrB, &dsBetrB,
          {{3, "JA"}, {4, "Nein"}, {5, "NEIN"}, {6, "nein"}, {7, "Nein"}, {8, "nEin"}},
          {{"comboLebensit(0)", "ja"}, {"comboLebensit(1)", "nein"}, {"comboLebensit(2)", "nein"},
@@ -113,15 +120,23 @@ TEST_F(ItemfensterTest, JaNeinInAndererSchreibungBleibtWieGespeichert)
          },
          {{3, "nein"}}},
         {"frmBetrC", Scheibe::BetrC, &dsBetrC,
-         {{1, "Nein"}, {13, "JA"}},
-         {{"jovJaNeinLebuntv(1)", "nein"}, {"jovJaNeinLebuntn(1)", "ja"}},
-         [&] { klickeJaNein("frmBetrC", "jovJaNeinLebuntn(1)"); },
-         {{13, "nein"}}},
+         {{1, "Nein"}, {2, " nein"}, {13, "JA"}, {14, "Ja\t"}},
+         {{"jovJaNeinLebuntv(1)", "nein"}, {"jovJaNeinLebuntv(2)", "k.A."}, {"jovJaNeinLebuntn(1)", "ja"},
+          {"jovJaNeinLebuntn(2)", "k.A."}},
+         [&] {
+             klickeJaNein("frmBetrC", "jovJaNeinLebuntn(1)");
+             QTest::keyClick(element<jovCtlJaNein>("frmBetrC", "jovJaNeinLebuntv(2)"), Qt::Key_Right);
+         },
+         {{13, "nein"}, {2, "ja"}}},
         {"frmBetrE", Scheibe::BetrE, &dsBetrE,
-         {{5, "Ja"}, {6, "JA"}, {7, "nEIN"}},
-         {{"comboWeiter", "ja"}, {"jovJaNeinVermitt(1)", "ja"}, {"jovJaNeinVermitt(2)", "nein"}},
-         [&] { klickeJaNein("frmBetrE", "jovJaNeinVermitt(2)"); },
-         {{7, "k.A."}}},
+         {{5, "Ja"}, {6, "JA"}, {7, "nEIN"}, {8, "Ja "}, {9, "x"}},
+         {{"comboWeiter", "ja"}, {"jovJaNeinVermitt(1)", "ja"}, {"jovJaNeinVermitt(2)", "nein"},
+          {"jovJaNeinVermitt(3)", "k.A."}, {"jovJaNeinVermitt(4)", "k.A."}},
+         [&] {
+             klickeJaNein("frmBetrE", "jovJaNeinVermitt(2)");
+             klickeJaNein("frmBetrE", "jovJaNeinVermitt(4)", 3);
+         },
+         {{7, "k.A."}, {9, "k.A."}}},
     };
     episode()->aktBis = QStringLiteral("31.12.2020");
     for (const Fall &f : faelle) {
@@ -141,6 +156,10 @@ TEST_F(ItemfensterTest, JaNeinInAndererSchreibungBleibtWieGespeichert)
 
         oeffne(f.form);
         f.aendere();
+        meldungstest::antworte(Antwort::Abbrechen);
+        klicke(f.form, "cmdExit");
+        EXPECT_EQ(meldungstest::texte().size(), 1);
+        meldungstest::leere();
         klicke(f.form, "cmdOK");
         std::map<int, QString> neu = f.werte;
         for (const auto &[pos, wert] : f.danach)

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "episodes/jovCtlJaNein.h"
@@ -111,4 +112,52 @@ TEST(JaNein, GesperrtNimmtKeinenKlick)
     c.setEnabled(false);
     klicke(c);
     EXPECT_EQ(c.Caption(), "k.A.");
+}
+
+// A stored value is read in any letter case; a text the control cannot show shows "k.A.".
+// Until the value changes the stored text goes back as it was; once it changed, the caption,
+// even when the user went round to the value it showed at first.
+TEST(JaNein, GespeicherterTextBleibtBisZurAenderung)
+{
+    const struct { const char *gespeichert, *zeigt; } faelle[] = {
+        {"ja", "ja"},         {"JA", "ja"},       {"Nein", "nein"},  {"jA", "ja"},
+        {"NEIN", "nein"},     {"K.A.", "k.A."},   {"k.A.", "k.A."},  {"ja ", "k.A."},
+        {"Ja ", "k.A."},      {" nein", "k.A."},  {"Ja\t", "k.A."},  {"x", "k.A."},
+        {"KEINE ANGABEN", "k.A."}};
+    const std::function<void(jovCtlJaNein &)> unveraendert[] = {
+        [](jovCtlJaNein &) {},
+        [](jovCtlJaNein &c) { QTest::keyClick(&c, Qt::Key_Space); },
+        [](jovCtlJaNein &c) { c.setCaption(c.Caption()); },
+    };
+    const std::function<void(jovCtlJaNein &)> geaendert[] = {
+        [](jovCtlJaNein &c) { klicke(c), klicke(c), klicke(c); },
+        [](jovCtlJaNein &c) { QTest::keyClick(&c, Qt::Key_Right), QTest::keyClick(&c, Qt::Key_Left); },
+        [](jovCtlJaNein &c) { c.setCaption(c.Caption() == "ja" ? "nein" : "ja"); },
+    };
+    for (const auto &f : faelle) {
+        const QString gespeichert = QString::fromUtf8(f.gespeichert);
+        for (const auto &aktion : unveraendert) {
+            jovCtlJaNein c;
+            QSignalSpy spy(&c, &jovCtlJaNein::change);
+            c.ladeWert(gespeichert);
+            EXPECT_EQ(spy.count(), 1);
+            aktion(c);
+            EXPECT_EQ(c.Caption(), f.zeigt) << f.gespeichert;
+            EXPECT_EQ(c.holeWert(), gespeichert) << f.gespeichert;
+        }
+        for (const auto &aktion : geaendert) {
+            jovCtlJaNein c;
+            c.ladeWert(gespeichert);
+            aktion(c);
+            EXPECT_EQ(c.holeWert(), c.Caption()) << f.gespeichert;
+        }
+        jovCtlJaNein c;
+        c.ladeWert(gespeichert);
+        c.setzeZurueck();
+        EXPECT_EQ(c.holeWert(), "k.A.");
+    }
+    // An empty field counts as "k.A.".
+    jovCtlJaNein c;
+    c.ladeWert(QString());
+    EXPECT_EQ(c.holeWert(), "k.A.");
 }
