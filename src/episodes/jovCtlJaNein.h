@@ -17,8 +17,8 @@ public:
     // Back to the state of a new control ("k.A." in its first colour), without change().
     void setzeZurueck();
 
-    // Shows a stored value: "k.A.", "ja" and "nein" in any letter case (blanks count), any
-    // other text as "k.A."; raises change() as setCaption does.
+    // Shows a stored value: "k.A.", "ja" and "nein" in any letter case, any other text
+    // ("ja " with its blank included) as "k.A."; raises change() as setCaption does.
     void ladeWert(const QString &gespeichert);
     // The value for the record: the stored text until the value changes (a text the control
     // cannot show is never lost to an untouched control), then the caption. An empty stored
