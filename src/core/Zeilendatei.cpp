@@ -261,7 +261,9 @@ QByteArray zeilenendeNach(std::optional<char> letztes)
 
 Dateiergebnis kodiereZeile(const QString &zeile, QByteArray &ziel)
 {
-    if (zeile.contains(QLatin1Char('\r')) || zeile.contains(QLatin1Char('\n')))
+    // Only an LF splits a record when read back. A bare CR is part of the line as read
+    // (a CR right before the CR LF included) and goes back as it came.
+    if (zeile.contains(QLatin1Char('\n')))
         return Dateiergebnis::Zeilenumbruch;
     auto bytes = win1252::kodiere(zeile);
     if (!bytes)

@@ -16,7 +16,7 @@ enum class Dateiergebnis {
     NichtLesbar,     // missing or cannot be opened / read
     NichtSchreibbar, // cannot be created, written or replaced
     NichtKodierbar,  // a character has no Windows-1252 byte
-    Zeilenumbruch,   // a line contains CR or LF
+    Zeilenumbruch,   // a line contains LF
     AenderungOffen,  // an interrupted change of several files waits for the next start
 };
 
@@ -127,8 +127,8 @@ Dateiergebnis schreibeUmRoh(const QString &pfad, const RohAenderung &aendere, bo
 // Appends one line; ends an unterminated last line first; on failure the file is cut
 // back to its old size.
 Dateiergebnis haengeZeileAn(const QString &pfad, const QString &zeile);
-// One line encoded as it is written, CR LF included; Zeilenumbruch or NichtKodierbar
-// when it cannot be.
+// One line encoded as it is written, CR LF included; Zeilenumbruch (an LF) or
+// NichtKodierbar when it cannot be.
 Dateiergebnis kodiereZeile(const QString &zeile, QByteArray &ziel);
 // The bytes that end an unterminated last line of a file whose last byte is letztes
 // (nullopt for an empty file).

@@ -27,9 +27,6 @@ void bereinigeBetrOA()
         return;
 
     const Dateiergebnis e = schreibeUm(pfadKernDat, [&](const QString &ds) -> std::optional<QStringList> {
-        // A line with a bare CR is copied as it is: rebuilt, it could not be written as one line.
-        if (ds.contains(u'\r'))
-            return std::nullopt;
         const auto kernID = leseSchluessel(getFeld(ds, KernFeld::kernID));
         if (!kernID || zaehleFelder(ds) < KernFeld::betrao)
             return std::nullopt;

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QStringList>
+#include <algorithm>
+#include <array>
+#include <optional>
 
 #include "BetrDatFelder.h"
 #include "Meldung.h"
@@ -37,23 +40,32 @@ bool betrDSHatKurzesJahr(const QString &ds)
     return feldHatKurzesJahr(ds, BETR_FELD_BETRBEG) || feldHatKurzesJahr(ds, BETR_FELD_BETREND);
 }
 
+namespace {
+bool istZiffer(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A short year that is not one or two digits (" 5", "5x", the empty year of "3.4.") is no
+// year the repair can recognise: widened, it would become a wrong date.
+bool hatJahreszahl(const QString &datum)
+{
+    const QString jahr = getJahrTeil(datum);
+    return !jahr.isEmpty() && jahr.size() <= 2 && std::all_of(jahr.cbegin(), jahr.cend(), istZiffer);
+}
+} // namespace
+
 QString erweitereJahr(const QString &datum)
 {
-    if (laengeJahrTeil(datum) >= 3)
+    // Without a "." or without a year there is nothing to widen: the text stays as stored.
+    if (!datum.contains(u'.') || !hatJahreszahl(datum))
         return datum;
     QString jahr = getJahrTeil(datum);
-    const qsizetype vorJahr = datum.size() - jahr.size();
-    // Without a "." or without a year there is nothing to widen: the text stays as stored.
-    if (vorJahr == 0 || jahr.isEmpty())
-        return datum;
-    const auto istZiffer = [](QChar c) { return c >= u'0' && c <= u'9'; };
     // "5" is year 05, not 205.
-    if (jahr.size() == 1 && istZiffer(jahr[0]))
+    if (jahr.size() == 1)
         jahr.prepend(u'0');
-    int zahl = 0;
-    for (qsizetype i = 0; i < jahr.size() && istZiffer(jahr[i]); ++i)
-        zahl = zahl * 10 + (jahr[i].unicode() - u'0');
-    return datum.left(vorJahr) + (zahl < 9 ? QStringLiteral("20") : QStringLiteral("19")) + jahr;
+    return datum.left(datum.lastIndexOf(u'.') + 1) + (jahr.toInt() < 9 ? QStringLiteral("20") : QStringLiteral("19"))
+           + jahr;
 }
 
 namespace {
@@ -64,45 +76,49 @@ struct Datumsdatei {
     QList<int> schluessel; // key fields, joined by "-"
 };
 
-// A short year without a "." cannot be widened: such dates stay as stored and are listed
-// once per start in one message, not once per date.
-bool ohnePunkt(const QString &datum)
+// Short years the repair leaves as stored, by the reason, each with the records (their
+// keys) that hold one: listed once per start in one message, not once per date.
+enum Unveraendert { OhnePunkt, OhneJahreszahl, GRUENDE };
+using Unveraenderte = std::array<QStringList, GRUENDE>;
+
+std::optional<Unveraendert> bleibtUnveraendert(const QString &datum)
 {
-    return laengeJahrTeil(datum) < 3 && !datum.contains(u'.');
+    if (laengeJahrTeil(datum) >= 3)
+        return std::nullopt;
+    if (!datum.contains(u'.'))
+        return OhnePunkt;
+    if (!hatJahreszahl(datum))
+        return OhneJahreszahl;
+    return std::nullopt;
 }
 
-// Reads only the date and key fields. zuAendern: some date would change; the records
-// with a date that cannot be widened go to ohnePunktIn.
-Dateiergebnis pruefe(const Datumsdatei &d, bool &zuAendern, QStringList &ohnePunktIn)
+// Reads only the date and key fields. zuAendern: some date would change.
+Dateiergebnis pruefe(const Datumsdatei &d, bool &zuAendern, Unveraenderte &unveraendert)
 {
     zuAendern = false;
     return leseZeilenRoh(d.pfad, [&](QByteArrayView roh) {
-        bool gemeldet = false;
+        std::array<bool, GRUENDE> genannt{};
         for (int nr : d.felder) {
             const auto feld = rohFeld(roh, nr);
             if (!feld)
                 continue;
             const QString datum = win1252::dekodiere(*feld);
-            if (ohnePunkt(datum) && !gemeldet) {
+            if (const auto grund = bleibtUnveraendert(datum); grund && !genannt[*grund]) {
                 QStringList ids;
                 for (int s : d.schluessel)
                     ids.append(win1252::dekodiere(rohFeld(roh, s).value_or(QByteArrayView())));
-                ohnePunktIn.append(ids.join(u'-'));
-                gemeldet = true;
+                unveraendert[*grund].append(ids.join(u'-'));
+                genannt[*grund] = true;
             }
-            // A line with a bare CR is never rebuilt (see erweitere), so it asks for nothing.
-            if (erweitereJahr(datum) != datum && !roh.contains(QByteArrayView("\r")))
+            if (erweitereJahr(datum) != datum)
                 zuAendern = true;
         }
         return true;
     });
 }
 
-// A line holding a bare CR is copied as it is: rebuilt, it could not be written as one line.
 std::optional<QStringList> erweitere(const QString &ds, const QList<int> &felder)
 {
-    if (ds.contains(u'\r'))
-        return std::nullopt;
     QString neu = ds;
     for (int nr : felder)
         if (feldHatKurzesJahr(neu, nr))
@@ -112,23 +128,32 @@ std::optional<QStringList> erweitere(const QString &ds, const QList<int> &felder
     return QStringList{neu};
 }
 
-void meldeOhnePunkt(const QList<std::pair<const Datumsdatei *, QStringList>> &funde)
+void meldeUnveraenderte(const QList<std::pair<const Datumsdatei *, Unveraenderte>> &funde)
 {
     constexpr qsizetype hoechstens = 10;
+    const QString kopf[GRUENDE] = {
+        QStringLiteral("Diese Datumsangaben haben keinen Punkt und bleiben, wie sie sind:"),
+        QStringLiteral("Diese Datumsangaben haben keine Jahreszahl und bleiben, wie sie sind:"),
+    };
     QStringList zeilen;
-    for (const auto &[datei, ids] : funde) {
-        if (ids.isEmpty())
-            continue;
-        QString zeile = QDir::toNativeSeparators(datei->pfad)
-                        + (datei->schluessel.size() == 1 ? QStringLiteral(": Klient ") : QStringLiteral(": Betreuung "))
-                        + ids.first(qMin(ids.size(), hoechstens)).join(QStringLiteral(", "));
-        if (ids.size() > hoechstens)
-            zeile += QStringLiteral(" und ") + QString::number(ids.size() - hoechstens) + QStringLiteral(" weitere");
-        zeilen.append(zeile);
+    for (int grund = 0; grund < GRUENDE; ++grund) {
+        QStringList dateien;
+        for (const auto &[datei, unveraendert] : funde) {
+            const QStringList &ids = unveraendert[grund];
+            if (ids.isEmpty())
+                continue;
+            QString zeile = QDir::toNativeSeparators(datei->pfad)
+                            + (datei->schluessel.size() == 1 ? QStringLiteral(": Klient ") : QStringLiteral(": Betreuung "))
+                            + ids.first(qMin(ids.size(), hoechstens)).join(QStringLiteral(", "));
+            if (ids.size() > hoechstens)
+                zeile += QStringLiteral(" und ") + QString::number(ids.size() - hoechstens) + QStringLiteral(" weitere");
+            dateien.append(zeile);
+        }
+        if (!dateien.isEmpty())
+            zeilen << kopf[grund] << dateien;
     }
     if (!zeilen.isEmpty())
-        zeigeMeldungOhneTitel(QStringLiteral("Fehler\rDiese Datumsangaben haben keinen Punkt und bleiben, wie sie sind:\r")
-                              + zeilen.join(u'\r'));
+        zeigeMeldungOhneTitel(QStringLiteral("Fehler\r") + zeilen.join(u'\r'));
 }
 } // namespace
 
@@ -149,15 +174,15 @@ void bereinigeDatum()
         {pfadKernDat, {KernFeld::gebdatum}, {KernFeld::kernID}},
         {pfadBetrDat, {BETR_FELD_BETRBEG, BETR_FELD_BETREND}, {1, 2}},
     };
-    QList<std::pair<const Datumsdatei *, QStringList>> ohnePunktIn;
+    QList<std::pair<const Datumsdatei *, Unveraenderte>> unveraendert;
     for (const Datumsdatei &d : dateien) {
         bool zuAendern = false;
-        QStringList ids;
-        if (!meldeDateiFehler(pruefe(d, zuAendern, ids), d.pfad))
+        Unveraenderte funde;
+        if (!meldeDateiFehler(pruefe(d, zuAendern, funde), d.pfad))
             continue;
-        ohnePunktIn.append({&d, ids});
+        unveraendert.append({&d, funde});
         if (zuAendern)
             meldeDateiFehler(schreibeUm(d.pfad, [&](const QString &ds) { return erweitere(ds, d.felder); }), d.pfad);
     }
-    meldeOhnePunkt(ohnePunktIn);
+    meldeUnveraenderte(unveraendert);
 }

@@ -23,21 +23,33 @@ QString getIniWert(const QString &schluessel)
     return {};
 }
 
+namespace {
+// A fault of the file is said once while it lasts, not at every key of every window.
+void meldeEinmal(Dateiergebnis ergebnis)
+{
+    static QString gemeldetFuer;
+    static Dateiergebnis gemeldet = Dateiergebnis::Ok;
+    if (ergebnis == Dateiergebnis::Ok) {
+        gemeldetFuer.clear();
+        return;
+    }
+    if (gemeldetFuer == pfadIni && gemeldet == ergebnis)
+        return;
+    meldeDateiFehler(ergebnis, pfadIni);
+    gemeldetFuer = pfadIni;
+    gemeldet = ergebnis;
+}
+} // namespace
+
 void setIniWert(const QString &schluessel, const QString &wert)
 {
     QStringList zeilen;
     const Dateiergebnis gelesen = leseZeilen(pfadIni, zeilen);
     // A file that is there but cannot be read is never replaced: its other keys would be
-    // lost. Said once while it stays so, not at every key of every window.
-    static QString gemeldet;
+    // lost.
     const QFileInfo info(pfadIni);
-    if (gelesen != Dateiergebnis::Ok && (info.exists() || info.isSymLink())) {
-        if (gemeldet != pfadIni)
-            meldeDateiFehler(gelesen, pfadIni);
-        gemeldet = pfadIni;
-        return;
-    }
-    gemeldet.clear();
+    if (gelesen != Dateiergebnis::Ok && (info.exists() || info.isSymLink()))
+        return meldeEinmal(gelesen);
     const QString gesucht = schluessel.trimmed().toLower();
     bool gefunden = false;
     for (QString &zeile : zeilen) {
@@ -50,7 +62,7 @@ void setIniWert(const QString &schluessel, const QString &wert)
     }
     if (!gefunden)
         zeilen.append(schluessel + QStringLiteral(" = ") + wert);
-    meldeDateiFehler(schreibeZeilen(pfadIni, zeilen), pfadIni);
+    meldeEinmal(schreibeZeilen(pfadIni, zeilen));
 }
 
 double iniZahl(const QString &wert)

@@ -186,7 +186,6 @@ TEST_F(Datensatzspeicher, UngueltigerDatensatzWirdNieGeschrieben)
     const std::pair<QString, Dateiergebnis> datensaetze[] = {
         {kern("9", "Zeile\r\nZwei"), Dateiergebnis::Zeilenumbruch},
         {kern("9", "Zeile\nZwei"), Dateiergebnis::Zeilenumbruch},
-        {kern("9", "Zeile\rZwei"), Dateiergebnis::Zeilenumbruch},
         {kern("9", "Łukasz"), Dateiergebnis::NichtKodierbar},
     };
     for (const Fall &r : routinen) {
@@ -408,5 +407,47 @@ TEST_F(Datensatzspeicher, AlteKernDatBleibtBisAufDenErsetztenSatzByteGenau)
     zeilen[1] = *win1252::kodiere(neu) + "\r";
     EXPECT_EQ(leseBytes(pfadKernDat), zeilen.join('\n'));
     EXPECT_EQ(getMaxIdKern(), 32768);
+    EXPECT_EQ(meldungen(), QStringList());
+}
+
+// A bare CR read from a stored line (in field 1, past the memo, in an item, at the very end
+// of a line) is part of its record: every write gives it back as it was read.
+TEST_F(Datensatzspeicher, GespeicherteCRsBleibenBeimSchreiben)
+{
+    const QString kernCR = ds({"\r", "1", "", "Na\rme", "", "", "", "", "keine Angaben", "unbekannt", "Memo", "extra\r"});
+    QStringList felder(192, QStringLiteral("k.A."));
+    felder[0] = "1";
+    felder[1] = "1";
+    felder[3] = "offen";
+    felder[100] = "Item\r";
+    felder[191] = "Memo\r";
+    const QString betrCR = ds(felder);
+    const QString diagCR = ds({"1", "1", "F\r10.2", ""});
+    schreibeBytes(pfadKernDat, *win1252::kodiere(kernCR) + "\r\n" + *win1252::kodiere(kern("2", "Zwei")) + "\r\n");
+    schreibeBytes(pfadBetrDat, *win1252::kodiere(betrCR) + "\r\n");
+    schreibeBytes(pfadDiagDat, *win1252::kodiere(diagCR) + "\r\n");
+    const QList<QByteArray> vorher = {leseBytes(pfadKernDat), leseBytes(pfadBetrDat), leseBytes(pfadDiagDat)};
+    ASSERT_TRUE(vorher[0].contains("extra\r\r\n") && vorher[1].endsWith("Memo\r\r\n"));
+
+    EXPECT_EQ(getKernDS(1), kernCR);
+    EXPECT_EQ(getBetrDS(1, 1), betrCR);
+    EXPECT_TRUE(ersetzeKernDS(1, getKernDS(1)));
+    EXPECT_TRUE(ersetzeBetrDS(1, 1, getBetrDS(1, 1)));
+    EXPECT_TRUE(ersetzeDiagDS(1, 1, getDiagDS(1, 1)));
+    EXPECT_TRUE(ersetzeKernDS(2, kern("2", "Neu")));
+    EXPECT_EQ(leseBytes(pfadKernDat), QByteArray(vorher[0]).replace("Zwei", "Neu"));
+    EXPECT_EQ(leseBytes(pfadBetrDat), vorher[1]);
+    EXPECT_EQ(leseBytes(pfadDiagDat), vorher[2]);
+
+    // Appended and through the journal of a change of three files.
+    felder[1] = "2";
+    EXPECT_TRUE(fuegeBetrDSHinzu(ds(felder)));
+    EXPECT_TRUE(fuegeDiagDSHinzu(ds({"1", "2", "\r"})));
+    EXPECT_EQ(getBetrDS(1, 2), ds(felder));
+    EXPECT_EQ(getDiagDS(1, 2), ds({"1", "2", "\r"}));
+    EXPECT_TRUE(loescheBetreuung(1, 2));
+    EXPECT_EQ(leseBytes(pfadBetrDat), vorher[1]);
+    EXPECT_EQ(leseBytes(pfadDiagDat), vorher[2]);
+    EXPECT_EQ(getKernDS(1), setFeld(kernCR, KernFeld::betrao, "o"));
     EXPECT_EQ(meldungen(), QStringList());
 }

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Dateigrenze.h"
 #include "Testumgebung.h"
 #include "core/Meldung.h"
+#include "core/Zeilendatei.h"
 #include "core/moIni.h"
 #include "core/moMain.h"
 
@@ -146,4 +148,52 @@ TEST(IniZahl, DezimalkommaDesGebietsschemas)
     QLocale::setDefault(vorher);
     EXPECT_EQ(iniText(1500), QStringLiteral("1500"));
     EXPECT_EQ(iniText(-45), QStringLiteral("-45"));
+}
+
+namespace {
+// What closing a window stores: its top, then its left.
+void schliesse(const QString &fenster, int top, int left)
+{
+    setIniWert(fenster + QStringLiteral(".top"), QString::number(top));
+    setIniWert(fenster + QStringLiteral(".left"), QString::number(left));
+}
+} // namespace
+
+// A bare CR inside a line is part of it: the line is copied as read, and only a bare LF line
+// end becomes CR LF, as in every rewrite.
+TEST_F(IniTest, ZeileMitCRWirdUnveraendertKopiert)
+{
+    schreibeBytes(pfadIni, "frmMemo.left = 20\rfrmInfo.top = 30\r\nfrmBetrA.top = 1\n");
+    schliesse(QStringLiteral("frmInfo"), 100, 200);
+    schliesse(QStringLiteral("frmExport"), 300, 400);
+    schliesse(QStringLiteral("frmBetrA"), 500, 600);
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty()) << meldungstest::texte().join("|").toStdString();
+    EXPECT_EQ(leseBytes(pfadIni), QByteArray("frmMemo.left = 20\rfrmInfo.top = 30\r\nfrmBetrA.top = 500\r\n"
+                                             "frmInfo.top = 100\r\nfrmInfo.left = 200\r\n"
+                                             "frmExport.top = 300\r\nfrmExport.left = 400\r\n"
+                                             "frmBetrA.left = 600\r\n"));
+    EXPECT_EQ(getIniWert(QStringLiteral("frmInfo.top")), QStringLiteral("100"));
+    EXPECT_EQ(getIniWert(QStringLiteral("frmMemo.left")), QStringLiteral("20\rfrmInfo.top = 30"));
+}
+
+// A file that cannot be written is said once while it stays so; once a write succeeds, a
+// new fault is said again.
+TEST_F(IniTest, SchreibfehlerWirdEinmalGemeldet)
+{
+    schreibeIni({QStringLiteral("frmInfo.top = 10")});
+    const QByteArray vorher = leseBytes(pfadIni);
+    const auto scheitere = [&] {
+        Dateigrenze grenze(4);
+        for (const char *fenster : {"frmInfo", "frmExport", "frmMemo"})
+            schliesse(QString::fromLatin1(fenster), 1, 2);
+    };
+    scheitere();
+    EXPECT_EQ(meldungstest::texte(), QStringList{dateiFehlerText(Dateiergebnis::NichtSchreibbar, pfadIni)});
+    EXPECT_EQ(leseBytes(pfadIni), vorher);
+
+    schliesse(QStringLiteral("frmInfo"), 1, 2);
+    EXPECT_EQ(getIniWert(QStringLiteral("frmInfo.left")), QStringLiteral("2"));
+    meldungstest::leere();
+    scheitere();
+    EXPECT_EQ(meldungstest::gezeigt().size(), 1);
 }

@@ -77,7 +77,12 @@ TEST_F(Reparaturen, JahrErweitern)
         {"3.4.09", 2, "3.4.1909"},
         {"1.1.5", 1, "1.1.2005"},
         {"1.1.9", 1, "1.1.1909"},
-        {"1.1.ab", 2, "1.1.20ab"},
+        // A year part that is not one or two digits would become a wrong date.
+        {"1.1.ab", 2, "1.1.ab"},
+        {"3.4. 5", 2, "3.4. 5"},
+        {"3.4.5x", 2, "3.4.5x"},
+        {"3.4.5 ", 2, "3.4.5 "},
+        {"3.4.\u0665", 1, "3.4.\u0665"},
         {"03.04.1985", 4, "03.04.1985"},
         {"unbekannt", 9, "unbekannt"},
         {"1.1.", 0, "1.1."},
@@ -182,22 +187,56 @@ TEST_F(Reparaturen, LesefehlerLassenKlientenStehen)
     erwarteKritischeMeldung("betrDat.txt");
 }
 
-// A bare CR inside a record cannot be written back as one line: that line is copied as it
-// is, and every other one is repaired.
-TEST_F(Reparaturen, ZeileMitCRBleibtDieAnderenWerdenRepariert)
+// A bare CR inside a field, one at the end of a line included, goes back as read: such a
+// line is repaired like any other.
+TEST_F(Reparaturen, ZeilenMitCRWerdenRepariertUndBehaltenIhreBytes)
 {
-    legeDatenAn({}, {betrZeile("1", "1", "01.01.2001", "offen"), betrZeile("2", "1", "01.01.2001", "offen")});
-    const QByteArray mitCR = "\xb7" "1\xb7\xb7Na\rme\xb7\xb7\xb7\xb7\xb7\xb7" "1.1.07\xb7\r\n";
-    schreibeBytes(pfadKernDat, mitCR + "\xb7" "2\xb7\xb7Name\xb7\xb7\xb7\xb7\xb7\xb7" "3.4.85\xb7\r\n");
-    schreibeBytes(pfadBetrDat, leseBytes(pfadBetrDat) + "1\xb7" "2\xb7" "1.2.07\xb7" "offen\r\xb7x\r\n");
+    legeDatenAn();
+    schreibeBytes(pfadKernDat, "\xb7" "1\xb7\xb7Na\rme\xb7\xb7\xb7\xb7\xb7\xb7" "1.1.07\xb7memo\r\r\n"
+                               "\r\xb7" "2\xb7\xb7Name\xb7\xb7\xb7\xb7\xb7\xb7" "3.4.85\xb7\r\n");
+    schreibeBytes(pfadBetrDat, "1\xb7" "1\xb7" "01.01.2001\xb7offen\xb7x\r\n"
+                               "2\xb7" "1\xb7" "1.2.07\xb7" "31.12.07\xb7x\ry\xb7z\r\r\n");
 
     bereinigeBetrOA();
-    EXPECT_EQ(leseBytes(pfadKernDat), mitCR + "\xb7" "2\xb7o\xb7Name\xb7\xb7\xb7\xb7\xb7\xb7" "3.4.85\xb7\r\n");
+    EXPECT_EQ(leseBytes(pfadKernDat), "\xb7" "1\xb7o\xb7Na\rme\xb7\xb7\xb7\xb7\xb7\xb7" "1.1.07\xb7memo\r\r\n"
+                                      "\r\xb7" "2\xb7" "a\xb7Name\xb7\xb7\xb7\xb7\xb7\xb7" "3.4.85\xb7\r\n");
 
     bereinigeDatum();
-    EXPECT_EQ(leseBytes(pfadKernDat), mitCR + "\xb7" "2\xb7o\xb7Name\xb7\xb7\xb7\xb7\xb7\xb7" "3.4.1985\xb7\r\n");
-    EXPECT_TRUE(leseBytes(pfadBetrDat).endsWith("1\xb7" "2\xb7" "1.2.07\xb7" "offen\r\xb7x\r\n"));
+    EXPECT_EQ(leseBytes(pfadKernDat), "\xb7" "1\xb7o\xb7Na\rme\xb7\xb7\xb7\xb7\xb7\xb7" "1.1.2007\xb7memo\r\r\n"
+                                      "\r\xb7" "2\xb7" "a\xb7Name\xb7\xb7\xb7\xb7\xb7\xb7" "3.4.1985\xb7\r\n");
+    EXPECT_EQ(leseBytes(pfadBetrDat), "1\xb7" "1\xb7" "01.01.2001\xb7offen\xb7x\r\n"
+                                      "2\xb7" "1\xb7" "1.2.2007\xb7" "31.12.2007\xb7x\ry\xb7z\r\r\n");
     EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+}
+
+// A short year that is not one or two digits stays as stored; its records are named in a
+// line of their own, after those of the dates without a ".".
+TEST_F(Reparaturen, JahrOhneZiffernBleibtUndWirdGenannt)
+{
+    const QStringList kern{kernZeile("1", "", "3.4. 5"), kernZeile("2", "", "3.4.5x"), kernZeile("3", "", "3.4.05"),
+                           kernZeile("4", "", "3.4.")};
+    legeDatenAn(kern, {betrZeile("1", "1", "1.2.07", "1.3.7x"), betrZeile("2", "4", "1.2.ab", "85"),
+                       betrZeile("2", "5", "1.2.2007", "offen")});
+
+    bereinigeDatum();
+
+    const QString k = QDir::toNativeSeparators(pfadKernDat), b = QDir::toNativeSeparators(pfadBetrDat);
+    EXPECT_EQ(fehlerMeldungen(),
+              QStringList{ohnePunkt(b + ": Betreuung 2-4\r"
+                                    "Diese Datumsangaben haben keine Jahreszahl und bleiben, wie sie sind:\r"
+                                    + k + ": Klient 1, 2, 4\r" + b + ": Betreuung 1-1, 2-4")});
+    EXPECT_EQ(leseZeilen1252(pfadKernDat),
+              (QStringList{kern[0], kern[1], kernZeile("3", "", "3.4.2005"), kern[3]}));
+    EXPECT_EQ(leseZeilen1252(pfadBetrDat),
+              (QStringList{betrZeile("1", "1", "1.2.2007", "1.3.7x"), betrZeile("2", "4", "1.2.ab", "85"),
+                           betrZeile("2", "5", "1.2.2007", "offen")}));
+
+    // Alone, they make the message without the other line.
+    meldungstest::leere();
+    legeDatenAn({kernZeile("1", "", "3.4.5x")});
+    bereinigeDatum();
+    EXPECT_EQ(fehlerMeldungen(), QStringList{"Fehler\rDiese Datumsangaben haben keine Jahreszahl und bleiben, wie sie "
+                                             "sind:\r" + k + ": Klient 1"});
 }
 
 TEST_F(Reparaturen, StatusLeereDateienBleibenUnberuehrt)

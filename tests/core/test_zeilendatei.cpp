@@ -77,7 +77,6 @@ TEST_F(Zeilendatei, FehlgeschlagenesSchreibenLaesstDieDateiUnveraendert)
     struct Fall { QStringList zeilen; Dateiergebnis ergebnis; };
     const Fall faelle[] = {
         {{"ok", "a\nb"}, Dateiergebnis::Zeilenumbruch},
-        {{"ok", "a\rb"}, Dateiergebnis::Zeilenumbruch},
         {{"ok", "Łódź"}, Dateiergebnis::NichtKodierbar},
         {{"ok", QString(2 << 20, QLatin1Char('x')), "\n"}, Dateiergebnis::Zeilenumbruch},
     };
@@ -123,7 +122,6 @@ TEST_F(Zeilendatei, AnhaengenVerweigertZeilenumbruchUndFremdeZeichen)
     struct Fall { QString zeile; Dateiergebnis ergebnis; };
     const Fall faelle[] = {
         {"a\nb", Dateiergebnis::Zeilenumbruch},
-        {"a\rb", Dateiergebnis::Zeilenumbruch},
         {"a\r\n", Dateiergebnis::Zeilenumbruch},
         {"Ł", Dateiergebnis::NichtKodierbar},
     };
@@ -279,4 +277,33 @@ TEST_F(Zeilendatei, PruefsummeIstDieDesGeschriebenenInhalts)
         ASSERT_TRUE(z.schreibe(inhalt));
     }
     EXPECT_EQ(dateienImVerzeichnis(), QStringList{"d.txt"});
+}
+
+// Only an LF would split a record. A bare CR read from a line (one right before the line end
+// included) is part of it and is written back as it came, by every kind of write.
+TEST_F(Zeilendatei, BlankesCRBleibtTeilDerZeile)
+{
+    const QStringList zeilen = {"a\rb", "\r", "ende\r", "\ranfang", "x\r\r"};
+    const QByteArray bytes = "a\rb\r\n\r\r\nende\r\r\n\ranfang\r\nx\r\r\r\n";
+    const auto gelesen = [&] {
+        QStringList z;
+        EXPECT_EQ(leseZeilen(pfad(), z), Dateiergebnis::Ok);
+        return z;
+    };
+    ASSERT_EQ(schreibeZeilen(pfad(), zeilen), Dateiergebnis::Ok);
+    EXPECT_EQ(leseBytes(pfad()), bytes);
+    EXPECT_EQ(gelesen(), zeilen);
+
+    ASSERT_EQ(haengeZeileAn(pfad(), QStringLiteral("neu\r")), Dateiergebnis::Ok);
+    EXPECT_EQ(leseBytes(pfad()), bytes + "neu\r\r\n");
+
+    // Copied lines keep their bytes; a changed line with a CR is written as given.
+    ASSERT_EQ(schreibeUm(pfad(), [](const QString &z) -> std::optional<QStringList> {
+                  if (z == QStringLiteral("\r"))
+                      return QStringList{QStringLiteral("\r\r")};
+                  return std::nullopt;
+              }),
+              Dateiergebnis::Ok);
+    EXPECT_EQ(leseBytes(pfad()), "a\rb\r\n\r\r\r\nende\r\r\n\ranfang\r\nx\r\r\r\nneu\r\r\n");
+    EXPECT_EQ(gelesen(), QStringList({"a\rb", "\r\r", "ende\r", "\ranfang", "x\r\r", "neu\r"}));
 }
