@@ -12,6 +12,7 @@
 #include "clients/Listenansicht.h"
 #include "clients/frmStammdaten.h"
 #include "episodes/frmBetreuungA.h"
+#include "widgets/Meldungsfenster.h"
 #include "widgets/Twips.h"
 
 namespace {
@@ -223,7 +224,7 @@ TEST_F(Hauptmenuetest, AusnahmeInDerSicherungWartetAufDenLeser)
     meldungstest::aus();
     setzeMeldungsanzeige({[](const Meldung &) -> Antwort { throw std::runtime_error("abgebrochen"); }, {}});
     EXPECT_THROW(hm->aktiviere(), std::runtime_error);
-    setzeMeldungsanzeige({});
+    richteMeldungsfensterEin();
     meldungstest::ein();
 }
 
