@@ -552,7 +552,7 @@ QString fehlerUrsache(int fehlernummer)
     case EDQUOT:
         return QStringLiteral("Der Speicherplatz, der Ihnen auf dem Datenträger zusteht (Quota), ist aufgebraucht.");
     case EFBIG:
-        return QStringLiteral("Die Datei überschreitet die größte zulässige Dateigröße.");
+        return QStringLiteral("Eine Datei würde größer, als das System zulässt.");
     case EIO:
         return QStringLiteral("Beim Zugriff auf den Datenträger trat ein Ein-/Ausgabefehler auf.");
     case EROFS:
@@ -560,9 +560,13 @@ QString fehlerUrsache(int fehlernummer)
     case EACCES:
     case EPERM:
         return QStringLiteral("Der Zugriff wurde verweigert.");
+    case ENOENT:
+        return QStringLiteral("Die Datei oder ihr Ordner ist nicht vorhanden.");
     default:
-        return QStringLiteral("Das System meldet den Fehler ") + QString::number(fehlernummer) + QStringLiteral(" (")
-               + QString::fromLocal8Bit(std::strerror(fehlernummer)) + QStringLiteral(").");
+        // The system's own texts are English: its name of the error serves who helps the user.
+        const char *name = ::strerrorname_np(fehlernummer);
+        return QStringLiteral("Das System meldet den Fehler ")
+               + (name ? QString::fromLatin1(name) : QString::number(fehlernummer)) + QLatin1Char('.');
     }
 }
 
