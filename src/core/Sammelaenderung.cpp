@@ -99,11 +99,11 @@ std::optional<QByteArray> pruefsummeDatei(const QString &pfad)
     if (!oeffneDatei(f, pfad, QIODevice::ReadOnly))
         return std::nullopt;
     Sha1 h;
-    if (jederBlock(f, [&](QByteArrayView block) {
-            h.addData(block);
-            return true;
-        })
-        != Dateiergebnis::Ok)
+    const Dateiergebnis gelesen = jederBlock(f, [&](QByteArrayView block) {
+        h.addData(block);
+        return true;
+    });
+    if (gelesen != Dateiergebnis::Ok)
         return std::nullopt;
     return h.result().toHex();
 }

@@ -213,10 +213,10 @@ Importergebnis starteImport(const QString &pfadKernDatAlt, const QString &pfadBe
     // A folder left by an interrupted run is emptied of its scratch files first.
     raeumeAuf(d);
     if (const int fehlernummer = legeScratchOrdnerAn(d.verz)) {
-        const QString ursache = fehlerUrsache(fehlernummer);
-        erg.fehler = schrittFehlerText(SCHRITT1_NAME, QStringLiteral("Der Ordner ") + QDir::toNativeSeparators(d.verz)
-                                                          + QStringLiteral(" konnte nicht angelegt werden.")
-                                                          + (ursache.isEmpty() ? ursache : QLatin1Char(' ') + ursache));
+        erg.fehler = schrittFehlerText(SCHRITT1_NAME, mitUrsache(QStringLiteral("Der Ordner ")
+                                                                     + QDir::toNativeSeparators(d.verz)
+                                                                     + QStringLiteral(" konnte nicht angelegt werden."),
+                                                                 fehlernummer));
         return erg;
     }
     const QString bereit = QStringLiteral("Bereit");

@@ -76,6 +76,12 @@ Dateiergebnis Zeilenausgabe::schliesse()
     return m_fehler;
 }
 
+QString mitUrsache(const QString &text, int fehlernummer)
+{
+    const QString ursache = fehlerUrsache(fehlernummer);
+    return ursache.isEmpty() ? text : text + QLatin1Char(' ') + ursache;
+}
+
 namespace {
 // The import's own wording of dateiFehlerText.
 QString dateiText(Dateiergebnis ergebnis, const QString &pfad)
@@ -99,12 +105,6 @@ QString dateiText(Dateiergebnis ergebnis, const QString &pfad)
     return {};
 }
 
-QString mitUrsache(const QString &text, Dateiergebnis ergebnis)
-{
-    const QString ursache = fehlerUrsache(ergebnis.fehlernummer());
-    return ursache.isEmpty() ? text : text + QLatin1Char(' ') + ursache;
-}
-
 // A scratch file that could not be read or written: the user knows nothing of it, and the
 // run removes it, so the text names the program directory and the system's cause.
 std::optional<QString> zwischendateiFehlerText(Dateiergebnis ergebnis, const QString &pfad)
@@ -117,7 +117,7 @@ std::optional<QString> zwischendateiFehlerText(Dateiergebnis ergebnis, const QSt
                           + QDir::toNativeSeparators(programmVerzeichnis) + QStringLiteral(" konnten nicht ")
                           + (lesen ? QStringLiteral("gelesen") : QStringLiteral("geschrieben"))
                           + QStringLiteral(" werden."),
-                      ergebnis);
+                      ergebnis.fehlernummer());
 }
 } // namespace
 
@@ -132,10 +132,11 @@ QString schrittFehlerText(const QString &schritt, Dateiergebnis ergebnis, const 
         return {};
     if (const auto zwischen = zwischendateiFehlerText(ergebnis, pfad))
         return schrittFehlerText(schritt, *zwischen);
-    return schrittFehlerText(schritt, mitUrsache(dateiText(ergebnis, pfad), ergebnis));
+    return schrittFehlerText(schritt, mitUrsache(dateiText(ergebnis, pfad), ergebnis.fehlernummer()));
 }
 
 QString importDateiFehlerText(Dateiergebnis ergebnis, const QString &pfad)
 {
-    return zwischendateiFehlerText(ergebnis, pfad).value_or(mitUrsache(dateiFehlerText(ergebnis, pfad), ergebnis));
+    return zwischendateiFehlerText(ergebnis, pfad)
+        .value_or(mitUrsache(dateiFehlerText(ergebnis, pfad), ergebnis.fehlernummer()));
 }
