@@ -12,6 +12,7 @@
 
 #include "Listenansicht.h"
 #include "core/Datensatzspeicher.h"
+#include "core/Faden.h"
 #include "core/Meldung.h"
 #include "core/Rohfeld.h"
 #include "core/Sammelaenderung.h"
@@ -192,20 +193,26 @@ void frmHauptmenue::formActivate()
     if (isGesichert) {
         aktualisiereListen();
     } else {
-        // The backup waits on the disk for most of its time: the lists are read meanwhile.
-        // It only reads the data files, and its messages come first, as they would.
+        // The backup waits on the disk for most of its time: the lists are read meanwhile
+        // (after it, without a thread). It only reads the data files, and its messages come
+        // first, as they would.
         Listenzeilen klienten;
         Betreuungsindex betreuungen;
-        Dateiergebnis eKern = Dateiergebnis::Ok, eBetr = Dateiergebnis::Ok;
-        std::thread leser([&] {
+        Dateiergebnis eKern, eBetr;
+        const auto lies = [&] {
             eKern = leseKlientenzeilen(klienten, 0);
             eBetr = betreuungen.lies(pfadBetrDat);
-        });
-        sichereDaten();
-        leser.join();
+        };
+        bool gelesen = false;
+        {
+            const std::jthread leser = starteFaden(lies); // joined on leaving, also by an exception
+            sichereDaten();
+            gelesen = leser.joinable();
+        }
+        if (!gelesen)
+            lies();
         m_index = std::move(betreuungen);
-        meldeDateiFehler(eKern, pfadKernDat);
-        meldeDateiFehler(eBetr, pfadBetrDat);
+        meldeLesefehler(eKern, eBetr, false);
         zeigeListen(std::move(klienten), eKern == Dateiergebnis::Ok);
     }
     if (!m_geoeffnet) {
@@ -265,13 +272,32 @@ void frmHauptmenue::sichereDaten()
     isGesichert = true;
 }
 
-void frmHauptmenue::aktualisiereListen()
+void frmHauptmenue::aktualisiereListen(bool nachVerwerfen)
 {
     Listenzeilen klienten;
     const Dateiergebnis eKern = leseKlientenzeilen(klienten, lvwKlienten->anzahl());
-    meldeDateiFehler(eKern, pfadKernDat);
-    meldeDateiFehler(m_index.lies(pfadBetrDat), pfadBetrDat);
+    meldeLesefehler(eKern, m_index.lies(pfadBetrDat), nachVerwerfen);
     zeigeListen(std::move(klienten), eKern == Dateiergebnis::Ok);
+}
+
+void frmHauptmenue::meldeLesefehler(Dateiergebnis eKern, Dateiergebnis eBetr, bool nachVerwerfen)
+{
+    if (!nachVerwerfen) {
+        meldeDateiFehler(eKern, pfadKernDat);
+        meldeDateiFehler(eBetr, pfadBetrDat);
+        return;
+    }
+    // The rollback is done: a file message alone would make it look failed.
+    QString text;
+    if (eKern != Dateiergebnis::Ok)
+        text += QLatin1Char('\r') + dateiFehlerText(eKern, pfadKernDat);
+    if (eBetr != Dateiergebnis::Ok)
+        text += QLatin1Char('\r') + dateiFehlerText(eBetr, pfadBetrDat);
+    if (!text.isEmpty())
+        zeigeMeldung(QStringLiteral("Die Eingaben dieser Sitzung wurden verworfen, die Listen konnten danach aber "
+                                    "nicht gelesen werden:")
+                         + text,
+                     Knoepfe::OK, Symbol::Kritisch);
 }
 
 void frmHauptmenue::zeigeListen(Listenzeilen klientenZeilen, bool kernGelesen)
@@ -595,14 +621,15 @@ void frmHauptmenue::cmdRollback_Click()
         return;
     }
     Sammelaenderung aenderung;
-    if (!kopiereDateien({{pfadKernDatBak, pfadKernDat},
-                         {pfadBetrDatBak, pfadBetrDat},
-                         {pfadDiagDatBak, pfadDiagDat}},
-                        aenderung))
+    const bool verworfen = kopiereDateien({{pfadKernDatBak, pfadKernDat},
+                                           {pfadBetrDatBak, pfadBetrDat},
+                                           {pfadDiagDatBak, pfadDiagDat}},
+                                          aenderung);
+    if (!verworfen)
         zeigeMeldung(dateiFehlerText(aenderung.fehler(), aenderung.fehlerPfad())
                          + QStringLiteral("\rDie Eingaben dieser Sitzung wurden nicht verworfen."),
                      Knoepfe::OK, Symbol::Kritisch);
-    aktualisiereListen();
+    aktualisiereListen(verworfen);
 }
 
 void frmHauptmenue::cmdDatenuebernahme_Click()

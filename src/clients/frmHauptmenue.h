@@ -76,8 +76,10 @@ protected:
 
 private:
     void sichereDaten();
-    // Reads both files anew and shows them.
-    void aktualisiereListen();
+    // Reads both files anew and shows them. nachVerwerfen: right after the session's entries
+    // were discarded, which the message about a file that cannot be read then says.
+    void aktualisiereListen(bool nachVerwerfen = false);
+    void meldeLesefehler(Dateiergebnis eKern, Dateiergebnis eBetr, bool nachVerwerfen);
     // Shows klientenZeilen (kernDat.txt as read; kernGelesen: it could be read) and m_index.
     void zeigeListen(Listenzeilen klientenZeilen, bool kernGelesen);
     // Runs a deletion whose own passes over the files give the lists: the episode lines that

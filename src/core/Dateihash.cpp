@@ -3,11 +3,16 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "Faden.h"
+
 namespace {
 constexpr qint64 BLOCK = 1 << 20;
 }
 
-Dateihash::Dateihash(int fd) : m_puffer(BLOCK, Qt::Uninitialized), m_faden([this, fd] { laufe(fd); }) {}
+Dateihash::Dateihash(int fd)
+    : m_fd(fd), m_puffer(BLOCK, Qt::Uninitialized), m_faden(starteFaden([this] { laufe(); }))
+{
+}
 
 Dateihash::~Dateihash()
 {
@@ -16,8 +21,6 @@ Dateihash::~Dateihash()
         m_halt = true;
     }
     m_signal.notify_all();
-    if (m_faden.joinable())
-        m_faden.join();
 }
 
 void Dateihash::gewachsen(qint64 groesse)
@@ -36,13 +39,16 @@ std::optional<QByteArray> Dateihash::ergebnis()
         m_letzter = true;
     }
     m_signal.notify_all();
-    m_faden.join();
+    if (m_faden.joinable())
+        m_faden.join();
+    else
+        laufe();
     if (m_fehler)
         return std::nullopt;
     return m_summe.result();
 }
 
-void Dateihash::laufe(int fd)
+void Dateihash::laufe()
 {
     char *puffer = m_puffer.data();
     std::unique_lock l(m_sperre);
@@ -57,7 +63,7 @@ void Dateihash::laufe(int fd)
         l.unlock();
         qint64 gelesen = 0;
         while (gelesen < bis - von) {
-            const ssize_t n = ::pread(fd, puffer + gelesen, size_t(bis - von - gelesen), von + gelesen);
+            const ssize_t n = ::pread(m_fd, puffer + gelesen, size_t(bis - von - gelesen), von + gelesen);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)

@@ -9,7 +9,8 @@
 
 // The SHA-1 of a file being written, taken on a thread of its own that reads back what has
 // been written so far (from the page cache). Hashing costs more than writing: this way it
-// runs beside the writing and the flush to disk, and needs no copy of the bytes.
+// runs beside the writing and the flush to disk, and needs no copy of the bytes. Without a
+// thread, ergebnis() reads the file back and hashes it on the caller's thread.
 class Dateihash {
 public:
     // fd: the file, open for reading; it stays the caller's and must stay open until
@@ -26,7 +27,7 @@ public:
     std::optional<QByteArray> ergebnis();
 
 private:
-    void laufe(int fd);
+    void laufe();
 
     std::mutex m_sperre;
     std::condition_variable m_signal;
@@ -35,9 +36,10 @@ private:
     bool m_letzter = false; // nothing more is written
     bool m_halt = false;
     bool m_fehler = false;
+    const int m_fd;
     // Allocated here, so that the thread allocates nothing (a thread that does gets a malloc
     // arena of its own, which stays).
     Sha1 m_summe;
     QByteArray m_puffer;
-    std::thread m_faden;
+    std::jthread m_faden; // last: it stops before what it uses goes
 };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <sys/stat.h>
 #include <vector>
 
@@ -78,18 +79,17 @@ bool entferne(const QString &pfad)
 }
 
 // Reads f to its end in blocks of 1 MiB, whatever its size; block returns false to stop.
-// False when a read failed or block stopped.
-bool jederBlock(QFile &f, const std::function<bool(QByteArrayView)> &block)
+// The failure of a read, or Ok (also when block stopped).
+Dateiergebnis jederBlock(QFile &f, const std::function<bool(QByteArrayView)> &block)
 {
+    Dateileser leser(f);
     QByteArray puffer(1 << 20, Qt::Uninitialized);
     for (;;) {
-        const qint64 n = f.read(puffer.data(), puffer.size());
+        const qint64 n = leser.lies(puffer.data(), puffer.size());
         if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        if (!block(QByteArrayView(puffer.constData(), n)))
-            return false;
+            return leser.fehler();
+        if (n == 0 || !block(QByteArrayView(puffer.constData(), n)))
+            return Dateiergebnis::Ok;
     }
 }
 
@@ -99,10 +99,11 @@ std::optional<QByteArray> pruefsummeDatei(const QString &pfad)
     if (!oeffneDatei(f, pfad, QIODevice::ReadOnly))
         return std::nullopt;
     Sha1 h;
-    if (!jederBlock(f, [&](QByteArrayView block) {
-            h.addData(block);
-            return true;
-        }))
+    const Dateiergebnis gelesen = jederBlock(f, [&](QByteArrayView block) {
+        h.addData(block);
+        return true;
+    });
+    if (gelesen != Dateiergebnis::Ok)
         return std::nullopt;
     return h.result().toHex();
 }
@@ -170,7 +171,7 @@ Journallesung leseJournal(const QString &pfad, std::vector<Eintrag> &eintraege)
     };
     QByteArray zeile; // a line that runs across blocks
     bool lesbar = true;
-    const bool ganz = jederBlock(f, [&](QByteArrayView block) {
+    const Dateiergebnis gelesen = jederBlock(f, [&](QByteArrayView block) {
         while (!block.isEmpty()) {
             const qsizetype lf = block.indexOf('\n');
             const QByteArrayView stueck = block.first(lf < 0 ? block.size() : lf + 1);
@@ -189,8 +190,10 @@ Journallesung leseJournal(const QString &pfad, std::vector<Eintrag> &eintraege)
         }
         return true;
     });
-    if (!ganz)
-        return lesbar ? Journallesung::Unlesbar : Journallesung::Beschaedigt;
+    if (!lesbar)
+        return Journallesung::Beschaedigt;
+    if (gelesen != Dateiergebnis::Ok)
+        return Journallesung::Unlesbar;
     return ende && zeile.isEmpty() ? Journallesung::Ok : Journallesung::Beschaedigt;
 }
 } // namespace
@@ -296,18 +299,15 @@ void Sammelaenderung::kopiere(const QString &quelle, const QString &ziel)
         return;
     QFile ein;
     if (!oeffneDatei(ein, quelle, QIODevice::ReadOnly))
-        return d->setzeFehler(Dateiergebnis::NichtLesbar, quelle);
+        return d->setzeFehler({Dateiergebnis::NichtLesbar, errno}, quelle);
     auto aus = std::make_unique<Zwischendatei>(ziel);
     if (const Dateiergebnis e = aus->oeffne(); e != Dateiergebnis::Ok)
         return d->setzeFehler(e, ziel);
-    bool geschrieben = true;
-    if (!jederBlock(ein, [&](QByteArrayView block) { return geschrieben = aus->schreibe(block); })) {
-        if (!geschrieben)
-            return d->setzeFehler(Dateiergebnis::NichtSchreibbar, ziel);
-        return d->setzeFehler(Dateiergebnis::NichtLesbar, quelle);
-    }
+    const Dateiergebnis gelesen = jederBlock(ein, [&](QByteArrayView block) { return aus->schreibe(block); });
+    if (gelesen != Dateiergebnis::Ok)
+        return d->setzeFehler(gelesen, quelle);
     if (!aus->schliesse())
-        return d->setzeFehler(Dateiergebnis::NichtSchreibbar, ziel);
+        return d->setzeFehler(aus->fehler(), ziel);
     d->ersetzungen.push_back(std::move(aus));
 }
 
@@ -374,7 +374,7 @@ bool Sammelaenderung::uebernimm(bool melden)
     if (const Dateiergebnis e = journal.oeffne(); e != Dateiergebnis::Ok)
         return scheitere(e, ersteDatei);
     if (!journal.schreibe(text) || !journal.schliesse())
-        return scheitere(Dateiergebnis::NichtSchreibbar, ersteDatei);
+        return scheitere(journal.fehler(), ersteDatei);
     if (!schritt()) {
         journal.behalte();
         return stuerzeAb();

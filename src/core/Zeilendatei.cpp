@@ -16,6 +16,7 @@
 
 namespace {
 constexpr qsizetype BLOCK = 1 << 20;
+QString scheiterndeLesung; // zeilendateitest
 
 bool liegtInDaten(const QString &pfad)
 {
@@ -31,7 +32,10 @@ Dateiergebnis jedeZeile(const QString &pfad,
 {
     QFile f;
     if (!oeffneDatei(f, pfad, QIODevice::ReadOnly))
-        return Dateiergebnis::NichtLesbar;
+        return {Dateiergebnis::NichtLesbar, errno};
+    if (!scheiterndeLesung.isEmpty() && pfad == scheiterndeLesung)
+        return {Dateiergebnis::NichtLesbar, EIO};
+    Dateileser leser(f);
     QByteArray puffer(BLOCK, Qt::Uninitialized);
     qsizetype anfang = 0, ende = 0;
     qint64 pufferAnfang = 0; // file offset of puffer[0]
@@ -60,9 +64,9 @@ Dateiergebnis jedeZeile(const QString &pfad,
         }
         if (ende == puffer.size())
             puffer.resize(puffer.size() * 2);
-        const qint64 n = f.read(puffer.data() + ende, puffer.size() - ende);
+        const qint64 n = leser.lies(puffer.data() + ende, puffer.size() - ende);
         if (n < 0)
-            return Dateiergebnis::NichtLesbar;
+            return leser.fehler();
         if (n == 0)
             break;
         ende += n;
@@ -72,6 +76,41 @@ Dateiergebnis jedeZeile(const QString &pfad,
     return Dateiergebnis::Ok;
 }
 } // namespace
+
+void zeilendateitest::lesenScheitertIn(const QString &pfad)
+{
+    scheiterndeLesung = pfad;
+}
+
+Dateileser::Dateileser(QFile &datei) : m_fd(datei.handle())
+{
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        m_fehler = {Dateiergebnis::NichtLesbar, errno};
+    else
+        m_groesse = st.st_size;
+}
+
+qint64 Dateileser::lies(char *ziel, qint64 max)
+{
+    if (m_fehler != Dateiergebnis::Ok)
+        return -1;
+    for (;;) {
+        const ssize_t n = ::read(m_fd, ziel, size_t(max));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            m_fehler = {Dateiergebnis::NichtLesbar, errno};
+            return -1;
+        }
+        if (n == 0 && max > 0 && m_gelesen < m_groesse) {
+            m_fehler = Dateiergebnis::NichtLesbar;
+            return -1;
+        }
+        m_gelesen += n;
+        return n;
+    }
+}
 
 Dateiergebnis leseZeilenRoh(const QString &pfad, const std::function<bool(QByteArrayView)> &zeile)
 {
@@ -125,10 +164,13 @@ bool oeffneDatei(QFile &datei, const QString &pfad, QIODevice::OpenMode modus)
     // Non-blocking only for the opening: a FIFO must not hang the program.
     struct stat st;
     const int status = ::fcntl(fd, F_GETFL);
+    errno = 0;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0
         || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0
         || !datei.open(fd, modus, QFileDevice::AutoCloseHandle)) {
+        const int fehler = errno;
         ::close(fd);
+        errno = fehler;
         return false;
     }
     return true;
@@ -167,52 +209,69 @@ Zwischendatei::Zwischendatei(const QString &ziel, bool mitPruefsumme)
 Zwischendatei::~Zwischendatei()
 {
     m_hash.reset(); // it reads the file
+    if (m_fd >= 0)
+        ::close(m_fd);
     // A refused one never opened: the file by its name may be a pending change's.
     if (m_behalten || !m_geoeffnet)
         return;
-    m_datei.close();
     ::unlink(QFile::encodeName(pfad()).constData());
+}
+
+bool Zwischendatei::scheitere(int fehlernummer)
+{
+    if (m_fehler == Dateiergebnis::Ok)
+        m_fehler = {Dateiergebnis::NichtSchreibbar, fehlernummer};
+    return false;
 }
 
 Dateiergebnis Zwischendatei::oeffne()
 {
     if (aenderungOffen(m_ziel))
-        return Dateiergebnis::AenderungOffen;
+        return m_fehler = Dateiergebnis::AenderungOffen;
     m_geoeffnet = true;
+    const auto fehlschlag = [this] {
+        scheitere(errno);
+        return m_fehler;
+    };
     // Created afresh, so that nothing left under the name (a link, a FIFO) is written through.
     const QByteArray name = QFile::encodeName(pfad());
     if (::unlink(name.constData()) != 0 && errno != ENOENT)
-        return Dateiergebnis::NichtSchreibbar;
+        return fehlschlag();
     // Readable too for the checksum, which is taken from what the file holds.
     const int zugriff = m_mitPruefsumme ? O_RDWR : O_WRONLY;
-    const int fd = ::open(name.constData(), zugriff | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return Dateiergebnis::NichtSchreibbar;
+    m_fd = ::open(name.constData(), zugriff | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_fd < 0)
+        return fehlschlag();
     mode_t modus = 0600;
     struct stat alt;
     if (::lstat(QFile::encodeName(m_ziel).constData(), &alt) == 0 && S_ISREG(alt.st_mode)) {
         modus = alt.st_mode & 07777;
         // Giving a file away needs rights the user rarely has: then it stays the user's.
-        [[maybe_unused]] const int eigentuemer = ::fchown(fd, alt.st_uid, alt.st_gid);
+        [[maybe_unused]] const int eigentuemer = ::fchown(m_fd, alt.st_uid, alt.st_gid);
     }
     struct stat neu;
-    // Unbuffered: every failed write shows at once, none is retried at close.
-    if (::fchmod(fd, modus) != 0 || ::fstat(fd, &neu) != 0
-        || !m_datei.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return Dateiergebnis::NichtSchreibbar;
-    }
+    if (::fchmod(m_fd, modus) != 0 || ::fstat(m_fd, &neu) != 0)
+        return fehlschlag();
     m_geraet = neu.st_dev;
     m_inode = neu.st_ino;
     if (m_mitPruefsumme)
-        m_hash = std::make_unique<Dateihash>(fd);
+        m_hash = std::make_unique<Dateihash>(m_fd);
     return Dateiergebnis::Ok;
 }
 
 bool Zwischendatei::schreibe(QByteArrayView bytes)
 {
-    if (m_datei.write(bytes.data(), bytes.size()) != bytes.size())
-        return false;
+    if (m_fehler != Dateiergebnis::Ok || m_fd < 0)
+        return scheitere(0);
+    // Written straight to the file: every failed write shows at once, none is retried later.
+    for (qsizetype geschrieben = 0; geschrieben < bytes.size();) {
+        const ssize_t n = ::write(m_fd, bytes.data() + geschrieben, size_t(bytes.size() - geschrieben));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return scheitere(n < 0 ? errno : 0);
+        geschrieben += n;
+    }
     m_groesse += bytes.size();
     if (m_hash)
         m_hash->gewachsen(m_groesse);
@@ -221,29 +280,40 @@ bool Zwischendatei::schreibe(QByteArrayView bytes)
 
 bool Zwischendatei::schliesse()
 {
-    bool ok = synchronisiere(m_datei);
+    if (m_fd < 0)
+        return scheitere(0);
+    if (m_fehler == Dateiergebnis::Ok && ::fsync(m_fd) != 0)
+        scheitere(errno);
     // The hashing has gone on during the flush.
     if (m_hash) {
-        const auto summe = m_hash->ergebnis();
+        const auto summe = m_fehler == Dateiergebnis::Ok ? m_hash->ergebnis() : std::nullopt;
         m_hash.reset();
-        ok = ok && summe;
         if (summe)
             m_pruefsumme = summe->toHex();
+        else
+            scheitere(0);
     }
-    m_datei.close();
-    return ok && m_datei.error() == QFileDevice::NoError;
+    if (::close(m_fd) != 0)
+        scheitere(errno);
+    m_fd = -1;
+    m_geschlossen = m_fehler == Dateiergebnis::Ok;
+    if (!m_geschlossen)
+        m_pruefsumme.clear();
+    return m_geschlossen;
 }
 
 bool Zwischendatei::ersetzeZiel()
 {
+    if (!m_geschlossen)
+        return scheitere(0);
     struct stat st;
     if (::lstat(QFile::encodeName(pfad()).constData(), &st) != 0 || !S_ISREG(st.st_mode)
         || st.st_dev != m_geraet || st.st_ino != m_inode)
-        return false;
+        return scheitere(0);
     if (::rename(QFile::encodeName(pfad()).constData(), QFile::encodeName(m_ziel).constData()) != 0)
-        return false;
+        return scheitere(errno);
     m_behalten = true; // it is the target now
-    return synchronisiereVerzeichnis(QFileInfo(m_ziel).absolutePath());
+    return synchronisiereVerzeichnis(QFileInfo(m_ziel).absolutePath()) || scheitere(errno);
 }
 
 QByteArray Zwischendatei::pruefsumme() const
@@ -286,13 +356,13 @@ Dateiergebnis schreibeZeilen(const QString &pfad, const QStringList &zeilen)
             return e;
         if (puffer.size() >= BLOCK) {
             if (!f.schreibe(puffer))
-                return Dateiergebnis::NichtSchreibbar;
+                return f.fehler();
             puffer.resize(0); // keeps the memory: fresh pages are costly
         }
     }
-    if (!f.schreibe(puffer) || !f.schliesse() || !f.ersetzeZiel())
-        return Dateiergebnis::NichtSchreibbar;
-    return Dateiergebnis::Ok;
+    if (f.schreibe(puffer) && f.schliesse())
+        f.ersetzeZiel();
+    return f.fehler();
 }
 
 Umschreibung::Umschreibung(const QString &pfad, bool mitPruefsumme) : m_pfad(pfad), m_mitPruefsumme(mitPruefsumme) {}
@@ -312,7 +382,7 @@ Dateiergebnis Umschreibung::kopiereRoh(const RohAenderung &aendere)
     Dateiergebnis fehler = Dateiergebnis::Ok;
     const auto schreibePuffer = [&] {
         if (!m_datei->schreibe(puffer))
-            fehler = Dateiergebnis::NichtSchreibbar;
+            fehler = m_datei->fehler();
         puffer.resize(0); // keeps the memory: fresh pages are costly
     };
     // Nothing is written until the first change: the lines before it are then copied
@@ -378,7 +448,7 @@ Dateiergebnis Umschreibung::kopiereRoh(const RohAenderung &aendere)
     if (m_datei && fehler == Dateiergebnis::Ok) {
         schreibePuffer();
         if (fehler == Dateiergebnis::Ok && !m_datei->schliesse())
-            fehler = Dateiergebnis::NichtSchreibbar;
+            fehler = m_datei->fehler();
     }
     if (gelesen != Dateiergebnis::Ok)
         fehler = gelesen;
@@ -392,7 +462,10 @@ Dateiergebnis Umschreibung::kopiereRoh(const RohAenderung &aendere)
 Dateiergebnis Umschreibung::uebernimm()
 {
     const auto datei = gibZwischendatei();
-    return datei && datei->ersetzeZiel() ? Dateiergebnis::Ok : Dateiergebnis::NichtSchreibbar;
+    if (!datei)
+        return Dateiergebnis::NichtSchreibbar;
+    datei->ersetzeZiel();
+    return datei->fehler();
 }
 
 std::unique_ptr<Zwischendatei> Umschreibung::gibZwischendatei()
@@ -446,7 +519,7 @@ Dateiergebnis haengeZeileAn(const QString &pfad, const QString &zeile)
 QString dateiFehlerText(Dateiergebnis ergebnis, const QString &pfad)
 {
     const QString name = QDir::toNativeSeparators(pfad);
-    switch (ergebnis) {
+    switch (ergebnis.art()) {
     case Dateiergebnis::Ok:
         return {};
     case Dateiergebnis::NichtLesbar:
@@ -469,6 +542,34 @@ QString dateiFehlerText(Dateiergebnis ergebnis, const QString &pfad)
                                 "und starten Sie es neu.");
     }
     return {};
+}
+
+QString fehlerUrsache(int fehlernummer)
+{
+    switch (fehlernummer) {
+    case 0:
+        return {};
+    case ENOSPC:
+        return QStringLiteral("Der Datenträger ist voll.");
+    case EDQUOT:
+        return QStringLiteral("Der Speicherplatz, der Ihnen auf dem Datenträger zusteht (Quota), ist aufgebraucht.");
+    case EFBIG:
+        return QStringLiteral("Eine Datei würde größer, als das System zulässt.");
+    case EIO:
+        return QStringLiteral("Beim Zugriff auf den Datenträger trat ein Ein-/Ausgabefehler auf.");
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Der Zugriff wurde verweigert.");
+    case ENOENT:
+        return QStringLiteral("Die Datei oder ihr Ordner ist nicht vorhanden.");
+    default:
+        // The system's own texts are English: its name of the error serves who helps the user.
+        const char *name = ::strerrorname_np(fehlernummer);
+        return QStringLiteral("Das System meldet den Fehler ")
+               + (name ? QString::fromLatin1(name) : QString::number(fehlernummer)) + QLatin1Char('.');
+    }
 }
 
 bool meldeDateiFehler(Dateiergebnis ergebnis, const QString &pfad)

@@ -11,14 +11,34 @@
 
 // Line files: Windows-1252, lines ended by CR LF (a bare LF is accepted on reading;
 // a final line end does not start another record).
-enum class Dateiergebnis {
-    Ok,
-    NichtLesbar,     // missing or cannot be opened / read
-    NichtSchreibbar, // cannot be created, written or replaced
-    NichtKodierbar,  // a character has no Windows-1252 byte
-    Zeilenumbruch,   // a line contains LF
-    AenderungOffen,  // an interrupted change of several files waits for the next start
+
+// The outcome of a file operation. A failure the system reported carries its error number,
+// so that a message can name the cause (a full disk is not a wrong file); results compare
+// by their kind alone.
+class Dateiergebnis {
+public:
+    enum class Art {
+        Ok,
+        NichtLesbar,     // missing or cannot be opened / read
+        NichtSchreibbar, // cannot be created, written or replaced
+        NichtKodierbar,  // a character has no Windows-1252 byte
+        Zeilenumbruch,   // a line contains LF
+        AenderungOffen,  // an interrupted change of several files waits for the next start
+    };
+    using enum Art;
+    constexpr Dateiergebnis(Art art = Ok, int fehlernummer = 0) : m_art(art), m_fehlernummer(fehlernummer) {}
+    constexpr Art art() const { return m_art; }
+    // errno of the failure, 0 when the system reported none.
+    constexpr int fehlernummer() const { return m_fehlernummer; }
+    friend constexpr bool operator==(Dateiergebnis a, Dateiergebnis b) { return a.m_art == b.m_art; }
+
+private:
+    Art m_art;
+    int m_fehlernummer;
 };
+// What the system gave as the cause of a failure, as a sentence ("Der Datenträger ist
+// voll."); empty when it gave none.
+QString fehlerUrsache(int fehlernummer);
 
 Dateiergebnis leseZeilen(const QString &pfad, QStringList &zeilen);
 // Streams the lines in file order without holding the file in memory; zeile returns false
@@ -33,8 +53,29 @@ enum class Dateiart { Fehlt, Datei, Andere };
 Dateiart dateiart(const QString &pfad);
 // Opens pfad as datei (which then has no file name) without blocking on a FIFO or device,
 // and only when it is a regular file; a file in Daten is never opened through a link. Every
-// line file and data file is opened this way.
+// line file and data file is opened this way. On failure errno holds the system's cause, 0
+// for a file of another kind.
 bool oeffneDatei(QFile &datei, const QString &pfad, QIODevice::OpenMode modus);
+// Reads a file opened by oeffneDatei, from its start, in pieces. Its end is where the file
+// ended when reading began: a file that ends sooner has been cut short meanwhile, and what
+// was read is not its content, so that is a read error, never a shorter file.
+class Dateileser {
+public:
+    explicit Dateileser(QFile &datei);
+    // Up to max bytes into ziel: how many, 0 at the end, -1 after a failure (fehler()).
+    qint64 lies(char *ziel, qint64 max);
+    Dateiergebnis fehler() const { return m_fehler; }
+
+private:
+    int m_fd;
+    qint64 m_groesse = 0;
+    qint64 m_gelesen = 0;
+    Dateiergebnis m_fehler;
+};
+namespace zeilendateitest {
+// Tests: reading pfad by lines fails from now on as on a damaged disk; an empty path ends it.
+void lesenScheitertIn(const QString &pfad);
+}
 // A new content of a file, written beside it under a name of this program's own (the
 // file's name followed by ZWISCHEN_ENDUNG, so that start-up knows its leftovers exactly) and
 // flushed to disk before it takes the file's name in one rename. Until then, and when the
@@ -54,13 +95,18 @@ public:
     // files. The new file gets the mode (and, where allowed, the owner) of the file it
     // replaces, 0600 when there is none.
     Dateiergebnis oeffne();
+    // The first failure sticks: every later write, the closing and the rename fail too, so
+    // that no file can take its target's name with a part of its content missing.
     bool schreibe(QByteArrayView bytes);
     // Flushes the content to disk and closes the file; with mitPruefsumme, fails too when
     // the checksum could not be taken.
     bool schliesse();
-    // Renames the closed file to its target and flushes the directory; refuses when the
-    // staged name no longer names the file written (replaced by a link or another file).
+    // Renames the file closed without failure to its target and flushes the directory;
+    // refuses when the staged name no longer names the file written (replaced by a link or
+    // another file).
     bool ersetzeZiel();
+    // The first failure so far, with the system's error number where it gave one.
+    Dateiergebnis fehler() const { return m_fehler; }
     // Keeps the closed file when the object goes (a journal names it).
     void behalte() { m_behalten = true; }
     QString pfad() const { return m_pfad; }
@@ -69,15 +115,19 @@ public:
     QByteArray pruefsumme() const; // hex SHA-1 of the content written, once closed
 
 private:
+    bool scheitere(int fehlernummer);
+
     QString m_ziel;
     QString m_pfad;
-    QFile m_datei;
+    int m_fd = -1;
     bool m_mitPruefsumme;
     std::unique_ptr<Dateihash> m_hash;
     QByteArray m_pruefsumme;
     qint64 m_groesse = 0;
+    Dateiergebnis m_fehler;
     bool m_behalten = false;
     bool m_geoeffnet = false;
+    bool m_geschlossen = false; // closed without failure
     // The file written, to know it again at the rename.
     quint64 m_geraet = 0;
     quint64 m_inode = 0;

@@ -67,8 +67,8 @@ QString schreibeUm(const QString &schritt, const QString &pfad, const QString &p
         return schrittFehlerText(schritt, gelesen, pfad);
     if (geschrieben != Dateiergebnis::Ok)
         return schrittFehlerText(schritt, geschrieben, pfadDummy);
-    if (!QFile::remove(pfad) || !QFile::rename(pfadDummy, pfad))
-        return schrittFehlerText(schritt, Dateiergebnis::NichtSchreibbar, pfad);
+    if (::rename(QFile::encodeName(pfadDummy).constData(), QFile::encodeName(pfad).constData()) != 0)
+        return schrittFehlerText(schritt, {Dateiergebnis::NichtSchreibbar, errno}, pfad);
     return {};
 }
 
@@ -87,16 +87,16 @@ void raeumeAuf(const Importdateien &d)
 }
 
 // The scratch folder, private: created 0700, or a folder that is left over (holding files
-// of others) made so. A link of that name is refused.
-bool legeScratchOrdnerAn(const QString &verz)
+// of others) made so. A link of that name is refused. 0 or the system's error number.
+int legeScratchOrdnerAn(const QString &verz)
 {
     const QByteArray v = QFile::encodeName(verz);
     if (::mkdir(v.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
+        return errno;
     const int fd = ::open(v.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool privat = ::fchmod(fd, 0700) == 0;
+        return errno;
+    const int privat = ::fchmod(fd, 0700) == 0 ? 0 : errno;
     ::close(fd);
     return privat;
 }
@@ -212,9 +212,11 @@ Importergebnis starteImport(const QString &pfadKernDatAlt, const QString &pfadBe
     const Importdateien d(programmVerzeichnis);
     // A folder left by an interrupted run is emptied of its scratch files first.
     raeumeAuf(d);
-    if (!legeScratchOrdnerAn(d.verz)) {
-        erg.fehler = schrittFehlerText(SCHRITT1_NAME, QStringLiteral("Der Ordner ") + QDir::toNativeSeparators(d.verz)
-                                                          + QStringLiteral(" konnte nicht angelegt werden."));
+    if (const int fehlernummer = legeScratchOrdnerAn(d.verz)) {
+        erg.fehler = schrittFehlerText(SCHRITT1_NAME, mitUrsache(QStringLiteral("Der Ordner ")
+                                                                     + QDir::toNativeSeparators(d.verz)
+                                                                     + QStringLiteral(" konnte nicht angelegt werden."),
+                                                                 fehlernummer));
         return erg;
     }
     const QString bereit = QStringLiteral("Bereit");

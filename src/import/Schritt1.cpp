@@ -51,7 +51,7 @@ QString konvertiere(const QString &pfadKernDatAlt, const QString &pfadBetrDatAlt
     Zeilenausgabe kernExp(pfadKernExp), betrExp(pfadBetrExp), extraExp(pfadExtraExp);
     for (Zeilenausgabe *s : {&kernExp, &betrExp, &extraExp})
         if (s->fehler() != Dateiergebnis::Ok)
-            return dateiFehlerText(s->fehler(), s->pfad());
+            return importDateiFehlerText(s->fehler(), s->pfad());
     const auto lies = [&](const QString &pfad, Zeilenherkunft &herkunft,
                           const std::function<bool(qint64, QByteArrayView)> &zeile) {
         herkunft = {pfad, {}};
@@ -64,7 +64,7 @@ QString konvertiere(const QString &pfadKernDatAlt, const QString &pfadBetrDatAlt
             return zeile(nr, z);
         });
         if (e != Dateiergebnis::Ok)
-            fehler = dateiFehlerText(e, pfad);
+            fehler = importDateiFehlerText(e, pfad);
         return fehler.isEmpty();
     };
 
@@ -164,7 +164,7 @@ QString konvertiere(const QString &pfadKernDatAlt, const QString &pfadBetrDatAlt
         return fehler;
     for (Zeilenausgabe *s : {&kernExp, &betrExp, &extraExp})
         if (s->schliesse() != Dateiergebnis::Ok)
-            return dateiFehlerText(s->fehler(), s->pfad());
+            return importDateiFehlerText(s->fehler(), s->pfad());
     return {};
 }
 } // namespace

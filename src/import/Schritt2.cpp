@@ -52,7 +52,7 @@ bool leseAnweisungen(const QString &pfad, int anzahl, QList<Anweisungssatz> &sae
         return werte.size() < anzahl * WERTE_JE_SATZ;
     });
     if (e != Dateiergebnis::Ok) {
-        fehler = dateiFehlerText(e, pfad);
+        fehler = importDateiFehlerText(e, pfad);
         return false;
     }
     const QString name = QDir::toNativeSeparators(pfad);
@@ -373,12 +373,12 @@ QString konvertiere(const QString &pfadKernExp, const QString &pfadBetrExp, cons
         return true;
     });
     if (e != Dateiergebnis::Ok)
-        return dateiFehlerText(e, pfadKernExp);
+        return importDateiFehlerText(e, pfadKernExp);
 
     Zeilenausgabe kern(pfadAKDSKern), diag(pfadAKDSDiagnose);
     for (Zeilenausgabe *s : {&kern, &diag})
         if (s->fehler() != Dateiergebnis::Ok)
-            return dateiFehlerText(s->fehler(), s->pfad());
+            return importDateiFehlerText(s->fehler(), s->pfad());
     Durchlauf kernLauf(kernSaetze, kernSaetze, false), diagLauf(diagSaetze, kernSaetze, true);
     // One read serves both passes; the diagnosis pass's notices follow all of the episode
     // pass's, as two passes would show them.
@@ -416,14 +416,14 @@ QString konvertiere(const QString &pfadKernExp, const QString &pfadBetrExp, cons
         return true;
     });
     if (e != Dateiergebnis::Ok)
-        fehler = dateiFehlerText(e, pfadBetrExp);
+        fehler = importDateiFehlerText(e, pfadBetrExp);
     if (!fehler.isEmpty())
         return fehler;
     for (const QString &h : std::as_const(diagHinweise))
         zeigeMeldungOhneTitel(h);
     for (Zeilenausgabe *s : {&kern, &diag})
         if (s->schliesse() != Dateiergebnis::Ok)
-            return dateiFehlerText(s->fehler(), s->pfad());
+            return importDateiFehlerText(s->fehler(), s->pfad());
     return {};
 }
 } // namespace

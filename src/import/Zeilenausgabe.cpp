@@ -1,17 +1,39 @@
 #include "Zeilenausgabe.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+
+#include "Importlauf.h"
+#include "core/moMain.h"
 
 namespace {
 constexpr qsizetype PUFFER = 1 << 20;
 }
 
-Zeilenausgabe::Zeilenausgabe(const QString &pfad) : m_datei(pfad)
+Zeilenausgabe::Zeilenausgabe(const QString &pfad) : m_pfad(pfad)
 {
     // Private: a scratch file holds the imported records.
-    if (!m_datei.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        m_fehler = Dateiergebnis::NichtSchreibbar;
+    m_fd = ::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (m_fd < 0)
+        scheitere(errno);
     m_puffer.reserve(PUFFER + 4096);
+}
+
+Zeilenausgabe::~Zeilenausgabe()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void Zeilenausgabe::scheitere(int fehlernummer)
+{
+    if (m_fehler == Dateiergebnis::Ok)
+        m_fehler = {Dateiergebnis::NichtSchreibbar, fehlernummer};
 }
 
 void Zeilenausgabe::schreibeRoh(QByteArrayView zeile)
@@ -30,8 +52,15 @@ void Zeilenausgabe::schreibeRoh(QByteArrayView zeile)
 
 void Zeilenausgabe::leere()
 {
-    if (!m_puffer.isEmpty() && m_datei.write(m_puffer) != m_puffer.size())
-        m_fehler = Dateiergebnis::NichtSchreibbar;
+    for (qsizetype geschrieben = 0; geschrieben < m_puffer.size() && m_fehler == Dateiergebnis::Ok;) {
+        const ssize_t n = ::write(m_fd, m_puffer.constData() + geschrieben, size_t(m_puffer.size() - geschrieben));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            scheitere(n < 0 ? errno : 0);
+        else
+            geschrieben += n;
+    }
     m_puffer.resize(0); // keeps the memory
 }
 
@@ -39,15 +68,58 @@ Dateiergebnis Zeilenausgabe::schliesse()
 {
     if (m_fehler == Dateiergebnis::Ok)
         leere();
-    if (m_datei.isOpen()) {
-        if (!m_datei.flush() && m_fehler == Dateiergebnis::Ok)
-            m_fehler = Dateiergebnis::NichtSchreibbar;
-        m_datei.close();
-        if (m_datei.error() != QFileDevice::NoError && m_fehler == Dateiergebnis::Ok)
-            m_fehler = Dateiergebnis::NichtSchreibbar;
+    if (m_fd >= 0) {
+        if (::close(m_fd) != 0)
+            scheitere(errno);
+        m_fd = -1;
     }
     return m_fehler;
 }
+
+QString mitUrsache(const QString &text, int fehlernummer)
+{
+    const QString ursache = fehlerUrsache(fehlernummer);
+    return ursache.isEmpty() ? text : text + QLatin1Char(' ') + ursache;
+}
+
+namespace {
+// The import's own wording of dateiFehlerText.
+QString dateiText(Dateiergebnis ergebnis, const QString &pfad)
+{
+    const QString name = QDir::toNativeSeparators(pfad);
+    switch (ergebnis.art()) {
+    case Dateiergebnis::Ok:
+        return {};
+    case Dateiergebnis::NichtLesbar:
+        return QStringLiteral("Die Datei ") + name + QStringLiteral(" konnte nicht gelesen werden.");
+    case Dateiergebnis::NichtSchreibbar:
+        return QStringLiteral("Die Datei ") + name + QStringLiteral(" konnte nicht geschrieben werden.");
+    case Dateiergebnis::NichtKodierbar:
+        return QStringLiteral("Ein Datensatz für ") + name
+               + QStringLiteral(" enthält Zeichen, die nicht gespeichert werden können.");
+    case Dateiergebnis::Zeilenumbruch:
+        return QStringLiteral("Ein Datensatz für ") + name + QStringLiteral(" enthält einen Zeilenumbruch.");
+    case Dateiergebnis::AenderungOffen:
+        return dateiFehlerText(ergebnis, pfad);
+    }
+    return {};
+}
+
+// A scratch file that could not be read or written: the user knows nothing of it, and the
+// run removes it, so the text names the program directory and the system's cause.
+std::optional<QString> zwischendateiFehlerText(Dateiergebnis ergebnis, const QString &pfad)
+{
+    const bool lesen = ergebnis == Dateiergebnis::NichtLesbar;
+    if ((!lesen && ergebnis != Dateiergebnis::NichtSchreibbar)
+        || QFileInfo(pfad).absolutePath() != QFileInfo(Importdateien(programmVerzeichnis).verz).absoluteFilePath())
+        return std::nullopt;
+    return mitUrsache(QStringLiteral("Die Zwischenergebnisse des Imports im Programmverzeichnis ")
+                          + QDir::toNativeSeparators(programmVerzeichnis) + QStringLiteral(" konnten nicht ")
+                          + (lesen ? QStringLiteral("gelesen") : QStringLiteral("geschrieben"))
+                          + QStringLiteral(" werden."),
+                      ergebnis.fehlernummer());
+}
+} // namespace
 
 QString schrittFehlerText(const QString &schritt, const QString &was)
 {
@@ -56,24 +128,15 @@ QString schrittFehlerText(const QString &schritt, const QString &was)
 
 QString schrittFehlerText(const QString &schritt, Dateiergebnis ergebnis, const QString &pfad)
 {
-    const QString name = QDir::toNativeSeparators(pfad);
-    switch (ergebnis) {
-    case Dateiergebnis::Ok:
+    if (ergebnis == Dateiergebnis::Ok)
         return {};
-    case Dateiergebnis::NichtLesbar:
-        return schrittFehlerText(schritt, QStringLiteral("Die Datei ") + name
-                                              + QStringLiteral(" konnte nicht gelesen werden."));
-    case Dateiergebnis::NichtSchreibbar:
-        return schrittFehlerText(schritt, QStringLiteral("Die Datei ") + name
-                                              + QStringLiteral(" konnte nicht geschrieben werden."));
-    case Dateiergebnis::NichtKodierbar:
-        return schrittFehlerText(schritt, QStringLiteral("Ein Datensatz für ") + name
-                                              + QStringLiteral(" enthält Zeichen, die nicht gespeichert werden können."));
-    case Dateiergebnis::Zeilenumbruch:
-        return schrittFehlerText(schritt, QStringLiteral("Ein Datensatz für ") + name
-                                              + QStringLiteral(" enthält einen Zeilenumbruch."));
-    case Dateiergebnis::AenderungOffen:
-        return schrittFehlerText(schritt, dateiFehlerText(ergebnis, pfad));
-    }
-    return {};
+    if (const auto zwischen = zwischendateiFehlerText(ergebnis, pfad))
+        return schrittFehlerText(schritt, *zwischen);
+    return schrittFehlerText(schritt, mitUrsache(dateiText(ergebnis, pfad), ergebnis.fehlernummer()));
+}
+
+QString importDateiFehlerText(Dateiergebnis ergebnis, const QString &pfad)
+{
+    return zwischendateiFehlerText(ergebnis, pfad)
+        .value_or(mitUrsache(dateiFehlerText(ergebnis, pfad), ergebnis.fehlernummer()));
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include "core/Zeilendatei.h"
@@ -12,21 +11,32 @@ public:
     // Creates the file empty, readable and writable by its owner only; fehler() tells
     // whether that worked.
     explicit Zeilenausgabe(const QString &pfad);
+    ~Zeilenausgabe();
+    Zeilenausgabe(const Zeilenausgabe &) = delete;
+    Zeilenausgabe &operator=(const Zeilenausgabe &) = delete;
     // A line in Windows-1252, without its line end; Zeilenumbruch when it holds CR or LF.
     void schreibeRoh(QByteArrayView zeile);
     // Writes the rest and closes the file; the first failure or Ok.
     Dateiergebnis schliesse();
     Dateiergebnis fehler() const { return m_fehler; }
-    QString pfad() const { return m_datei.fileName(); }
+    QString pfad() const { return m_pfad; }
 
 private:
     void leere();
-    QFile m_datei;
+    void scheitere(int fehlernummer);
+    QString m_pfad;
+    int m_fd = -1;
     QByteArray m_puffer;
     Dateiergebnis m_fehler = Dateiergebnis::Ok;
 };
 
+// text followed by the cause the system gave (fehlerUrsache), if any.
+QString mitUrsache(const QString &text, int fehlernummer);
 // The text of the message for a failure of an import step: the step and what failed.
 QString schrittFehlerText(const QString &schritt, const QString &was);
 // The same for a file operation (names the file).
 QString schrittFehlerText(const QString &schritt, Dateiergebnis ergebnis, const QString &pfad);
+// What failed with a file of the import, as dateiFehlerText says it. A file failure the system
+// caused (a full disk) names that cause; with a scratch file, which the run removes, it names
+// the program directory in the file's place.
+QString importDateiFehlerText(Dateiergebnis ergebnis, const QString &pfad);

@@ -5,11 +5,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <stdexcept>
 
 #include "Hauptmenuetest.h"
+#include "core/Fadengrenze.h"
 #include "clients/Listenansicht.h"
 #include "clients/frmStammdaten.h"
 #include "episodes/frmBetreuungA.h"
+#include "widgets/Meldungsfenster.h"
 #include "widgets/Twips.h"
 
 namespace {
@@ -198,6 +201,31 @@ TEST_F(Hauptmenuetest, ErsteAktivierungSichertUndWaehltDenErstenKlienten)
     EXPECT_EQ(Testumgebung::leseZeilen1252(pfadKernDatBak), k);
     EXPECT_EQ(spalte(klienten(), 0), QStringList({"0005", "0003", "0009"}));
     EXPECT_EQ(hm->aktKernID, 5);
+}
+
+// Without a thread to spare the lists are read after the backup, on the window's thread.
+TEST_F(Hauptmenuetest, StartOhneFadenZeigtDieListen)
+{
+    Fadengrenze keinFaden;
+    starte({kern(1), kern(2)}, {betr(1, 1), betr(1, 2)}, {diag(1, 1)});
+    EXPECT_TRUE(meldungstest::gezeigt().isEmpty()) << meldungstest::texte().join("|").toStdString();
+    EXPECT_EQ(spalte(klienten(), 0), QStringList({"0001", "0002"}));
+    EXPECT_EQ(spalte(betreuungen(), 1), QStringList({"1", "2"}));
+    EXPECT_EQ(leseBytes(pfadBetrDatBak), leseBytes(pfadBetrDat));
+}
+
+// A backup cut off by an exception lets it through only once the list reader has stopped.
+TEST_F(Hauptmenuetest, AusnahmeInDerSicherungWartetAufDenLeser)
+{
+    starte({kern(1)});
+    // An empty client file with a full copy makes the backup ask first.
+    schreibeZeilen1252(pfadKernDat, {});
+    hm->isGesichert = false;
+    meldungstest::aus();
+    setzeMeldungsanzeige({[](const Meldung &) -> Antwort { throw std::runtime_error("abgebrochen"); }, {}});
+    EXPECT_THROW(hm->aktiviere(), std::runtime_error);
+    richteMeldungsfensterEin();
+    meldungstest::ein();
 }
 
 TEST_F(Hauptmenuetest, FehlendeSicherungskopienSindKeinFehler)

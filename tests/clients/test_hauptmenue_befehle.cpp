@@ -10,6 +10,7 @@
 #include "core/Dateigrenze.h"
 #include "core/moFelder.h"
 #include "core/moIni.h"
+#include "core/Zeilendatei.h"
 #include "episodes/frmBetreuungA.h"
 #include "spreadsheet/Tabellenprogramm.h"
 
@@ -403,6 +404,30 @@ TEST_F(Hauptmenuetest, VerwerfenLaesstAktuellenKlientenStehen)
     EXPECT_EQ(meldungstest::gezeigt().size(), 1);
     EXPECT_EQ(hm->aktKernID, 2);
     EXPECT_EQ(ausgewaehlt(klienten()), 1);
+}
+
+// A rollback that has been done says so also when the lists cannot be read afterwards, in
+// one message that names the file.
+TEST_F(Hauptmenuetest, VerwerfenMitUnlesbarerListeSagtDassVerworfenWurde)
+{
+    starte({kern(1)}, {betr(1, 1)});
+    schreibeZeilen1252(pfadBetrDat, {betr(1, 1), betr(1, 2)});
+    struct Lesen {
+        Lesen() { zeilendateitest::lesenScheitertIn(pfadBetrDat); }
+        ~Lesen() { zeilendateitest::lesenScheitertIn({}); }
+    } scheitert;
+    meldungstest::leere();
+    meldungstest::antworte(Antwort::Ja);
+    klicke("cmdRollback");
+    ASSERT_EQ(meldungstest::gezeigt().size(), 2);
+    erwarteMeldung(meldungstest::gezeigt()[1],
+                   QStringLiteral("Die Eingaben dieser Sitzung wurden verworfen, die Listen konnten danach aber "
+                                  "nicht gelesen werden:\rDie Datei ")
+                       + QDir::toNativeSeparators(pfadBetrDat) + QStringLiteral(" konnte nicht gelesen werden."),
+                   Knoepfe::OK, Symbol::Kritisch);
+    EXPECT_EQ(leseZeilen1252(pfadBetrDat), QStringList({betr(1, 1)}));
+    EXPECT_EQ(anzahl(klienten()), 1);
+    EXPECT_EQ(anzahl(betreuungen()), 0);
 }
 
 // A copy that has gone missing since the start, or a disk too full for the copies: the

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "Dateigrenze.h"
+#include "Fadengrenze.h"
 #include "Testumgebung.h"
 #include "Umaske.h"
 #include "core/Datensatzspeicher.h"
@@ -110,10 +111,17 @@ TEST_F(SammelaenderungTest, AbsturzNachJedemSchrittGibtAltenOderNeuenStand)
         {"ein Anhang", [](Sammelaenderung &s) { s.haengeAn(pfadBetrDat, QStringLiteral("2·2·03.04.2024·offen")); },
          anhang},
     };
+    // Without a thread to spare the staged files are hashed on the caller's: the journal must
+    // name the same checksums, or the start could not complete the change.
+    for (const bool mitFaeden : {true, false})
     for (const Fall &f : faelle) {
+        std::optional<Fadengrenze> keinFaden;
+        if (!mitFaeden)
+            keinFaden.emplace();
         int schritte = 0;
         for (int schritt = 1;; ++schritt) {
-            SCOPED_TRACE(std::string(f.name) + ", Absturz nach Schritt " + std::to_string(schritt));
+            SCOPED_TRACE(std::string(f.name) + (mitFaeden ? "" : ", ohne Faden") + ", Absturz nach Schritt "
+                         + std::to_string(schritt));
             lege(alt);
             meldungstest::leere();
             sammelaenderungtest::brichAbBei(schritt);

@@ -2,8 +2,10 @@
 #include <QDir>
 #include <QFile>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Dateigrenze.h"
+#include "Fadengrenze.h"
 #include "Testumgebung.h"
 #include "Zeitgrenze.h"
 #include "core/Zeilendatei.h"
@@ -44,6 +46,39 @@ TEST_F(Zeilendatei, FehlendeOderUnlesbareDateiWirdGemeldet)
     EXPECT_TRUE(zeilen.isEmpty());
     QDir().mkpath(pfad());
     EXPECT_EQ(leseZeilen(pfad(), zeilen), Dateiergebnis::NichtLesbar);
+}
+
+// A file cut short while it is read (another program truncating it) must not pass for a
+// shorter file: a rewrite would make the loss permanent.
+TEST_F(Zeilendatei, WaehrendDesLesensVerkuerzteDateiIstEinLesefehler)
+{
+    QByteArray inhalt;
+    for (qint64 i = 0; inhalt.size() < 3'000'000; ++i)
+        inhalt += QByteArray::number(i) + "\xB7zeile\r\n";
+    const auto kuerze = [&] { ASSERT_EQ(::truncate(QFile::encodeName(pfad()).constData(), inhalt.size() / 2), 0); };
+    schreibeBytes(pfad(), inhalt);
+    qint64 zeilen = 0;
+    EXPECT_EQ(leseZeilenRoh(pfad(),
+                            [&](QByteArrayView) {
+                                if (++zeilen == 1)
+                                    kuerze();
+                                return true;
+                            }),
+              Dateiergebnis::NichtLesbar);
+
+    schreibeBytes(pfad(), inhalt);
+    bool erste = true;
+    EXPECT_EQ(schreibeUm(pfad(),
+                         [&](const QString &) -> std::optional<QStringList> {
+                             if (!erste)
+                                 return std::nullopt;
+                             erste = false;
+                             kuerze();
+                             return QStringList{"neu"};
+                         }),
+              Dateiergebnis::NichtLesbar);
+    EXPECT_EQ(leseBytes(pfad()), inhalt.first(inhalt.size() / 2));
+    EXPECT_EQ(dateienImVerzeichnis(), QStringList{"d.txt"});
 }
 
 TEST_F(Zeilendatei, SchreibenUndLesenSindByteGenau)
@@ -142,6 +177,31 @@ TEST_F(Zeilendatei, FehlgeschlagenesAnhaengenKuerztDieDateiZurueck)
         }
         EXPECT_EQ(leseBytes(pfad()), alt);
     }
+}
+
+// After a failed write nothing more goes into a staged file, and it can neither be closed nor
+// take its target's name: else a later write could leave a hole and the checksum would be
+// that of a part. The failure keeps the system's cause.
+TEST_F(Zeilendatei, SchreibfehlerEinerZwischendateiBleibt)
+{
+    for (const bool mitPruefsumme : {true, false}) {
+        SCOPED_TRACE(mitPruefsumme);
+        schreibeBytes(pfad(), "alt\r\n");
+        Zwischendatei z(pfad(), mitPruefsumme);
+        ASSERT_EQ(z.oeffne(), Dateiergebnis::Ok);
+        {
+            Dateigrenze grenze(4);
+            EXPECT_FALSE(z.schreibe("12345678"));
+        }
+        EXPECT_EQ(z.fehler(), Dateiergebnis::NichtSchreibbar);
+        EXPECT_EQ(z.fehler().fehlernummer(), EFBIG);
+        EXPECT_FALSE(z.schreibe("9\r\n"));
+        EXPECT_FALSE(z.schliesse());
+        EXPECT_FALSE(z.ersetzeZiel());
+        EXPECT_EQ(z.fehler().fehlernummer(), EFBIG);
+        EXPECT_EQ(leseBytes(pfad()), QByteArray("alt\r\n"));
+    }
+    EXPECT_EQ(dateienImVerzeichnis(), QStringList{"d.txt"});
 }
 
 TEST_F(Zeilendatei, UmschreibenAendertNurWasDerAufruferAendert)
@@ -253,10 +313,16 @@ TEST_F(Zeilendatei, FifoUndVerknuepfungInDaten)
 TEST_F(Zeilendatei, PruefsummeIstDieDesGeschriebenenInhalts)
 {
     QByteArray inhalt;
-    for (int i = 0; inhalt.size() < 5'000'000; ++i)
+    for (qint64 i = 0; inhalt.size() < 5'000'000; ++i)
         inhalt += QByteArray::number(i * 7919) + (i % 3 ? ";" : "\r\n");
     const qsizetype stuecke[][5] = {{0, 0, 0, 0, 0}, {1, 300000, (1 << 20) + 5, 7, 3 << 20}, {1 << 20, 1 << 20, 1, 0, 0}};
+    // Without a thread of its own the file is read back on the caller's.
+    for (const bool mitFaden : {true, false})
     for (const auto &folge : stuecke) {
+        SCOPED_TRACE(mitFaden);
+        std::optional<Fadengrenze> keinFaden;
+        if (!mitFaden)
+            keinFaden.emplace();
         Zwischendatei z(pfad());
         ASSERT_EQ(z.oeffne(), Dateiergebnis::Ok);
         qsizetype bis = 0;

@@ -165,17 +165,25 @@ TEST_F(Importlauf, FehlerLassenDatenUnveraendert)
     }
 }
 
-// A full disk while the scratch files or the staged data files are written.
+// A full disk while the scratch files are written: the message names the cause and the
+// program directory, not a scratch file the user never saw (and that is gone).
 TEST_F(Importlauf, VolleFestplatte)
 {
     const QList<QByteArray> vorher = daten();
-    for (rlim_t grenze : {rlim_t(100), rlim_t(3000)}) {
+    const struct {
+        rlim_t grenze;
+        const char *schritt;
+    } faelle[] = {{100, "erstelle Varnel-Export"}, {3000, "Konvertierung KDS-DB in Nordax-DB"}};
+    for (const auto &f : faelle) {
         Importergebnis e;
         {
-            Dateigrenze g(grenze);
+            Dateigrenze g(f.grenze);
             e = lauf();
         }
-        EXPECT_TRUE(e.fehler.contains("konnte nicht geschrieben werden")) << e.fehler.toStdString();
+        EXPECT_EQ(e.fehler, u("Import, Schritt \"") + u(f.schritt)
+                                + u("\": Die Zwischenergebnisse des Imports im Programmverzeichnis ")
+                                + QDir::toNativeSeparators(programmVerzeichnis)
+                                + u(" konnten nicht geschrieben werden. ") + fehlerUrsache(EFBIG));
         EXPECT_EQ(daten(), vorher);
         EXPECT_FALSE(QDir(scratch()).exists());
     }
