@@ -136,13 +136,16 @@ private:
         if (druck && m_zeit != e->timestamp()) {
             QWidget *fenster = fensterVon(w);
             const QPoint wo = e->globalPosition().toPoint();
+            const auto imPopup = [&] {
+                return istPopup(fenster) && fenster->rect().contains(fenster->mapFromGlobal(wo));
+            };
             // A press beside an open popup closes it: it goes to what lies under the mouse.
-            if (istPopup(fenster) && !fenster->rect().contains(fenster->mapFromGlobal(wo)))
+            if (istPopup(fenster) && !imPopup())
                 if (QWidget *darunter = QApplication::widgetAt(wo))
                     fenster = fensterVon(darunter);
             // A popup the user opened belongs to the window that opened it: a pick from it
             // is deliberate however soon it comes.
-            const bool gewollt = istPopup(fenster) && fenster->rect().contains(fenster->mapFromGlobal(wo));
+            const bool gewollt = imPopup();
             const bool kurzDanach = !gewollt && m_zeit && e->timestamp() - *m_zeit < geschuetzteZeit();
             const bool fremd = kurzDanach && (!m_fenster || m_fenster != fenster || m_gewechselt);
             // A further button pressed while one is dropped is dropped as well, and so is the
