@@ -388,8 +388,8 @@ TEST_F(Doppelklick, DoppelklickAufEinenListeneintragTrifftNichtWasDarunterLiegt)
             maus.klickeNach(300, eintraege, eintraege->mapFromGlobal(wo));
             EXPECT_EQ(liste->currentIndex(), 2);
             EXPECT_FALSE(eintraege->isVisible());
-            ASSERT_EQ(darunter->window()->childAt(darunter->window()->mapFromGlobal(wo))->parentWidget(),
-                      jaNein ? darunter : darunter->parentWidget());
+            QWidget *unterDerMaus = darunter->window()->childAt(darunter->window()->mapFromGlobal(wo));
+            ASSERT_TRUE(unterDerMaus == darunter || darunter->isAncestorOf(unterDerMaus));
             maus.zweiteHaelfte(darunter, darunter->mapFromGlobal(wo), 40);
             EXPECT_EQ(getroffen(), 0);
             // The control itself takes a click of its own.
