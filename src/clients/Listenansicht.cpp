@@ -152,6 +152,12 @@ Listenansicht::Listenansicht(QWidget *eltern, const QString &name, const QRect &
         else
             setColumnWidth(i, px(spalten[i].breite));
     }
+    // A sort carries the selected row elsewhere in a long list: the view goes with it.
+    connect(m_modell, &QAbstractItemModel::layoutChanged, this,
+            [this](const QList<QPersistentModelIndex> &, QAbstractItemModel::LayoutChangeHint art) {
+                if (const int zeile = ausgewaehlt(); art == QAbstractItemModel::VerticalSortHint && zeile >= 0)
+                    scrollTo(m_modell->index(zeile, 0));
+            });
 }
 
 int Listenansicht::ausgewaehlt() const

@@ -41,7 +41,8 @@ public:
     QByteArrayView zeile(int zeile) const;
     QString text(int zeile, int spalte) const;
     // Sorts the rows once, stably, in ascending text order of the column, letter case aside,
-    // as the list views of the legacy program did. Selected and current rows stay so.
+    // as the list views of the legacy program did. Selected and current rows stay so, and a
+    // Listenansicht keeps its selected row in view.
     void sortiereEinmal(int spalte);
 
     int rowCount(const QModelIndex &eltern = {}) const override;

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 
 #include "core/Meldung.h"
@@ -66,6 +68,10 @@ Datumsfeld::Datumsfeld(QWidget *eltern)
     setCalendarPopup(true);
     calendarWidget()->setLocale(deutsch);
     calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    // Alt+Up closes the open calendar as date pickers do (Esc, the calendar closes itself).
+    QWidget *kalender = calendarWidget()->window();
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), kalender), &QShortcut::activated, kalender,
+            &QWidget::close);
     setzeBereich(minimumDate(), maximumDate());
 
     m_eingabe = new QLineEdit(this);
@@ -174,14 +180,51 @@ void Datumsfeld::weise()
     m_eingabe->selectAll();
 }
 
+void Datumsfeld::oeffneKalender()
+{
+    // Typed text is taken over first, or refused, as by the arrow keys.
+    if (!uebernimmEingabe()) {
+        weise();
+        return;
+    }
+    // Qt opens the calendar only on a press on the field's arrow: the keys go the same way.
+    QStyleOptionComboBox art;
+    art.initFrom(this);
+    art.editable = true;
+    art.subControls = QStyle::SC_All;
+    const QPoint pfeil =
+        style()->subControlRect(QStyle::CC_ComboBox, &art, QStyle::SC_ComboBoxArrow, this).center();
+    // Anywhere else the press would step the date.
+    if (style()->hitTestComplexControl(QStyle::CC_ComboBox, &art, pfeil, this) != QStyle::SC_ComboBoxArrow)
+        return;
+    QMouseEvent druck(QEvent::MouseButtonPress, pfeil, mapToGlobal(pfeil), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QDateEdit::mousePressEvent(&druck);
+}
+
 void Datumsfeld::keyPressEvent(QKeyEvent *e)
 {
-    const bool nurUmschalt = !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    const Qt::KeyboardModifiers tasten = e->modifiers() & ~Qt::KeypadModifier;
+    const bool nurUmschalt = !(tasten & ~Qt::ShiftModifier);
     const QString t = e->text();
     const bool datumszeichen = nurUmschalt && t.size() == 1 && (istZiffer(t[0]) || istTrenner(t[0]));
     const bool loeschen = nurUmschalt && (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete);
 
+    if (tasten == Qt::AltModifier && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+        // Alt+Up closes an open calendar (see the constructor) and does nothing here.
+        if (e->key() == Qt::Key_Down)
+            oeffneKalender();
+        e->accept();
+        return;
+    }
     switch (e->key()) {
+    case Qt::Key_F4:
+        if (tasten == Qt::NoModifier) {
+            oeffneKalender();
+            e->accept();
+            return;
+        }
+        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Refused as Tab is, and the user is told why.

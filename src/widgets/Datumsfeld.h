@@ -22,7 +22,8 @@ QString datumAlsText(const QDate &d);
 // is never taken over: Tab and Enter keep the focus in the field and show the message of
 // pruefeEingabe(), leaving it otherwise keeps the text on show, and date() stays what it
 // was, so a form must check with pruefeEingabe() before it uses the date. Tab leaves the field in one step; the arrow keys and the
-// calendar work on the shown date as usual.
+// calendar work on the shown date as usual. Alt+Down or F4 opens the calendar, Alt+Up or Esc
+// closes it.
 class Datumsfeld : public QDateEdit {
     Q_OBJECT
 public:
@@ -61,6 +62,7 @@ private:
     void datumGeaendert(const QDate &d);
     void beendeEingabe();
     void weise();
+    void oeffneKalender();
 
     QDate m_min, m_max;
     std::optional<QDate> m_ausnahme; // a shown date outside the range

@@ -12,14 +12,17 @@
 
 namespace {
 // The window a widget belongs to for the user: the page or dialog inside the frame, or
-// the window of its own.
+// the window of its own. A popup (menu, drop-down list, calendar) is one of its own even
+// where its parent lies inside the frame: its closing changes what lies under the mouse.
 QWidget *fensterVon(QWidget *w)
 {
     for (QWidget *v = w; v; v = v->parentWidget())
-        if (qobject_cast<QMdiSubWindow *>(v))
+        if (qobject_cast<QMdiSubWindow *>(v) || v->isWindow())
             return v;
-    return w->window();
+    return w;
 }
+
+bool istPopup(const QWidget *fenster) { return fenster->windowType() == Qt::Popup; }
 
 bool klicksVerwerfen = false;
 
@@ -132,7 +135,18 @@ private:
         const bool druck = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
         if (druck && m_zeit != e->timestamp()) {
             QWidget *fenster = fensterVon(w);
-            const bool kurzDanach = m_zeit && e->timestamp() - *m_zeit < geschuetzteZeit();
+            const QPoint wo = e->globalPosition().toPoint();
+            const auto imPopup = [&] {
+                return istPopup(fenster) && fenster->rect().contains(fenster->mapFromGlobal(wo));
+            };
+            // A press beside an open popup closes it: it goes to what lies under the mouse.
+            if (istPopup(fenster) && !imPopup())
+                if (QWidget *darunter = QApplication::widgetAt(wo))
+                    fenster = fensterVon(darunter);
+            // A popup the user opened belongs to the window that opened it: a pick from it
+            // is deliberate however soon it comes.
+            const bool gewollt = imPopup();
+            const bool kurzDanach = !gewollt && m_zeit && e->timestamp() - *m_zeit < geschuetzteZeit();
             const bool fremd = kurzDanach && (!m_fenster || m_fenster != fenster || m_gewechselt);
             // A further button pressed while one is dropped is dropped as well, and so is the
             // double click of a dropped press.

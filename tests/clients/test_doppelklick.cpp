@@ -1,5 +1,8 @@
 // The second click of a double click whose first click closed or covered its window.
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "Hauptmenuetest.h"
+#include "episodes/jovCtlJaNein.h"
 #include "widgets/Mausfilter.h"
 
 namespace {
@@ -315,5 +319,88 @@ TEST_F(Doppelklick, OKDesErstenSchrittsDruecktNichtDasOKDesZweiten)
         // A click of its own takes the period.
         maus.klickeNach(501, ok);
         EXPECT_FALSE(dialog->istSichtbar());
+    }
+}
+
+// A menu of the menu bar is a window of its own, opened by the click just before: a pick from
+// it is a click at any speed.
+TEST_F(Doppelklick, SchnelleWahlAusDemMenue)
+{
+    starte({kern(1)});
+    QMenuBar *leiste = m_rahmen->menuBar();
+    struct Fall { const char *menue, *punkt, *form, *schliessen; };
+    const Fall faelle[] = {{"mnFragezeichen", "mnInfo", "frmInfo", "cmdOK"},
+                           {"Export", "mnExport", "frmExport", "cmdExit"}};
+    for (const Fall &f : faelle) {
+        for (int ms : {120, 300, 480}) {
+            SCOPED_TRACE(testing::Message() << f.punkt << " after " << ms << " ms");
+            auto *menue = hm->findChild<QMenu *>(QString::fromLatin1(f.menue));
+            ASSERT_NE(menue, nullptr);
+            maus.klickeNach(1000, leiste, leiste->actionGeometry(menue->menuAction()).center());
+            ASSERT_TRUE(menue->isVisible());
+            maus.klickeNach(ms, menue, menue->actionGeometry(menuepunkt(QString::fromLatin1(f.punkt))).center());
+            EXPECT_FALSE(menue->isVisible());
+            ASSERT_TRUE(istSichtbar(f.form));
+            maus.klickeNach(1000, form(f.form)->findChild<QPushButton *>(QString::fromLatin1(f.schliessen)));
+            ASSERT_FALSE(istSichtbar(f.form));
+        }
+    }
+}
+
+// The drop-down list belongs to its window while it is open; its closing is a change of
+// window for the click that follows, which must not reach the control under the list.
+TEST_F(Doppelklick, DoppelklickAufEinenListeneintragTrifftNichtWasDarunterLiegt)
+{
+    for (const bool imRahmen : {true, false}) {
+        for (const bool jaNein : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (imRahmen ? "page in the frame" : "window of its own")
+                                            << (jaNein ? ", yes/no control" : ", button"));
+            QMdiArea bereich;
+            bereich.resize(400, 300);
+            std::unique_ptr<QWidget> inhalt(new QWidget);
+            inhalt->resize(300, 250);
+            auto *liste = new QComboBox(inhalt.get());
+            liste->addItems({QStringLiteral("k.A."), QStringLiteral("ja"), QStringLiteral("nein")});
+            liste->setGeometry(20, 20, 120, 24);
+            auto *knopf = new QPushButton(QStringLiteral("Exit"), inhalt.get());
+            auto *janein = new jovCtlJaNein(inhalt.get());
+            QWidget *darunter = jaNein ? static_cast<QWidget *>(janein) : knopf;
+            QWidget *fenster = inhalt.get();
+            if (imRahmen) {
+                fenster = bereich.addSubWindow(inhalt.release(), Qt::FramelessWindowHint);
+                fenster->setGeometry(0, 0, 300, 250);
+                bereich.show();
+            } else {
+                inhalt->show();
+            }
+            fenster->show();
+            QApplication::setActiveWindow(fenster->window());
+            QSignalSpy geklickt(knopf, &QPushButton::clicked);
+            const auto getroffen = [&] { return jaNein ? int(janein->Caption() != "k.A.") : int(geklickt.count()); };
+
+            maus.klickeNach(1000, liste);
+            QWidget *eintraege = liste->view()->viewport();
+            ASSERT_TRUE(eintraege->isVisible());
+            const QPoint wo = eintraege->mapToGlobal(liste->view()->visualRect(liste->model()->index(2, 0)).center());
+            // The control lies under the last entry.
+            darunter->move(darunter->parentWidget()->mapFromGlobal(wo) - QPoint(5, 5));
+            QTest::qWait(QApplication::doubleClickInterval() + 50); // Qt's own guard on the list
+            maus.klickeNach(300, eintraege, eintraege->mapFromGlobal(wo));
+            EXPECT_EQ(liste->currentIndex(), 2);
+            EXPECT_FALSE(eintraege->isVisible());
+            QWidget *unterDerMaus = darunter->window()->childAt(darunter->window()->mapFromGlobal(wo));
+            ASSERT_TRUE(unterDerMaus == darunter || darunter->isAncestorOf(unterDerMaus));
+            maus.zweiteHaelfte(darunter, darunter->mapFromGlobal(wo), 40);
+            EXPECT_EQ(getroffen(), 0);
+            // The control itself takes a click of its own.
+            maus.klickeNach(501, darunter, darunter->mapFromGlobal(wo));
+            EXPECT_EQ(getroffen(), 1);
+            // A quick click beside the open list closes it, as in any window.
+            maus.klickeNach(1000, liste);
+            ASSERT_TRUE(eintraege->isVisible());
+            QWidget *seite = darunter->parentWidget();
+            maus.klickeNach(300, seite, QPoint(seite->width() - 5, seite->height() - 5));
+            EXPECT_FALSE(eintraege->isVisible());
+        }
     }
 }

@@ -537,6 +537,40 @@ TEST_F(Hauptmenuetest, SpaltenklickSortiertEinmal)
     EXPECT_EQ(ausgewaehlt(klienten()), 1);
 }
 
+// The selected row moves with the sort, and the list follows it.
+TEST_F(Hauptmenuetest, SortierungZeigtDieAusgewaehlteZeile)
+{
+    QStringList k;
+    for (int i = 1; i <= 300; ++i)
+        k.append(kern(i, "", QStringLiteral("Name%1").arg(301 - i, 3, 10, QLatin1Char('0'))));
+    starte(k);
+    const QRect sicht = klienten()->viewport()->rect();
+    const auto sichtbar = [&] {
+        return sicht.contains(klienten()->visualRect(klienten()->model()->index(ausgewaehlt(klienten()), 2)));
+    };
+    QHeaderView *kopf = klienten()->header();
+    const auto sortiereNach = [&](int s) {
+        QTest::mouseClick(kopf->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(kopf->sectionViewportPosition(s) + 5, kopf->height() / 2));
+    };
+    // Sorted by name, the list runs backwards; by id, in file order again.
+    struct Fall { const char *was; int zeile, spalte, danach; };
+    const Fall faelle[] = {
+        {"from the top to the end", 0, 2, 299},
+        {"from the end to the top", 299, 0, 0},
+        {"into the middle", 100, 2, 199},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.was);
+        klienten()->scrollTo(klienten()->model()->index(f.zeile, 0));
+        klickeZeile(klienten(), f.zeile);
+        ASSERT_EQ(ausgewaehlt(klienten()), f.zeile);
+        sortiereNach(f.spalte);
+        EXPECT_EQ(ausgewaehlt(klienten()), f.danach);
+        EXPECT_TRUE(sichtbar());
+    }
+}
+
 // A client the client form has just added is selected as the last row; when the current
 // client no longer exists, no row is selected and no episode listed.
 TEST_F(Hauptmenuetest, AktualisierungWaehltDenAktuellenOderDenErstenKlienten)

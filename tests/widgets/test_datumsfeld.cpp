@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -43,13 +44,13 @@ TEST(Datumseingabe, LiestWasBenutzerTippen)
     EXPECT_EQ(datumAlsText(QDate(2005, 4, 3)), "03.04.2005");
 }
 
-// The field between two text boxes in a shown window, as in a form.
+// The field between two text boxes in a shown dialog, which takes Esc as its Exit.
 class Datumsfeldtest : public Testumgebung {
 protected:
     void SetUp() override
     {
         Testumgebung::SetUp();
-        fenster = std::make_unique<QWidget>();
+        fenster = std::make_unique<QDialog>();
         auto *layout = new QVBoxLayout(fenster.get());
         vorher = new QLineEdit(fenster.get());
         feld = new Datumsfeld(fenster.get());
@@ -68,7 +69,16 @@ protected:
         ASSERT_TRUE(feld->hasFocus());
     }
 
-    std::unique_ptr<QWidget> fenster;
+    // A key as the window system gives it: to the open calendar, which holds the keyboard,
+    // or to the window.
+    void taste(Qt::Key k, Qt::KeyboardModifiers mit = Qt::NoModifier)
+    {
+        QWidget *ziel = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : fenster.get();
+        QTest::keyClick(ziel->windowHandle(), k, mit);
+    }
+    bool kalenderOffen() const { return feld->calendarWidget()->isVisible(); }
+
+    std::unique_ptr<QDialog> fenster;
     QLineEdit *vorher = nullptr;
     Datumsfeld *feld = nullptr;
     QLineEdit *nachher = nullptr;
@@ -203,4 +213,70 @@ TEST_F(Datumsfeldtest, DatumAusserhalbDesBereichsBleibtBisZurAenderung)
     EXPECT_EQ(feld->date(), QDate(2030, 1, 1));
     feld->setzeDatum(QDate(2010, 1, 1));
     EXPECT_EQ(feld->maximumDate(), QDate(2025, 12, 31));
+}
+
+// Date pickers open their calendar by Alt+Down or F4 and close it by Alt+Up or Esc, with the
+// date chosen in it: Esc is the calendar's then, not the dialog's.
+TEST_F(Datumsfeldtest, KalenderMitDerTastatur)
+{
+    struct Fall { Qt::Key oeffnen; Qt::KeyboardModifiers mit; Qt::Key schliessen; Qt::KeyboardModifiers mitZu; };
+    const Fall faelle[] = {
+        {Qt::Key_Down, Qt::AltModifier, Qt::Key_Up, Qt::AltModifier},
+        {Qt::Key_F4, Qt::NoModifier, Qt::Key_Escape, Qt::NoModifier},
+        {Qt::Key_Down, Qt::AltModifier, Qt::Key_Escape, Qt::NoModifier},
+        {Qt::Key_F4, Qt::NoModifier, Qt::Key_Up, Qt::AltModifier},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(testing::Message() << QKeySequence(f.mit | f.oeffnen).toString().toStdString() << ", then "
+                                        << QKeySequence(f.mitZu | f.schliessen).toString().toStdString());
+        feld->setzeDatum(QDate(2024, 6, 15));
+        taste(f.oeffnen, f.mit);
+        ASSERT_TRUE(kalenderOffen());
+        EXPECT_EQ(feld->date(), QDate(2024, 6, 15));
+        EXPECT_EQ(feld->calendarWidget()->selectedDate(), QDate(2024, 6, 15));
+        taste(Qt::Key_Down); // a week on, in the calendar
+        EXPECT_TRUE(kalenderOffen());
+        taste(f.schliessen, f.mitZu);
+        EXPECT_FALSE(kalenderOffen());
+        EXPECT_EQ(feld->date(), QDate(2024, 6, 22));
+        EXPECT_TRUE(fenster->isVisible());
+        EXPECT_TRUE(feld->hasFocus());
+    }
+    // Without Alt the arrows step the date as before; Alt+Up on the closed field does nothing.
+    feld->setzeDatum(QDate(2024, 6, 15));
+    feld->setSelectedSection(QDateTimeEdit::DaySection);
+    taste(Qt::Key_Up);
+    EXPECT_EQ(feld->date(), QDate(2024, 6, 16));
+    taste(Qt::Key_Down);
+    taste(Qt::Key_Down);
+    EXPECT_EQ(feld->date(), QDate(2024, 6, 14));
+    taste(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(feld->date(), QDate(2024, 6, 14));
+    EXPECT_FALSE(kalenderOffen());
+    // Esc on the closed field is still the dialog's.
+    taste(Qt::Key_Escape);
+    EXPECT_FALSE(fenster->isVisible());
+}
+
+TEST_F(Datumsfeldtest, KalendertastenNehmenGetipptesZuerst)
+{
+    for (const auto &[k, mit] : {std::pair{Qt::Key_Down, Qt::AltModifier}, std::pair{Qt::Key_F4, Qt::NoModifier}}) {
+        SCOPED_TRACE(QKeySequence(mit | k).toString().toStdString());
+        feld->setzeDatum(QDate(2024, 6, 15));
+        QTest::keyClicks(feld, "1.8.2020");
+        taste(k, mit);
+        ASSERT_TRUE(kalenderOffen());
+        EXPECT_FALSE(feld->istInEingabe());
+        EXPECT_EQ(feld->calendarWidget()->selectedDate(), QDate(2020, 8, 1));
+        taste(Qt::Key_Escape);
+        EXPECT_EQ(feld->date(), QDate(2020, 8, 1));
+        // What names no date stays as typed, with a beep only.
+        QTest::keyClicks(feld, "31.02.2020");
+        taste(k, mit);
+        EXPECT_FALSE(kalenderOffen());
+        EXPECT_EQ(feld->angezeigterText(), "31.02.2020");
+        EXPECT_EQ(feld->date(), QDate(2020, 8, 1));
+        EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+        feld->verwirfEingabe();
+    }
 }
