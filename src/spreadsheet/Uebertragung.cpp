@@ -374,15 +374,11 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
 } // namespace
 
 namespace {
+// The whole name, exactly: "$" alone would also match before a final line break.
 const QRegularExpression &teilName()
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^\\.Auswertung \\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}( \\(\\d+\\))?\\.xlsx\\.teil$"));
-    return re;
-}
-const QRegularExpression &tmpName()
-{
-    static const QRegularExpression re(QStringLiteral("^\\.tmp-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral(
+        "\\.Auswertung \\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}( \\(\\d+\\))?\\.xlsx\\.teil")));
     return re;
 }
 
@@ -441,28 +437,9 @@ void raeumeMappenordnerAuf(const QString &ordner)
     if (dir < 0)
         return;
     for (const QByteArray &name : namenIn(dir)) {
-        const QString n = QFile::decodeName(name);
         const mode_t art = artVon(dir, name);
-        if (teilName().match(n).hasMatch()) {
-            if (art == S_IFREG || art == S_IFLNK)
-                ::unlinkat(dir, name.constData(), 0);
-        } else if (tmpName().match(n).hasMatch()) {
-            if (art == S_IFLNK) {
-                ::unlinkat(dir, name.constData(), 0);
-            } else if (art == S_IFDIR) {
-                // An earlier version's temporary files: everything in it was ours.
-                const int tmp = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (tmp < 0)
-                    continue;
-                for (const QByteArray &datei : namenIn(tmp)) {
-                    const mode_t a = artVon(tmp, datei);
-                    if (a == S_IFREG || a == S_IFLNK)
-                        ::unlinkat(tmp, datei.constData(), 0);
-                }
-                ::close(tmp);
-                ::unlinkat(dir, name.constData(), AT_REMOVEDIR);
-            }
-        }
+        if (teilName().match(QFile::decodeName(name)).hasMatch() && (art == S_IFREG || art == S_IFLNK))
+            ::unlinkat(dir, name.constData(), 0);
     }
     ::close(dir);
 }

@@ -38,8 +38,8 @@ struct Mappenergebnis {
 Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Kopfzeilen &kopfKern,
                                     const Kopfzeilen &kopfBetr, const Kopfzeilen &kopfDiag,
                                     const Statusanzeige &status);
-// Removes what an interrupted transfer left in ordner: the hidden part files and the
-// temporary folders of earlier versions, by their names alone; a link is never followed.
+// Removes what an interrupted transfer left in ordner: the hidden part files, by their
+// whole names alone; a link is never followed.
 void raeumeMappenordnerAuf(const QString &ordner);
 // The same for the folder Auswertungen of the program directory.
 void raeumeAuswertungenAuf(const QString &programmverzeichnis);

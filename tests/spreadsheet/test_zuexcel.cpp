@@ -425,7 +425,8 @@ TEST_F(ZuExceltest, GekuerzteZelleWirdGemeldet)
 }
 
 // What an interrupted transfer left goes at the next start and the next transfer: our own
-// names only, a link removed as a link and never followed.
+// part files by their whole names only, a link removed as a link and never followed; a
+// user's folders stay, whatever their names.
 TEST_F(ZuExceltest, ResteEinesAbgebrochenenLaufsGehen)
 {
     legeDatenAn({kern(1)}, {}, {diagnose("1", "1")});
@@ -437,16 +438,21 @@ TEST_F(ZuExceltest, ResteEinesAbgebrochenenLaufsGehen)
     const auto legeResteAn = [&] {
         schreibeBytes(d.filePath(".Auswertung 2024-01-02 03-04-05.xlsx.teil"), "halb");
         schreibeBytes(d.filePath(".Auswertung 2024-01-02 03-04-05 (2).xlsx.teil"), "halb");
-        d.mkdir(".tmp-AbC123");
-        schreibeBytes(d.filePath(".tmp-AbC123/zwischen"), "halb");
-        QFile::link(fremd, d.filePath(".tmp-XyZ789"));
         QFile::link(fremd + "/wichtig.txt", d.filePath(".Auswertung 2024-01-02 03-04-06.xlsx.teil"));
     };
     legeResteAn();
-    const QStringList fremde{".Auswertung x.xlsx.teil", ".tmp-abc", ".tmp-abcdefg", "Auswertung 2024-01-02 03-04-05.xlsx",
-                             "Notiz.teil"};
+    const QStringList fremde{".Auswertung x.xlsx.teil", ".Auswertung 2024-01-02 03-04-05.xlsx.teil\n",
+                             "Auswertung 2024-01-02 03-04-05.xlsx", "Notiz.teil", ".tmp-abcdefg"};
     for (const QString &n : fremde)
         schreibeBytes(d.filePath(n), "bleibt");
+    // A user's own folders of any name, with what they hold.
+    const QStringList ordnerDesNutzers{".tmp-backup", ".tmp-Fotos1", ".tmp-AbC123"};
+    for (const QString &n : ordnerDesNutzers) {
+        ASSERT_TRUE(d.mkdir(n));
+        schreibeBytes(d.filePath(n + "/bild"), "bleibt");
+    }
+    ASSERT_TRUE(QFile::link(fremd, d.filePath(".tmp-XyZ789")));
+    const QStringList bleiben = QStringList(fremde) << ordnerDesNutzers << ".tmp-XyZ789";
     const auto eintraege = [&] {
         QStringList e = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         std::sort(e.begin(), e.end());
@@ -458,13 +464,14 @@ TEST_F(ZuExceltest, ResteEinesAbgebrochenenLaufsGehen)
     };
 
     raeumeAuswertungenAuf(verzeichnis());
-    EXPECT_EQ(eintraege(), liste(fremde));
+    EXPECT_EQ(eintraege(), liste(bleiben));
+    for (const QString &n : ordnerDesNutzers)
+        EXPECT_EQ(leseBytes(d.filePath(n + "/bild")), "bleibt") << n.toStdString();
     EXPECT_EQ(leseBytes(fremd + "/wichtig.txt"), "bleibt");
-    EXPECT_TRUE(QFileInfo::exists(fremd));
 
     legeResteAn();
     frmZuExcel *f = uebertrage();
-    EXPECT_EQ(eintraege(), liste(QStringList(fremde) << QFileInfo(f->pfadAuswertung).fileName()));
+    EXPECT_EQ(eintraege(), liste(QStringList(bleiben) << QFileInfo(f->pfadAuswertung).fileName()));
     EXPECT_EQ(leseBytes(fremd + "/wichtig.txt"), "bleibt");
 }
 
