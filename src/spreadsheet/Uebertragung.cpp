@@ -39,57 +39,6 @@ QByteArrayView feld(const std::vector<QByteArrayView> &felder, int nr)
     return size_t(nr) <= felder.size() ? felder[size_t(nr - 1)] : QByteArrayView();
 }
 
-// A data file read whole into memory of its own, in large pages where the system offers
-// them: reading into fresh small pages costs a page fault for every 4 KiB.
-class Dateiinhalt {
-public:
-    Dateiinhalt() = default;
-    Dateiinhalt(const Dateiinhalt &) = delete;
-    Dateiinhalt &operator=(const Dateiinhalt &) = delete;
-    ~Dateiinhalt()
-    {
-        if (m_abbild != MAP_FAILED)
-            ::munmap(m_abbild, m_abbildLaenge);
-    }
-    Dateiergebnis lies(const QString &pfad)
-    {
-        QFile f;
-        if (!oeffneDatei(f, pfad, QIODevice::ReadOnly))
-            return Dateiergebnis::NichtLesbar;
-        const qint64 groesse = f.size();
-        if (groesse <= 0)
-            return Dateiergebnis::Ok;
-        constexpr size_t SEITE = 2 << 20;
-        m_abbildLaenge = size_t(groesse) + SEITE;
-        m_abbild = ::mmap(nullptr, m_abbildLaenge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m_abbild == MAP_FAILED)
-            return Dateiergebnis::NichtLesbar;
-        m_anfang = reinterpret_cast<char *>((reinterpret_cast<quintptr>(m_abbild) + SEITE - 1) & ~quintptr(SEITE - 1));
-        // Whole large pages only: a partly used one would hold memory the file does not need.
-        ::madvise(m_anfang, size_t(groesse) & ~(SEITE - 1), MADV_HUGEPAGE);
-        const int fd = f.handle();
-        while (m_laenge < groesse) {
-            const ssize_t n = ::read(fd, m_anfang + m_laenge, size_t(groesse - m_laenge));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return Dateiergebnis::NichtLesbar;
-            if (n == 0)
-                break;
-            m_laenge += n;
-        }
-        return Dateiergebnis::Ok;
-    }
-    // Valid as long as this object.
-    QByteArray daten() const { return QByteArray::fromRawData(m_anfang, m_laenge); }
-
-private:
-    void *m_abbild = MAP_FAILED;
-    size_t m_abbildLaenge = 0;
-    char *m_anfang = nullptr;
-    qint64 m_laenge = 0;
-};
-
 // Keys compare as numbers, as the record store compares them: "007" finds 7. A key that is
 // no number compares as its text. Fields never hold the separator, so keys can be joined
 // by it.
@@ -449,7 +398,112 @@ void raeumeAuswertungenAuf(const QString &programmverzeichnis)
     raeumeMappenordnerAuf(QDir(programmverzeichnis).filePath(QStringLiteral("Auswertungen")));
 }
 
-Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Kopfzeilen &kopfKern,
+
+namespace {
+constexpr size_t GROSSE_SEITE = 2 << 20;
+constexpr qint64 LESESTUECK = 4 << 20;
+} // namespace
+
+// Anonymous memory, not the file mapped: a file cut short meanwhile would make a mapping
+// fault. Large pages where the system offers them: small fresh ones cost a fault each 4 KiB.
+struct Datenstand::Puffer {
+    void *abbild = MAP_FAILED;
+    size_t abbildLaenge = 0;
+    char *anfang = nullptr;
+    qint64 laenge = 0;
+    ~Puffer()
+    {
+        if (abbild != MAP_FAILED)
+            ::munmap(abbild, abbildLaenge);
+    }
+    bool reserviere(qint64 groesse)
+    {
+        laenge = 0;
+        if (abbild != MAP_FAILED && size_t(groesse) + GROSSE_SEITE <= abbildLaenge)
+            return true;
+        if (abbild != MAP_FAILED)
+            ::munmap(abbild, abbildLaenge);
+        // Room to grow, so that a database growing by a few records keeps its buffer.
+        abbildLaenge = size_t(groesse + groesse / 8) + GROSSE_SEITE;
+        abbild = ::mmap(nullptr, abbildLaenge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (abbild == MAP_FAILED)
+            return false;
+        anfang = reinterpret_cast<char *>((reinterpret_cast<quintptr>(abbild) + GROSSE_SEITE - 1)
+                                          & ~quintptr(GROSSE_SEITE - 1));
+        // Whole large pages only: a partly used one would hold memory the file does not need.
+        ::madvise(anfang, (abbildLaenge - size_t(anfang - static_cast<char *>(abbild))) & ~(GROSSE_SEITE - 1),
+                  MADV_HUGEPAGE);
+        return true;
+    }
+};
+
+Datenstand::Datenstand() : m_puffer(std::make_unique<Puffer[]>(3)) {}
+
+Datenstand::~Datenstand() = default;
+
+QByteArray Datenstand::daten(int i) const
+{
+    const Puffer &p = m_puffer[size_t(i)];
+    return p.laenge > 0 ? QByteArray::fromRawData(p.anfang, p.laenge) : QByteArray();
+}
+
+Mappenergebnis Datenstand::lies(const std::function<bool(int prozent)> &weiter)
+{
+    Mappenergebnis e;
+    const QString pfade[] = {pfadKernDat, pfadBetrDat, pfadDiagDat};
+    QFile dateien[3];
+    qint64 groessen[3] = {}, summe = 0, gelesen = 0;
+    for (int i = 0; i < 3; ++i) {
+        m_puffer[size_t(i)].laenge = 0;
+        e.pfad = pfade[i];
+        if (!oeffneDatei(dateien[i], pfade[i], QIODevice::ReadOnly)) {
+            e.fehlerort = Mappenergebnis::Fehlerort::Datendatei;
+            return e;
+        }
+        groessen[i] = dateien[i].size();
+        summe += groessen[i];
+    }
+    for (int i = 0; i < 3; ++i) {
+        e.pfad = pfade[i];
+        e.fehlerort = Mappenergebnis::Fehlerort::Datendatei;
+        Puffer &p = m_puffer[size_t(i)];
+        if (groessen[i] > 0 && !p.reserviere(groessen[i]))
+            return e;
+        const int fd = dateien[i].handle();
+        while (p.laenge < groessen[i]) {
+            const ssize_t n = ::read(fd, p.anfang + p.laenge, size_t(std::min(LESESTUECK, groessen[i] - p.laenge)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            // Ending before the size it had when opened: cut short meanwhile, not a whole file.
+            if (n <= 0) {
+                p.laenge = 0;
+                return e;
+            }
+            p.laenge += n;
+            gelesen += n;
+            if (weiter && !weiter(int(100 * gelesen / summe))) {
+                e.fehlerort = Mappenergebnis::Fehlerort::Abgebrochen;
+                return e;
+            }
+        }
+    }
+    e.fehlerort = Mappenergebnis::Fehlerort::Keiner;
+    e.pfad.clear();
+    return e;
+}
+
+void Datenstand::gibFrei()
+{
+    for (int i = 0; i < 3; ++i) {
+        Puffer &p = m_puffer[size_t(i)];
+        p.laenge = 0;
+        // Kept for the next transfer, unless the system needs the memory meanwhile.
+        if (p.abbild != MAP_FAILED)
+            ::madvise(p.abbild, p.abbildLaenge, MADV_FREE);
+    }
+}
+
+Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Datenstand &stand, const Kopfzeilen &kopfKern,
                                     const Kopfzeilen &kopfBetr, const Kopfzeilen &kopfDiag,
                                     const Statusanzeige &status)
 {
@@ -462,12 +516,7 @@ Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Kopfzeilen &kop
         return e;
     };
     const auto systemGrund = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
-    Dateiinhalt inhalt[3];
-    const QString pfade[] = {pfadKernDat, pfadBetrDat, pfadDiagDat};
-    for (int i = 0; i < 3; ++i)
-        if (inhalt[i].lies(pfade[i]) != Dateiergebnis::Ok)
-            return fehler(Ort::Datendatei, pfade[i], QString());
-    const QByteArray kern = inhalt[0].daten(), betr = inhalt[1].daten(), diag = inhalt[2].daten();
+    const QByteArray kern = stand.kern(), betr = stand.betr(), diag = stand.diag();
     // The workbook holds health data: a folder and files for the user alone.
     const QDir ordnerDir(ordner);
     if (!QFileInfo(ordner).isDir() && ::mkdir(QFile::encodeName(ordner).constData(), 0700) != 0)
@@ -546,6 +595,7 @@ QString mappenFehlerText(const Mappenergebnis &e)
     const QString folge = QStringLiteral(".\rEs wurde keine Arbeitsmappe angelegt; die Datendateien sind unverändert.");
     switch (e.fehlerort) {
     case Ort::Keiner:
+    case Ort::Abgebrochen:
         return {};
     case Ort::Datendatei:
         return dateiFehlerText(Dateiergebnis::NichtLesbar, e.pfad);

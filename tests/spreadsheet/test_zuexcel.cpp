@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -215,7 +217,8 @@ TEST_F(ZuExceltest, GanzeDatenbankMitUnbequemenDaten)
 // Without a program for .xlsx: the message, the main menu, and nothing else.
 TEST_F(ZuExceltest, OhneTabellenprogrammNurDieMeldung)
 {
-    tabellenprogrammtest::ein(QString());
+    // The look-up takes a while: the files are read meanwhile, nothing is written.
+    tabellenprogrammtest::ein(QString(), 300);
     starte({kern(1)});
     frmZuExcel *f = uebertrage();
     ASSERT_EQ(meldungstest::gezeigt().size(), 1);
@@ -285,7 +288,9 @@ TEST_F(ZuExceltest, StatusUndFortschritt)
     Statusanzeige status;
     status.zeigeStatus = [&](const QString &text, bool zurueck) { phasen << text + (zurueck ? "!" : ""); };
     status.setzeStatus = [&](const QString &text, bool sofort) { zeilen << text + (sofort ? "!" : ""); };
-    const Mappenergebnis e = schreibeArbeitsmappe(ordner(), erstelleHeaderKernDat(),
+    Datenstand stand;
+    ASSERT_TRUE(stand.lies().istOk());
+    const Mappenergebnis e = schreibeArbeitsmappe(ordner(), stand, erstelleHeaderKernDat(),
                                                   erstelleHeaderBetrDat("excel"), erstelleHeaderDiagDat(), status);
     EXPECT_TRUE(e.istOk());
     EXPECT_EQ(phasen, QStringList({"schreibe KernDat!", "schreibe BetrDat", "schreibe DiagDat", "",
@@ -331,6 +336,131 @@ TEST_F(ZuExceltest, FensterZeigtJedePhase)
         EXPECT_GE(bei, von) << text.toStdString() << " in " << gemalt.join(" | ").toStdString();
         von = bei + 1;
     }
+}
+
+// The look-up for a spreadsheet program takes a while: the window shows the first step at
+// once, the bar back at its start after an earlier transfer, and keeps changing; what the
+// user does meanwhile waits until the run is over.
+TEST_F(ZuExceltest, WaehrendDerSucheSichtbarUndGesperrt)
+{
+    legeDatenAn({kern(1)}, {episode("1", "1")}, {diagnose("1", "1")});
+    starteRahmen();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(hm->window()));
+    frmZuExcel *f = uebertrage();
+    ASSERT_EQ(excelCtl<QProgressBar>("ProgressBar1")->value(), 7);
+    QTest::mouseClick(excelCtl<QPushButton>("cmdFertig"), Qt::LeftButton);
+    ASSERT_TRUE(hm->istSichtbar());
+
+    constexpr int SUCHE_MS = 1500;
+    tabellenprogrammtest::ein(QStringLiteral("calc.desktop"), SUCHE_MS);
+    struct Bild {
+        qint64 ms;
+        QString text;
+        int wert;
+    };
+    struct Beobachter : QObject {
+        QElapsedTimer uhr;
+        QList<Bild> bilder;
+        QStringList zugestellt; // input and calls, with whether the run was over then
+        QLabel *status = nullptr;
+        QProgressBar *balken = nullptr;
+        QWidget *fenster = nullptr;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (!fenster) {
+                fenster = Formregister::form(QStringLiteral("frmZuExcel"));
+                status = fenster->findChild<QLabel *>(QStringLiteral("lblStatus"));
+                balken = fenster->findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+            }
+            const bool vorbei = tabellenprogrammtest::befehle().size() == 2; // xdg-open ends the run
+            if (e->type() == QEvent::Paint && (o == status || o == balken)) {
+                if (bilder.isEmpty() || bilder.last().text != status->text() || bilder.last().wert != balken->value())
+                    bilder.append({uhr.elapsed(), status->text(), balken->value()});
+                // The user presses Esc and chooses the transfer again, once, while it runs.
+                if (bilder.size() == 3 && !vorbei) {
+                    QCoreApplication::postEvent(fenster, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                    QCoreApplication::postEvent(fenster, new QCloseEvent);
+                    QMetaObject::invokeMethod(
+                        qApp, [this] { zugestellt << QStringLiteral("Excel %1").arg(tabellenprogrammtest::befehle().size() == 2); },
+                        Qt::QueuedConnection);
+                }
+            }
+            if ((e->type() == QEvent::KeyPress || e->type() == QEvent::Close) && o == fenster)
+                zugestellt << QStringLiteral("%1 %2").arg(int(e->type())).arg(vorbei);
+            return false;
+        }
+    } beobachter;
+    qApp->installEventFilter(&beobachter);
+    beobachter.uhr.start();
+    uebertrage();
+    QApplication::processEvents();
+    qApp->removeEventFilter(&beobachter);
+
+    const QList<Bild> &b = beobachter.bilder;
+    ASSERT_GE(b.size(), 3);
+    // At once: the first step with the bar at 0, long before the look-up answers.
+    const auto erstes = std::find_if(b.begin(), b.end(), [](const Bild &x) { return !x.text.isEmpty(); });
+    ASSERT_NE(erstes, b.end());
+    EXPECT_EQ(erstes->text, "schreibe KernDat");
+    EXPECT_EQ(erstes->wert, 0);
+    EXPECT_LT(erstes->ms, SUCHE_MS / 3);
+    // Then a change at least every second, while it waits and after; the bar stays at its
+    // start until the look-up has answered.
+    qsizetype bisSuche = 0;
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        if (i > 0)
+            EXPECT_LT(b[i].ms - b[i - 1].ms, 1000) << b[i].text.toStdString();
+        if (b[i].ms < SUCHE_MS) {
+            EXPECT_EQ(b[i].wert, 0) << b[i].text.toStdString();
+            bisSuche = i;
+        }
+    }
+    EXPECT_GE(bisSuche, 3);
+    EXPECT_EQ(b.last().text, "Fertig");
+    // Nothing the user did reached the program before the run was over.
+    EXPECT_GE(beobachter.zugestellt.size(), 2);
+    for (const QString &z : beobachter.zugestellt)
+        EXPECT_TRUE(z.endsWith(" 1")) << z.toStdString();
+    // Esc then acts as Fertig.
+    EXPECT_FALSE(f->istSichtbar());
+    EXPECT_TRUE(hm->istSichtbar());
+}
+
+// A file cut short while it is read is a read error, not a shorter snapshot; the read
+// reports its progress piece by piece.
+TEST_F(ZuExceltest, GekuerzteDatendateiIstLesefehler)
+{
+    QStringList betr;
+    for (int i = 1; i <= 3000; ++i)
+        betr << episode("1", QString::number(i));
+    legeDatenAn({kern(1)}, betr, {diagnose("1", "1")});
+    const qint64 groesse = QFileInfo(pfadBetrDat).size();
+    ASSERT_GT(groesse, 4 << 20);
+    Datenstand stand;
+    QList<int> prozente;
+    const auto weiter = [&](int prozent) {
+        prozente << prozent;
+        return true;
+    };
+    ASSERT_TRUE(stand.lies(weiter).istOk());
+    EXPECT_EQ(stand.betr().size(), groesse);
+    EXPECT_EQ(stand.betr(), leseBytes(pfadBetrDat));
+    EXPECT_GE(prozente.size(), 3);
+    EXPECT_TRUE(std::is_sorted(prozente.begin(), prozente.end()));
+    EXPECT_EQ(prozente.last(), 100);
+
+    // Cut back to a whole line once the file is open, before it is read.
+    const qint64 kurz = leseBytes(pfadBetrDat).indexOf('\n', 1 << 20) + 1;
+    bool gekuerzt = false;
+    const Mappenergebnis e = stand.lies([&](int) {
+        if (!gekuerzt && stand.betr().isEmpty() && !stand.kern().isEmpty())
+            gekuerzt = QFile::resize(pfadBetrDat, kurz);
+        return true;
+    });
+    ASSERT_TRUE(gekuerzt);
+    EXPECT_EQ(e.fehlerort, Mappenergebnis::Fehlerort::Datendatei);
+    EXPECT_EQ(e.pfad, pfadBetrDat);
+    EXPECT_EQ(mappenFehlerText(e), dateiFehlerText(Dateiergebnis::NichtLesbar, pfadBetrDat));
 }
 
 // Keys compare as numbers on both sides, as the record store compares them; the cells show
