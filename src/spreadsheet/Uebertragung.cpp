@@ -16,10 +16,16 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "Arbeitsmappe.h"
 #include "core/BetrDatFelder.h"
+#include "core/Faden.h"
 #include "core/DiagDatFelder.h"
 #include "core/Zeichen.h"
 #include "core/moFelder.h"
@@ -97,6 +103,218 @@ private:
     QHash<QByteArray, QByteArrayView> m_texte;
 };
 
+// Field nr (from 1) of a line without splitting the rest of it; empty beyond its last field.
+QByteArrayView feldVon(QByteArrayView zeile, int nr)
+{
+    qsizetype anfang = 0;
+    for (int i = 1; i < nr; ++i) {
+        const qsizetype t = zeile.indexOf(TRENN_BYTE, anfang);
+        if (t < 0)
+            return {};
+        anfang = t + 1;
+    }
+    const qsizetype ende = zeile.indexOf(TRENN_BYTE, anfang);
+    return zeile.sliced(anfang, (ende < 0 ? zeile.size() : ende) - anfang);
+}
+
+// Rows made on a thread of their own, a batch ahead of the writer: splitting and decoding a
+// row costs about as much as writing it. The rows are handed over by swapping, so each keeps
+// its buffers. jeZeile(nr) runs on the writer's thread as row nr (from 0) is handed over.
+class Zeilenvorrat {
+public:
+    static Zeilenfabrik fabrik(Zeilenfabrik innen, std::function<void(qsizetype)> jeZeile = {})
+    {
+        return [innen = std::move(innen), jeZeile = std::move(jeZeile)]() -> Zeilenquelle {
+            auto vorrat = std::make_shared<Zeilenvorrat>(innen());
+            vorrat->m_faden = starteFaden([v = vorrat.get()] { v->mache(); });
+            if (!vorrat->m_faden.joinable()) {
+                // No thread: the writer makes the rows itself, the same ones.
+                return [quelle = vorrat->m_innen, jeZeile, nr = qsizetype(0)](Zeile &z) mutable {
+                    if (!quelle(z))
+                        return false;
+                    if (jeZeile)
+                        jeZeile(nr++);
+                    return true;
+                };
+            }
+            return [vorrat, jeZeile, nr = qsizetype(0)](Zeile &z) mutable {
+                if (!vorrat->naechste(z))
+                    return false;
+                if (jeZeile)
+                    jeZeile(nr++);
+                return true;
+            };
+        };
+    }
+    explicit Zeilenvorrat(Zeilenquelle innen) : m_innen(std::move(innen))
+    {
+        for (auto &s : m_stapel)
+            s.zeilen.resize(STAPEL);
+    }
+    ~Zeilenvorrat()
+    {
+        {
+            std::lock_guard sperre(m_sperre);
+            m_halt = true;
+        }
+        m_wechsel.notify_all();
+        if (m_faden.joinable())
+            m_faden.join();
+    }
+
+private:
+    static constexpr int STAPEL = 256;
+    struct Stapel {
+        std::vector<Zeile> zeilen;
+        int anzahl = 0;
+        bool voll = false;
+        bool letzter = false;
+    };
+    void mache()
+    {
+        try {
+            for (int b = 0;; b ^= 1) {
+                Stapel &s = m_stapel[b];
+                {
+                    std::unique_lock sperre(m_sperre);
+                    m_wechsel.wait(sperre, [&] { return m_halt || !s.voll; });
+                    if (m_halt)
+                        return;
+                }
+                int n = 0;
+                bool ende = false;
+                for (; n < STAPEL; ++n) {
+                    s.zeilen[size_t(n)].leere();
+                    if (!m_innen(s.zeilen[size_t(n)])) {
+                        ende = true;
+                        break;
+                    }
+                }
+                {
+                    std::lock_guard sperre(m_sperre);
+                    s.anzahl = n;
+                    s.letzter = ende;
+                    s.voll = true;
+                }
+                m_wechsel.notify_all();
+                if (ende)
+                    return;
+            }
+        } catch (...) {
+            std::lock_guard sperre(m_sperre);
+            m_fehler = std::current_exception();
+            m_stapel[0].voll = m_stapel[1].voll = true;
+            m_stapel[0].letzter = m_stapel[1].letzter = true;
+            m_wechsel.notify_all();
+        }
+    }
+    bool naechste(Zeile &z)
+    {
+        for (;;) {
+            Stapel &s = m_stapel[m_lesen];
+            if (!m_hat) {
+                std::unique_lock sperre(m_sperre);
+                m_wechsel.wait(sperre, [&] { return s.voll; });
+                if (m_fehler)
+                    std::rethrow_exception(m_fehler);
+                m_hat = true;
+                m_pos = 0;
+            }
+            if (m_pos < s.anzahl) {
+                std::swap(z, s.zeilen[size_t(m_pos++)]);
+                return true;
+            }
+            if (s.letzter)
+                return false;
+            {
+                std::lock_guard sperre(m_sperre);
+                s.voll = false;
+            }
+            m_wechsel.notify_all();
+            m_hat = false;
+            m_lesen ^= 1;
+        }
+    }
+
+    Zeilenquelle m_innen;
+    Stapel m_stapel[2];
+    std::mutex m_sperre;
+    std::condition_variable m_wechsel;
+    bool m_halt = false;
+    std::exception_ptr m_fehler;
+    int m_lesen = 0;  // the writer's batch
+    int m_pos = 0;    // its next row
+    bool m_hat = false;
+    std::jthread m_faden;
+};
+
+// The widths of the fields of record lines, measured on threads beside the writer, each a
+// piece of whole lines; lines that begin before mitZusatzBis gain zusatz characters in the
+// columns zusatzVon to zusatzBis. The pieces no thread took are measured by ergebnis().
+class Breitenmessung {
+public:
+    Breitenmessung(const QByteArray &daten, qsizetype mitZusatzBis = 0, int zusatzVon = 0, int zusatzBis = -1)
+        : m_zusatzVon(zusatzVon), m_zusatzBis(zusatzBis)
+    {
+        const int n = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+        std::vector<qsizetype> grenzen{0};
+        for (int i = 1; i < n; ++i) {
+            const qsizetype nl = daten.indexOf('\n', std::max(grenzen.back(), daten.size() * i / n));
+            if (nl < 0)
+                break;
+            grenzen.push_back(nl + 1);
+        }
+        grenzen.push_back(daten.size());
+        if (mitZusatzBis > 0 && mitZusatzBis < daten.size()) {
+            grenzen.push_back(mitZusatzBis);
+            std::sort(grenzen.begin(), grenzen.end());
+        }
+        for (size_t i = 0; i + 1 < grenzen.size(); ++i)
+            if (grenzen[i + 1] > grenzen[i]) {
+                Teil &t = m_teile.emplace_back();
+                t.daten = QByteArray::fromRawData(daten.constData() + grenzen[i], grenzen[i + 1] - grenzen[i]);
+                t.mitZusatz = grenzen[i] < mitZusatzBis;
+            }
+        for (Teil &t : m_teile)
+            t.faden = starteFaden([this, &t] { miss(t); });
+    }
+    Breitenmessung(const Breitenmessung &) = delete;
+    Breitenmessung &operator=(const Breitenmessung &) = delete;
+    void ergebnis(std::vector<int> &breiten)
+    {
+        for (Teil &t : m_teile) {
+            if (t.faden.joinable())
+                t.faden.join();
+            else
+                miss(t);
+            if (breiten.size() < t.breiten.size())
+                breiten.resize(t.breiten.size());
+            for (size_t c = 0; c < t.breiten.size(); ++c)
+                breiten[c] = std::max(breiten[c], t.breiten[c]);
+        }
+    }
+
+private:
+    struct Teil {
+        QByteArray daten;
+        bool mitZusatz = false;
+        std::vector<int> breiten;
+        std::jthread faden;
+    };
+    void miss(Teil &t) const
+    {
+        if (!t.mitZusatz) {
+            messeFeldbreiten(t.daten, t.breiten);
+            return;
+        }
+        messeFeldbreiten(t.daten, t.breiten, [this](size_t, int spalte) {
+            return spalte >= m_zusatzVon && spalte <= m_zusatzBis ? 1 : 0;
+        });
+    }
+    int m_zusatzVon, m_zusatzBis;
+    std::deque<Teil> m_teile; // a thread keeps its piece's address
+};
+
 class Uebertragung {
 public:
     Uebertragung(const Statusanzeige &status) : m_status(status) {}
@@ -107,10 +325,37 @@ public:
     // While the workbook's next step runs long, the status shows text with how far it is,
     // anew at least every quarter of a second.
     void zeigeAnteil(Arbeitsmappe &mappe, const QString &text);
+    // Starts measuring the widths of the large sheets, beside the sheets written before them.
+    void beginneMessungen(const QByteArray &betr, const QByteArray &diag);
 
 private:
     const Statusanzeige &m_status;
+    std::unique_ptr<Breitenmessung> m_betrBreiten, m_diagBreiten;
 };
+
+// Where the first line without a client id begins (an empty one, or one that begins with
+// the separator); the end when there is none.
+qsizetype anfangOhneId(const QByteArray &daten)
+{
+    qsizetype anfang = 0;
+    while (anfang < daten.size()) {
+        const char c = daten[anfang];
+        if (c == TRENN_BYTE || c == '\n' || (c == '\r' && (anfang + 1 == daten.size() || daten[anfang + 1] == '\n')))
+            return anfang;
+        const qsizetype nl = daten.indexOf('\n', anfang);
+        if (nl < 0)
+            break;
+        anfang = nl + 1;
+    }
+    return daten.size();
+}
+
+void Uebertragung::beginneMessungen(const QByteArray &betr, const QByteArray &diag)
+{
+    m_betrBreiten = std::make_unique<Breitenmessung>(betr);
+    // The letter of the further diagnoses counts in the widths, in the rows that get it.
+    m_diagBreiten = std::make_unique<Breitenmessung>(diag, anfangOhneId(diag), DIAG_TEXT_ERSTE, DIAG_TEXT_ERSTE + 7);
+}
 
 void Uebertragung::zeigeAnteil(Arbeitsmappe &mappe, const QString &text)
 {
@@ -147,7 +392,7 @@ bool Uebertragung::schreibeDatenblatt(Arbeitsmappe &mappe, Datenblatt art, const
     Zeilenfabrik import = textImport(daten);
     switch (art) {
     case Datenblatt::Kern:
-        blatt->setzeZeilen(4, import, anzahl);
+        blatt->setzeZeilen(4, Zeilenvorrat::fabrik(import), anzahl);
         blatt->loescheSpalte(KernFeld::memoK);
         blatt->loescheSpalte(1);
         blatt->passeSpaltenbreitenAn();
@@ -155,17 +400,17 @@ bool Uebertragung::schreibeDatenblatt(Arbeitsmappe &mappe, Datenblatt art, const
         blatt->setzeFett(3);
         break;
     case Datenblatt::Betr:
-        blatt->setzeZeilen(4, import, anzahl);
+        blatt->setzeZeilen(4, Zeilenvorrat::fabrik(import), anzahl);
         blatt->loescheSpalte(anzFelderBetr);
         blatt->passeSpaltenbreitenAn();
-        blatt->setzeBreitenmessung([daten](std::vector<int> &b) { messeFeldbreiten(daten, b); });
+        blatt->setzeBreitenmessung([m = m_betrBreiten.get()](std::vector<int> &b) { m->ergebnis(b); });
         blatt->setzeFett(3);
         break;
     case Datenblatt::Diag: {
         blatt->setzeTextspalten(DIAG_TEXT_ERSTE, DIAG_TEXT_LETZTE);
         // The further diagnoses are stored without their letter: F for the psychiatric and
         // G for the neurological ones, up to the first row without a client id.
-        blatt->setzeZeilen(4, [import]() -> Zeilenquelle {
+        blatt->setzeZeilen(4, Zeilenvorrat::fabrik([import]() -> Zeilenquelle {
             return [quelle = import(), weiter = true, code = std::string()](Zeile &z) mutable {
                 if (!quelle(z))
                     return false;
@@ -179,18 +424,9 @@ bool Uebertragung::schreibeDatenblatt(Arbeitsmappe &mappe, Datenblatt art, const
                         }
                 return true;
             };
-        }, anzahl);
+        }), anzahl);
         blatt->passeSpaltenbreitenAn();
-        // The letter counts in the widths, in the rows that get it.
-        blatt->setzeBreitenmessung([daten](std::vector<int> &b) {
-            const std::vector<QByteArrayView> zeilen = zeilenVon(daten);
-            size_t mitId = 0;
-            while (mitId < zeilen.size() && !zeilen[mitId].isEmpty() && zeilen[mitId].front() != TRENN_BYTE)
-                ++mitId;
-            messeFeldbreiten(daten, b, [mitId](size_t zeile, int spalte) {
-                return zeile < mitId && spalte >= DIAG_TEXT_ERSTE && spalte < DIAG_TEXT_ERSTE + 8 ? 1 : 0;
-            });
-        });
+        blatt->setzeBreitenmessung([m = m_diagBreiten.get()](std::vector<int> &b) { m->ergebnis(b); });
         blatt->setzeFett(3);
         const int n = zaehleFelder(kopf[2]);
         blatt->loescheSpalte(n);
@@ -251,17 +487,13 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
         blatt->setzeZelle(1, 3 + i, QLatin1String(kernKopf[i]));
     // One pass over each file; the first line of a key wins, as a search from the top would.
     Zeilenindex kernIndex(false);
-    for (const QByteArrayView zeile : zeilenVon(kern)) {
-        teileZeile(zeile, felder);
-        kernIndex.fuegeHinzu(feld(felder, KernFeld::kernID), {}, zeile);
-    }
+    for (const QByteArrayView zeile : zeilenVon(kern))
+        kernIndex.fuegeHinzu(feldVon(zeile, KernFeld::kernID), {}, zeile);
     // Where each row's client line begins in the file, -1 for none: half the memory of a view.
     std::vector<qsizetype> kunde(gesucht, -1);
-    for (size_t i = 0; i < gesucht; ++i) {
-        teileZeile(diagZeilen[i], felder);
-        if (const auto k = kernIndex.finde(feld(felder, 1), {}))
+    for (size_t i = 0; i < gesucht; ++i)
+        if (const auto k = kernIndex.finde(feldVon(diagZeilen[i], 1), {}))
             kunde[i] = k->data() - kern.constData();
-    }
     const auto kundenZeile = [&kern](qsizetype anfang) {
         qsizetype ende = kern.indexOf('\n', anfang);
         if (ende < 0)
@@ -275,14 +507,19 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
     for (int i = BETR_FELD_BETRBEG; i <= zaehleFelder(betrNamen); ++i)
         blatt->setzeZelle(1, i + AUSWERTUNG_BETR_VERSATZ, getFeld(betrNamen, i));
     Zeilenindex betrIndex(true);
-    for (const QByteArrayView zeile : zeilenVon(betr)) {
-        teileZeile(zeile, felder);
-        betrIndex.fuegeHinzu(feld(felder, 1), feld(felder, 2), zeile);
-    }
+    for (const QByteArrayView zeile : zeilenVon(betr))
+        betrIndex.fuegeHinzu(feldVon(zeile, 1), feldVon(zeile, 2), zeile);
     size_t i = 0;
     std::vector<QByteArrayView> nachschlag;
     QString zeilenStatus;
-    blatt->setzeZeilen(2, [&]() -> Zeilenquelle { return [&](Zeile &z) {
+    const auto zaehle = [&](qsizetype nr) {
+        if (size_t(nr) < gesucht) {
+            zeilenStatus = QStringLiteral("schreibe DS #") + QString::number(nr + 1);
+            m_status.setzeStatus(zeilenStatus, false);
+        }
+    };
+    // The rows are made on another thread: nothing in them touches the window.
+    blatt->setzeZeilen(2, Zeilenvorrat::fabrik([&]() -> Zeilenquelle { return [&](Zeile &z) {
         if (i >= diagZeilen.size())
             return false;
         teileZeile(diagZeilen[i], felder);
@@ -300,8 +537,6 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
                 for (int n = KernFeld::nachname; n <= KernFeld::gebdatum; ++n)
                     z.setze1252(n - 1, feld(nachschlag, n));
             }
-            zeilenStatus = QStringLiteral("schreibe DS #") + QString::number(i + 1);
-            m_status.setzeStatus(zeilenStatus, false);
             if (const auto b = betrIndex.finde(feld(felder, 1), feld(felder, 2))) {
                 teileZeile(*b, nachschlag);
                 for (int n = BETR_FELD_BETRBEG; n <= int(nachschlag.size()); ++n)
@@ -310,7 +545,7 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
         }
         ++i;
         return true;
-    }; });
+    }; }, zaehle));
     // The memo column goes with its name.
     blatt->loescheSpalte(anzFelderBetr + AUSWERTUNG_BETR_VERSATZ);
     blatt->setzeFett(1);
@@ -550,6 +785,7 @@ Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Datenstand &sta
         mappe.setzeLebenszeichen(status.halteSichtbar);
         mappe.aktiviere(mappe.blatt(QStringLiteral("Auswertung")));
         Uebertragung u(status);
+        u.beginneMessungen(betr, diag);
         bool ok = mappe.istOk() && u.schreibeDatenblatt(mappe, Datenblatt::Kern, kern, kopfKern)
                   && u.schreibeDatenblatt(mappe, Datenblatt::Betr, betr, kopfBetr)
                   && u.schreibeDatenblatt(mappe, Datenblatt::Diag, diag, kopfDiag);

@@ -13,6 +13,7 @@
 
 #include "Mappenleser.h"
 #include "clients/Hauptmenuetest.h"
+#include "core/Faden.h"
 #include "core/moMain.h"
 #include "spreadsheet/Tabellenprogramm.h"
 #include "spreadsheet/Uebertragung.h"
@@ -408,8 +409,9 @@ TEST_F(ZuExceltest, WaehrendDerSucheSichtbarUndGesperrt)
     // start until the look-up has answered.
     qsizetype bisSuche = 0;
     for (qsizetype i = 0; i < b.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(b[i].ms - b[i - 1].ms, 1000) << b[i].text.toStdString();
+        }
         if (b[i].ms < SUCHE_MS) {
             EXPECT_EQ(b[i].wert, 0) << b[i].text.toStdString();
             bisSuche = i;
@@ -461,6 +463,49 @@ TEST_F(ZuExceltest, GekuerzteDatendateiIstLesefehler)
     EXPECT_EQ(e.fehlerort, Mappenergebnis::Fehlerort::Datendatei);
     EXPECT_EQ(e.pfad, pfadBetrDat);
     EXPECT_EQ(mappenFehlerText(e), dateiFehlerText(Dateiergebnis::NichtLesbar, pfadBetrDat));
+}
+
+// Rows are made and widths measured on threads beside the writer: without any thread the
+// workbook reads the same, from the first row after a batch to the widths of the rows that
+// get a letter before and after a row without a client id.
+TEST_F(ZuExceltest, OhneThreadsDieselbeMappe)
+{
+    QStringList kern, betr, diag;
+    for (int i = 1; i <= 700; ++i) {
+        const QString id = QString::number(i);
+        kern << satz(11, {{2, id}, {4, "Name " + QString(i % 37, QChar(0xE4))}}, false);
+        betr << episode(id, "1");
+        // Long codes in the rows without the letter only: the letter must not widen them.
+        diag << diagnose(i == 400 ? QString() : id, "1",
+                         {{gf(1 + i % 29, 8), "1"}, {235, i > 400 ? "1234567890123456789.2" : "10.2"}, {239, "4"}});
+    }
+    legeDatenAn(kern, betr, diag);
+    const auto lies = [&] {
+        frmZuExcel *f = uebertrage();
+        EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+        const QString pfad = f->pfadAuswertung;
+        QTest::mouseClick(excelCtl<QPushButton>("cmdFertig"), Qt::LeftButton);
+        return Mappenleser(pfad);
+    };
+    const Mappenleser mit = lies();
+    fadentest::erlaube(0);
+    const Mappenleser ohne = lies();
+    fadentest::erlaube(-1);
+    ASSERT_EQ(mit.namen(), ohne.namen());
+    for (const QString &name : mit.namen()) {
+        const auto &a = mit.blatt(name), &b = ohne.blatt(name);
+        EXPECT_EQ(a.zeilen.keys(), b.zeilen.keys()) << name.toStdString();
+        for (const int z : a.zeilen.keys())
+            EXPECT_EQ(a.zeile(z), b.zeile(z)) << name.toStdString() << " row " << z;
+        EXPECT_EQ(a.breiten, b.breiten) << name.toStdString();
+    }
+    const auto &d = ohne.blatt("DiagDat");
+    const int psy1 = d.zeile(3).indexOf("icdpsy1") + 1;
+    EXPECT_EQ(d.text(403, psy1), "10.2");
+    EXPECT_EQ(d.text(404, psy1), "1234567890123456789.2");
+    EXPECT_EQ(d.breiten.value(psy1), 22);
+    EXPECT_EQ(mit.blatt("Auswertung").text(301, 3), "Name " + QString(300 % 37, QChar(0xE4)));
+    EXPECT_EQ(mit.blatt("Auswertung").text(701, 3), "");
 }
 
 // Keys compare as numbers on both sides, as the record store compares them; the cells show
