@@ -233,6 +233,18 @@ struct Schreibtisch {
 
 int main(int argc, char **argv)
 {
+    // "erzeuge <program folder> [clients] [einheitlich]" only writes the database into the
+    // program folder's Daten, for a look at the transfer by hand.
+    if (argc > 2 && QByteArray(argv[1]) == "erzeuge") {
+        QCoreApplication app(argc, argv);
+        initialisiereVariablen(QString::fromLocal8Bit(argv[2]));
+        const int klienten = argc > 3 ? std::atoi(argv[3]) : 10000;
+        if (argc > 4 && QByteArray(argv[4]) == "einheitlich")
+            erzeugeDatenbank(klienten, 5, tabellenInhalt());
+        else
+            erzeugeGemischt(klienten);
+        return 0;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Schreibtisch schreibtisch;
     QApplication app(argc, argv);
