@@ -8,25 +8,25 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "Arbeitsmappe.h"
 #include "core/BetrDatFelder.h"
-#include "core/Faden.h"
 #include "core/DiagDatFelder.h"
+#include "core/Faden.h"
 #include "core/Zeichen.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
@@ -127,21 +127,16 @@ public:
         return [innen = std::move(innen), jeZeile = std::move(jeZeile)]() -> Zeilenquelle {
             auto vorrat = std::make_shared<Zeilenvorrat>(innen());
             vorrat->m_faden = starteFaden([v = vorrat.get()] { v->mache(); });
-            if (!vorrat->m_faden.joinable()) {
-                // No thread: the writer makes the rows itself, the same ones.
-                return [quelle = vorrat->m_innen, jeZeile, nr = qsizetype(0)](Zeile &z) mutable {
-                    if (!quelle(z))
-                        return false;
-                    if (jeZeile)
-                        jeZeile(nr++);
-                    return true;
-                };
-            }
-            return [vorrat, jeZeile, nr = qsizetype(0)](Zeile &z) mutable {
-                if (!vorrat->naechste(z))
+            // Without a thread the writer makes the rows itself, the same ones.
+            Zeilenquelle quelle = vorrat->m_faden.joinable()
+                                      ? Zeilenquelle([vorrat](Zeile &z) { return vorrat->naechste(z); })
+                                      : vorrat->m_innen;
+            if (!jeZeile)
+                return quelle;
+            return [quelle, jeZeile, nr = qsizetype(0)](Zeile &z) mutable {
+                if (!quelle(z))
                     return false;
-                if (jeZeile)
-                    jeZeile(nr++);
+                jeZeile(nr++);
                 return true;
             };
         };
@@ -633,7 +628,6 @@ void raeumeAuswertungenAuf(const QString &programmverzeichnis)
     raeumeMappenordnerAuf(QDir(programmverzeichnis).filePath(QStringLiteral("Auswertungen")));
 }
 
-
 namespace {
 constexpr size_t GROSSE_SEITE = 2 << 20;
 constexpr qint64 LESESTUECK = 4 << 20;
@@ -654,20 +648,19 @@ struct Datenstand::Puffer {
     bool reserviere(qint64 groesse)
     {
         laenge = 0;
-        if (abbild != MAP_FAILED && size_t(groesse) + GROSSE_SEITE <= abbildLaenge)
-            return true;
-        if (abbild != MAP_FAILED)
-            ::munmap(abbild, abbildLaenge);
-        // Room to grow, so that a database growing by a few records keeps its buffer.
-        abbildLaenge = size_t(groesse + groesse / 8) + GROSSE_SEITE;
-        abbild = ::mmap(nullptr, abbildLaenge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (abbild == MAP_FAILED)
-            return false;
-        anfang = reinterpret_cast<char *>((reinterpret_cast<quintptr>(abbild) + GROSSE_SEITE - 1)
-                                          & ~quintptr(GROSSE_SEITE - 1));
+        if (abbild == MAP_FAILED || size_t(groesse) + GROSSE_SEITE > abbildLaenge) {
+            if (abbild != MAP_FAILED)
+                ::munmap(abbild, abbildLaenge);
+            // Room to grow, so that a database growing by a few records keeps its buffer.
+            abbildLaenge = size_t(groesse + groesse / 8) + GROSSE_SEITE;
+            abbild = ::mmap(nullptr, abbildLaenge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (abbild == MAP_FAILED)
+                return false;
+            anfang = reinterpret_cast<char *>((reinterpret_cast<quintptr>(abbild) + GROSSE_SEITE - 1)
+                                              & ~quintptr(GROSSE_SEITE - 1));
+        }
         // Whole large pages only: a partly used one would hold memory the file does not need.
-        ::madvise(anfang, (abbildLaenge - size_t(anfang - static_cast<char *>(abbild))) & ~(GROSSE_SEITE - 1),
-                  MADV_HUGEPAGE);
+        ::madvise(anfang, size_t(groesse) & ~(GROSSE_SEITE - 1), MADV_HUGEPAGE);
         return true;
     }
 };
