@@ -107,6 +107,23 @@ void erzeugeGemischt(int klienten)
         QFile(p).open(QIODevice::WriteOnly);
 }
 
+// Resident memory now, and the part of it the system may take back at once (the transfer's
+// read buffers, kept for the next transfer), in MB.
+std::pair<long, long> jetztMB()
+{
+    QFile f(QStringLiteral("/proc/self/smaps_rollup"));
+    f.open(QIODevice::ReadOnly);
+    long rss = 0, frei = 0;
+    for (const QByteArray &zeile : f.readAll().split('\n')) {
+        const QList<QByteArray> teile = zeile.simplified().split(' ');
+        if (teile.size() >= 2 && teile[0] == "Rss:")
+            rss = teile[1].toLong() / 1024;
+        if (teile.size() >= 2 && teile[0] == "LazyFree:")
+            frei = teile[1].toLong() / 1024;
+    }
+    return {rss, frei};
+}
+
 long spitzeMB()
 {
     rusage r{};
@@ -311,8 +328,10 @@ int main(int argc, char **argv)
     std::printf("highest ratio %.2f x its round's floor (aim: at most 4); longest still stretch %lld ms "
                 "(aim: at most 1000)\n",
                 hoechstesVerhaeltnis, laengsteStille);
-    std::printf("workbook %.1f MB; peak memory %ld MB (%ld MB before the transfer)\n", double(mappe) / 1e6,
-                spitzeMB(), vorher);
+    const auto [rss, frei] = jetztMB();
+    std::printf("workbook %.1f MB; peak memory %ld MB (%ld MB before the transfer); idle after it %ld MB, "
+                "%ld MB of it free to the system\n",
+                double(mappe) / 1e6, spitzeMB(), vorher, rss, frei);
     for (const Meldung &m : meldungstest::gezeigt())
         std::printf("  unexpected message: %s\n", qPrintable(m.text));
     return 0;
