@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -55,6 +56,55 @@ int modus(const QString &pfad)
 // Record field of group field k of group g.
 int gf(int g, int k) { return 2 + 8 * (g - 1) + k; }
 } // namespace
+
+// The look-up runs the desktop's xdg-mime beside the caller: a program named, none named, a
+// failed query and a missing command; a slow answer is waited for in steps.
+TEST(Tabellenprogramm, SucheFragtXdgMime)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct PfadZurueck {
+        QByteArray alt = qgetenv("PATH");
+        ~PfadZurueck() { qputenv("PATH", alt); }
+    } zurueck;
+    const auto mitXdgMime = [&](const QByteArray &skript) {
+        const QString pfad = dir.filePath("xdg-mime");
+        QFile::remove(pfad);
+        if (!skript.isEmpty()) {
+            QFile f(pfad);
+            f.open(QIODevice::WriteOnly);
+            f.write("#!/bin/sh\n" + skript + "\n");
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        // The command alone: a missing one is not found elsewhere either.
+        qputenv("PATH", QFile::encodeName(dir.path()));
+    };
+    const struct {
+        const char *skript;
+        bool vorhanden;
+    } faelle[] = {
+        {"[ \"$3\" = application/vnd.openxmlformats-officedocument.spreadsheetml.sheet ] && echo calc.desktop", true},
+        {"echo", false},
+        {"echo calc.desktop; exit 3", false},
+        {"", false},
+    };
+    for (const auto &fall : faelle) {
+        mitXdgMime(fall.skript);
+        tabellenprogramm::Suche suche;
+        ASSERT_TRUE(suche.warte(10000)) << fall.skript;
+        EXPECT_EQ(suche.istVorhanden(), fall.vorhanden) << fall.skript;
+    }
+    mitXdgMime("/bin/sleep 0.5; echo calc.desktop");
+    {
+        tabellenprogramm::Suche suche;
+        int schritte = 1;
+        while (!suche.warte(50))
+            ++schritte;
+        EXPECT_GE(schritte, 3);
+        EXPECT_TRUE(suche.istVorhanden());
+    }
+}
 
 class ZuExceltest : public Hauptmenuetest {
 protected:
