@@ -1,9 +1,13 @@
-// Times the spreadsheet transfer through its window on a generated database (10,000 clients
-// and 50,000 episodes unless the first argument names another number of clients; uniform
-// records, or varied ones when the second argument is "gemischt"; both without arguments)
-// against its floor,
-// deflating the three data files once at level 1; reports the longest stretch in which the
-// window showed no change and the peak memory.
+// Times "Daten > Excel" through its window as the user waits for it, the look-up of the
+// desktop's spreadsheet program included, on a generated database: 10,000 clients with five
+// episodes each unless the first argument names another number of clients; varied records
+// as a service collects them, or uniform ones when the second argument is "einheitlich".
+// Each of two rounds deflates the three data files once at level 1 on one thread (the floor)
+// and then transfers; each transfer is set against the floor of its own round. Reports the
+// longest stretch in which the window showed no change and the peak memory.
+//
+// The look-up is the real one, on a private desktop: XDG_DATA_HOME and XDG_CONFIG_HOME of
+// the bench's own, with a program for .xlsx files that only records its argument.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -12,8 +16,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
-#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <random>
 #include <sys/resource.h>
@@ -63,7 +68,7 @@ void erzeugeGemischt(int klienten)
                                         "abgeschlossen", "Haupt-/Volksschulabschluss", "ledig", "Opioide"};
     const auto text = [&] { return QByteArray(texte[zufall() % std::size(texte)]); };
     static const char *const namen[] = {"M\xFCller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner",
-                                        "Becker", "Schulz", "Hoffmann", "Sch\xE4fer", "Koch", "Bauer", "Richter"};
+                                        "Becker", "Schulz", "Hoffmann", "Sch\xE4" "fer", "Koch", "Bauer", "Richter"};
     for (int c = 1; c <= klienten; ++c) {
         const QByteArray id = QByteArray::number(c);
         k.write("\xB7" + id + "\xB7o\xB7" + namen[zufall() % std::size(namen)] + "\xB7" + namen[zufall() % 7]
@@ -100,6 +105,23 @@ void erzeugeGemischt(int klienten)
     }
     for (const QString &p : {pfadKernDatBak, pfadBetrDatBak, pfadDiagDatBak, pfadIni})
         QFile(p).open(QIODevice::WriteOnly);
+}
+
+// Resident memory now, and the part of it the system may take back at once (the transfer's
+// read buffers, kept for the next transfer), in MB.
+std::pair<long, long> jetztMB()
+{
+    QFile f(QStringLiteral("/proc/self/smaps_rollup"));
+    f.open(QIODevice::ReadOnly);
+    long rss = 0, frei = 0;
+    for (const QByteArray &zeile : f.readAll().split('\n')) {
+        const QList<QByteArray> teile = zeile.simplified().split(' ');
+        if (teile.size() >= 2 && teile[0] == "Rss:")
+            rss = teile[1].toLong() / 1024;
+        if (teile.size() >= 2 && teile[0] == "LazyFree:")
+            frei = teile[1].toLong() / 1024;
+    }
+    return {rss, frei};
 }
 
 long spitzeMB()
@@ -177,31 +199,79 @@ struct Beobachter : QObject {
 };
 } // namespace
 
+// The private desktop: its .xlsx program appends each file it is given to geoeffnet.txt.
+struct Schreibtisch {
+    QTemporaryDir dir;
+    QString protokoll() const { return dir.filePath(QStringLiteral("geoeffnet.txt")); }
+    Schreibtisch()
+    {
+        const QDir d(dir.path());
+        d.mkpath(QStringLiteral("daten/applications"));
+        d.mkpath(QStringLiteral("konfig"));
+        const QString programm = d.filePath(QStringLiteral("oeffne"));
+        schreibe(programm, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/geoeffnet.txt\"\n");
+        QFile::setPermissions(programm, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        schreibe(d.filePath(QStringLiteral("daten/applications/pelnodra-bench.desktop")),
+                 "[Desktop Entry]\nType=Application\nName=Bench\nExec=" + QFile::encodeName(programm)
+                     + " %f\nMimeType=" + tabellenprogramm::MIME_XLSX + ";\n");
+        schreibe(d.filePath(QStringLiteral("konfig/mimeapps.list")),
+                 QByteArray("[Default Applications]\n") + tabellenprogramm::MIME_XLSX + "=pelnodra-bench.desktop\n");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(d.filePath(QStringLiteral("daten"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(d.filePath(QStringLiteral("konfig"))));
+        // xdg-utils' generic desktop, which reads the files above; xdg-open opens files
+        // only where it believes a display to be.
+        qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
+        for (const char *name : {"KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID",
+                                 "DESKTOP_SESSION", "LXQT_SESSION_CONFIG"})
+            qunsetenv(name);
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("DISPLAY", ":0");
+    }
+    static void schreibe(const QString &pfad, const QByteArray &inhalt)
+    {
+        QFile f(pfad);
+        f.open(QIODevice::WriteOnly);
+        f.write(inhalt);
+    }
+    // Whether the program was given pfad; it runs detached, so it is waited for a while.
+    bool hatGeoeffnet(const QString &pfad) const
+    {
+        QElapsedTimer t;
+        t.start();
+        do {
+            QFile f(protokoll());
+            if (f.open(QIODevice::ReadOnly) && f.readAll().split('\n').contains(QFile::encodeName(pfad)))
+                return true;
+            QThread::msleep(50);
+        } while (t.elapsed() < 10000);
+        return false;
+    }
+};
+
 int main(int argc, char **argv)
 {
-    // Without arguments both kinds of records at 10,000 clients, each in a process of its
-    // own, so that each peak of memory is its own.
-    if (argc == 1) {
-        for (const char *art : {"einheitlich", "gemischt"}) {
-            std::fflush(stdout);
-            QProcess p;
-            p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-            p.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("10000"), QString::fromLatin1(art)});
-            if (!p.waitForFinished(-1) || p.exitCode() != 0)
-                return 1;
-        }
+    // "erzeuge <program folder> [clients] [einheitlich]" only writes the database into the
+    // program folder's Daten, for a look at the transfer by hand.
+    if (argc > 2 && QByteArray(argv[1]) == "erzeuge") {
+        QCoreApplication app(argc, argv);
+        initialisiereVariablen(QString::fromLocal8Bit(argv[2]));
+        const int klienten = argc > 3 ? std::atoi(argv[3]) : 10000;
+        if (argc > 4 && QByteArray(argv[4]) == "einheitlich")
+            erzeugeDatenbank(klienten, 5, tabellenInhalt());
+        else
+            erzeugeGemischt(klienten);
         return 0;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    Schreibtisch schreibtisch;
     QApplication app(argc, argv);
     const int klienten = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const bool gemischt = argc > 2 && QByteArray(argv[2]) == "gemischt";
+    const bool einheitlich = argc > 2 && QByteArray(argv[2]) == "einheitlich";
     Programm programm;
-    tabellenprogrammtest::ein(QStringLiteral("libreoffice-calc.desktop"));
-    if (gemischt)
-        erzeugeGemischt(klienten);
-    else
+    if (einheitlich)
         erzeugeDatenbank(klienten, 5, tabellenInhalt());
+    else
+        erzeugeGemischt(klienten);
     qint64 groesse = 0;
     for (const QString &p : {pfadKernDat, pfadBetrDat, pfadDiagDat})
         groesse += QFileInfo(p).size();
@@ -215,9 +285,10 @@ int main(int argc, char **argv)
     const long vorher = spitzeMB();
 
     std::printf("%d clients / %d episodes (%s records), data files %.1f MB\n", klienten, 5 * klienten,
-                gemischt ? "varied" : "uniform", double(groesse) / 1e6);
+                einheitlich ? "uniform" : "varied", double(groesse) / 1e6);
     std::printf("%-40s %9s %9s %6s %9s\n", "", "ms", "floor ms", "ratio", "still ms");
-    double beste = 0, besteStille = 0, bodenBeste = 0;
+    double hoechstesVerhaeltnis = 0;
+    qint64 laengsteStille = 0;
     qint64 mappe = 0;
     for (int lauf = 0; lauf < 2; ++lauf) {
         const double boden = miss([] {
@@ -236,15 +307,16 @@ int main(int argc, char **argv)
                 std::printf("  message: %s\n", qPrintable(m.text));
             return 1;
         }
-        mappe = QFileInfo(fenster->pfadAuswertung).size();
-        std::printf("%-40s %9.1f %9.1f %6.1f %9lld\n", "Daten > Excel through its window", zeit, boden, zeit / boden,
-                    beobachter.laengsteStille);
-        // The best of each: the faster transfer against the faster floor.
-        if (lauf == 0 || zeit < beste) {
-            beste = zeit;
-            besteStille = double(beobachter.laengsteStille);
+        if (!schreibtisch.hatGeoeffnet(fenster->pfadAuswertung)) {
+            std::printf("the desktop's program was not given the workbook\n");
+            return 1;
         }
-        bodenBeste = lauf == 0 ? boden : std::min(bodenBeste, boden);
+        mappe = QFileInfo(fenster->pfadAuswertung).size();
+        std::printf("%-40s %9.1f %9.1f %6.2f %9lld\n",
+                    lauf == 0 ? "Daten > Excel, first in the run" : "Daten > Excel, again", zeit, boden,
+                    zeit / boden, beobachter.laengsteStille);
+        hoechstesVerhaeltnis = std::max(hoechstesVerhaeltnis, zeit / boden);
+        laengsteStille = std::max(laengsteStille, beobachter.laengsteStille);
         // TABELLE_BEHALTE names a folder for the last workbook, to be read by other programs.
         if (lauf == 1 && qEnvironmentVariableIsSet("TABELLE_BEHALTE"))
             QFile::copy(fenster->pfadAuswertung,
@@ -253,10 +325,13 @@ int main(int argc, char **argv)
         fenster->findChild<QPushButton *>(QStringLiteral("cmdFertig"))->click();
         QApplication::processEvents();
     }
-    std::printf("best of two: %.1f ms, %.1f x floor, longest still stretch %.0f ms, %d changes painted\n", beste,
-                beste / bodenBeste, besteStille, beobachter.aenderungen);
-    std::printf("workbook %.1f MB; peak memory %ld MB (%ld MB before the transfer)\n", double(mappe) / 1e6,
-                spitzeMB(), vorher);
+    std::printf("highest ratio %.2f x its round's floor (aim: at most 4); longest still stretch %lld ms "
+                "(aim: at most 1000)\n",
+                hoechstesVerhaeltnis, laengsteStille);
+    const auto [rss, frei] = jetztMB();
+    std::printf("workbook %.1f MB; peak memory %ld MB (%ld MB before the transfer); idle after it %ld MB, "
+                "%ld MB of it free to the system\n",
+                double(mappe) / 1e6, spitzeMB(), vorher, rss, frei);
     for (const Meldung &m : meldungstest::gezeigt())
         std::printf("  unexpected message: %s\n", qPrintable(m.text));
     return 0;

@@ -1,29 +1,66 @@
 #include "Tabellenprogramm.h"
 
 #include <QProcess>
+#include <QThread>
+#include <algorithm>
 #include <optional>
 
 namespace {
 std::optional<QString> testAntwort;
+int testDauer = 0;
 QList<QStringList> testBefehle;
+constexpr int HOECHSTENS_MS = 30000;
 } // namespace
 
-bool tabellenprogramm::istVorhanden()
+namespace tabellenprogramm {
+Suche::Suche()
 {
-    const QStringList befehl{QStringLiteral("xdg-mime"), QStringLiteral("query"),
-                             QStringLiteral("default"), QLatin1String(MIME_XLSX)};
+    const QStringList befehl{QStringLiteral("xdg-mime"), QStringLiteral("query"), QStringLiteral("default"),
+                             QLatin1String(MIME_XLSX)};
+    m_seit.start();
     if (testAntwort) {
         testBefehle << befehl;
-        return !testAntwort->isEmpty();
+        return;
     }
-    QProcess p;
-    p.start(befehl.first(), befehl.mid(1));
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return false;
-    return !p.readAllStandardOutput().trimmed().isEmpty();
+    m_prozess = std::make_unique<QProcess>();
+    m_prozess->start(befehl.first(), befehl.mid(1));
 }
 
-bool tabellenprogramm::oeffne(const QString &pfad)
+Suche::~Suche()
+{
+    if (m_prozess && m_prozess->state() != QProcess::NotRunning) {
+        m_prozess->kill();
+        m_prozess->waitForFinished();
+    }
+}
+
+bool Suche::warte(int ms)
+{
+    if (m_fertig)
+        return true;
+    const qint64 rest = HOECHSTENS_MS - m_seit.elapsed();
+    if (testAntwort) {
+        const qint64 bis = testDauer - m_seit.elapsed();
+        if (bis > 0) {
+            QThread::msleep(ulong(std::min<qint64>(ms, bis)));
+            if (m_seit.elapsed() < testDauer)
+                return false;
+        }
+        m_vorhanden = !testAntwort->isEmpty();
+    } else {
+        // Not running: it could not be started, or it has ended.
+        if (m_prozess->state() != QProcess::NotRunning
+            && !m_prozess->waitForFinished(int(std::clamp<qint64>(rest, 0, ms)))
+            && m_prozess->state() != QProcess::NotRunning && rest > ms)
+            return false;
+        m_vorhanden = m_prozess->state() == QProcess::NotRunning && m_prozess->exitStatus() == QProcess::NormalExit
+                      && m_prozess->exitCode() == 0 && !m_prozess->readAllStandardOutput().trimmed().isEmpty();
+    }
+    m_fertig = true;
+    return true;
+}
+
+bool oeffne(const QString &pfad)
 {
     const QStringList befehl{QStringLiteral("xdg-open"), pfad};
     if (testAntwort) {
@@ -32,10 +69,12 @@ bool tabellenprogramm::oeffne(const QString &pfad)
     }
     return QProcess::startDetached(befehl.first(), befehl.mid(1));
 }
+} // namespace tabellenprogramm
 
-void tabellenprogrammtest::ein(const QString &standardProgramm)
+void tabellenprogrammtest::ein(const QString &standardProgramm, int dauerMs)
 {
     testAntwort = standardProgramm;
+    testDauer = dauerMs;
     testBefehle.clear();
 }
 

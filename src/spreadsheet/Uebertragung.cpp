@@ -8,19 +8,25 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "Arbeitsmappe.h"
 #include "core/BetrDatFelder.h"
 #include "core/DiagDatFelder.h"
+#include "core/Faden.h"
 #include "core/Zeichen.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
@@ -38,57 +44,6 @@ QByteArrayView feld(const std::vector<QByteArrayView> &felder, int nr)
 {
     return size_t(nr) <= felder.size() ? felder[size_t(nr - 1)] : QByteArrayView();
 }
-
-// A data file read whole into memory of its own, in large pages where the system offers
-// them: reading into fresh small pages costs a page fault for every 4 KiB.
-class Dateiinhalt {
-public:
-    Dateiinhalt() = default;
-    Dateiinhalt(const Dateiinhalt &) = delete;
-    Dateiinhalt &operator=(const Dateiinhalt &) = delete;
-    ~Dateiinhalt()
-    {
-        if (m_abbild != MAP_FAILED)
-            ::munmap(m_abbild, m_abbildLaenge);
-    }
-    Dateiergebnis lies(const QString &pfad)
-    {
-        QFile f;
-        if (!oeffneDatei(f, pfad, QIODevice::ReadOnly))
-            return Dateiergebnis::NichtLesbar;
-        const qint64 groesse = f.size();
-        if (groesse <= 0)
-            return Dateiergebnis::Ok;
-        constexpr size_t SEITE = 2 << 20;
-        m_abbildLaenge = size_t(groesse) + SEITE;
-        m_abbild = ::mmap(nullptr, m_abbildLaenge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m_abbild == MAP_FAILED)
-            return Dateiergebnis::NichtLesbar;
-        m_anfang = reinterpret_cast<char *>((reinterpret_cast<quintptr>(m_abbild) + SEITE - 1) & ~quintptr(SEITE - 1));
-        // Whole large pages only: a partly used one would hold memory the file does not need.
-        ::madvise(m_anfang, size_t(groesse) & ~(SEITE - 1), MADV_HUGEPAGE);
-        const int fd = f.handle();
-        while (m_laenge < groesse) {
-            const ssize_t n = ::read(fd, m_anfang + m_laenge, size_t(groesse - m_laenge));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return Dateiergebnis::NichtLesbar;
-            if (n == 0)
-                break;
-            m_laenge += n;
-        }
-        return Dateiergebnis::Ok;
-    }
-    // Valid as long as this object.
-    QByteArray daten() const { return QByteArray::fromRawData(m_anfang, m_laenge); }
-
-private:
-    void *m_abbild = MAP_FAILED;
-    size_t m_abbildLaenge = 0;
-    char *m_anfang = nullptr;
-    qint64 m_laenge = 0;
-};
 
 // Keys compare as numbers, as the record store compares them: "007" finds 7. A key that is
 // no number compares as its text. Fields never hold the separator, so keys can be joined
@@ -148,6 +103,213 @@ private:
     QHash<QByteArray, QByteArrayView> m_texte;
 };
 
+// Field nr (from 1) of a line without splitting the rest of it; empty beyond its last field.
+QByteArrayView feldVon(QByteArrayView zeile, int nr)
+{
+    qsizetype anfang = 0;
+    for (int i = 1; i < nr; ++i) {
+        const qsizetype t = zeile.indexOf(TRENN_BYTE, anfang);
+        if (t < 0)
+            return {};
+        anfang = t + 1;
+    }
+    const qsizetype ende = zeile.indexOf(TRENN_BYTE, anfang);
+    return zeile.sliced(anfang, (ende < 0 ? zeile.size() : ende) - anfang);
+}
+
+// Rows made on a thread of their own, a batch ahead of the writer: splitting and decoding a
+// row costs about as much as writing it. The rows are handed over by swapping, so each keeps
+// its buffers. jeZeile(nr) runs on the writer's thread as row nr (from 0) is handed over.
+class Zeilenvorrat {
+public:
+    static Zeilenfabrik fabrik(Zeilenfabrik innen, std::function<void(qsizetype)> jeZeile = {})
+    {
+        return [innen = std::move(innen), jeZeile = std::move(jeZeile)]() -> Zeilenquelle {
+            auto vorrat = std::make_shared<Zeilenvorrat>(innen());
+            vorrat->m_faden = starteFaden([v = vorrat.get()] { v->mache(); });
+            // Without a thread the writer makes the rows itself, the same ones.
+            Zeilenquelle quelle = vorrat->m_faden.joinable()
+                                      ? Zeilenquelle([vorrat](Zeile &z) { return vorrat->naechste(z); })
+                                      : vorrat->m_innen;
+            if (!jeZeile)
+                return quelle;
+            return [quelle, jeZeile, nr = qsizetype(0)](Zeile &z) mutable {
+                if (!quelle(z))
+                    return false;
+                jeZeile(nr++);
+                return true;
+            };
+        };
+    }
+    explicit Zeilenvorrat(Zeilenquelle innen) : m_innen(std::move(innen))
+    {
+        for (auto &s : m_stapel)
+            s.zeilen.resize(STAPEL);
+    }
+    ~Zeilenvorrat()
+    {
+        {
+            std::lock_guard sperre(m_sperre);
+            m_halt = true;
+        }
+        m_wechsel.notify_all();
+        if (m_faden.joinable())
+            m_faden.join();
+    }
+
+private:
+    static constexpr int STAPEL = 256;
+    struct Stapel {
+        std::vector<Zeile> zeilen;
+        int anzahl = 0;
+        bool voll = false;
+        bool letzter = false;
+    };
+    void mache()
+    {
+        try {
+            for (int b = 0;; b ^= 1) {
+                Stapel &s = m_stapel[b];
+                {
+                    std::unique_lock sperre(m_sperre);
+                    m_wechsel.wait(sperre, [&] { return m_halt || !s.voll; });
+                    if (m_halt)
+                        return;
+                }
+                int n = 0;
+                bool ende = false;
+                for (; n < STAPEL; ++n) {
+                    s.zeilen[size_t(n)].leere();
+                    if (!m_innen(s.zeilen[size_t(n)])) {
+                        ende = true;
+                        break;
+                    }
+                }
+                {
+                    std::lock_guard sperre(m_sperre);
+                    s.anzahl = n;
+                    s.letzter = ende;
+                    s.voll = true;
+                }
+                m_wechsel.notify_all();
+                if (ende)
+                    return;
+            }
+        } catch (...) {
+            std::lock_guard sperre(m_sperre);
+            m_fehler = std::current_exception();
+            m_stapel[0].voll = m_stapel[1].voll = true;
+            m_stapel[0].letzter = m_stapel[1].letzter = true;
+            m_wechsel.notify_all();
+        }
+    }
+    bool naechste(Zeile &z)
+    {
+        for (;;) {
+            Stapel &s = m_stapel[m_lesen];
+            if (!m_hat) {
+                std::unique_lock sperre(m_sperre);
+                m_wechsel.wait(sperre, [&] { return s.voll; });
+                if (m_fehler)
+                    std::rethrow_exception(m_fehler);
+                m_hat = true;
+                m_pos = 0;
+            }
+            if (m_pos < s.anzahl) {
+                std::swap(z, s.zeilen[size_t(m_pos++)]);
+                return true;
+            }
+            if (s.letzter)
+                return false;
+            {
+                std::lock_guard sperre(m_sperre);
+                s.voll = false;
+            }
+            m_wechsel.notify_all();
+            m_hat = false;
+            m_lesen ^= 1;
+        }
+    }
+
+    Zeilenquelle m_innen;
+    Stapel m_stapel[2];
+    std::mutex m_sperre;
+    std::condition_variable m_wechsel;
+    bool m_halt = false;
+    std::exception_ptr m_fehler;
+    int m_lesen = 0;  // the writer's batch
+    int m_pos = 0;    // its next row
+    bool m_hat = false;
+    std::jthread m_faden;
+};
+
+// The widths of the fields of record lines, measured on threads beside the writer, each a
+// piece of whole lines; lines that begin before mitZusatzBis gain zusatz characters in the
+// columns zusatzVon to zusatzBis. The pieces no thread took are measured by ergebnis().
+class Breitenmessung {
+public:
+    Breitenmessung(const QByteArray &daten, qsizetype mitZusatzBis = 0, int zusatzVon = 0, int zusatzBis = -1)
+        : m_zusatzVon(zusatzVon), m_zusatzBis(zusatzBis)
+    {
+        const int n = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+        std::vector<qsizetype> grenzen{0};
+        for (int i = 1; i < n; ++i) {
+            const qsizetype nl = daten.indexOf('\n', std::max(grenzen.back(), daten.size() * i / n));
+            if (nl < 0)
+                break;
+            grenzen.push_back(nl + 1);
+        }
+        grenzen.push_back(daten.size());
+        if (mitZusatzBis > 0 && mitZusatzBis < daten.size()) {
+            grenzen.push_back(mitZusatzBis);
+            std::sort(grenzen.begin(), grenzen.end());
+        }
+        for (size_t i = 0; i + 1 < grenzen.size(); ++i)
+            if (grenzen[i + 1] > grenzen[i]) {
+                Teil &t = m_teile.emplace_back();
+                t.daten = QByteArray::fromRawData(daten.constData() + grenzen[i], grenzen[i + 1] - grenzen[i]);
+                t.mitZusatz = grenzen[i] < mitZusatzBis;
+            }
+        for (Teil &t : m_teile)
+            t.faden = starteFaden([this, &t] { miss(t); });
+    }
+    Breitenmessung(const Breitenmessung &) = delete;
+    Breitenmessung &operator=(const Breitenmessung &) = delete;
+    void ergebnis(std::vector<int> &breiten)
+    {
+        for (Teil &t : m_teile) {
+            if (t.faden.joinable())
+                t.faden.join();
+            else
+                miss(t);
+            if (breiten.size() < t.breiten.size())
+                breiten.resize(t.breiten.size());
+            for (size_t c = 0; c < t.breiten.size(); ++c)
+                breiten[c] = std::max(breiten[c], t.breiten[c]);
+        }
+    }
+
+private:
+    struct Teil {
+        QByteArray daten;
+        bool mitZusatz = false;
+        std::vector<int> breiten;
+        std::jthread faden;
+    };
+    void miss(Teil &t) const
+    {
+        if (!t.mitZusatz) {
+            messeFeldbreiten(t.daten, t.breiten);
+            return;
+        }
+        messeFeldbreiten(t.daten, t.breiten, [this](size_t, int spalte) {
+            return spalte >= m_zusatzVon && spalte <= m_zusatzBis ? 1 : 0;
+        });
+    }
+    int m_zusatzVon, m_zusatzBis;
+    std::deque<Teil> m_teile; // a thread keeps its piece's address
+};
+
 class Uebertragung {
 public:
     Uebertragung(const Statusanzeige &status) : m_status(status) {}
@@ -158,10 +320,37 @@ public:
     // While the workbook's next step runs long, the status shows text with how far it is,
     // anew at least every quarter of a second.
     void zeigeAnteil(Arbeitsmappe &mappe, const QString &text);
+    // Starts measuring the widths of the large sheets, beside the sheets written before them.
+    void beginneMessungen(const QByteArray &betr, const QByteArray &diag);
 
 private:
     const Statusanzeige &m_status;
+    std::unique_ptr<Breitenmessung> m_betrBreiten, m_diagBreiten;
 };
+
+// Where the first line without a client id begins (an empty one, or one that begins with
+// the separator); the end when there is none.
+qsizetype anfangOhneId(const QByteArray &daten)
+{
+    qsizetype anfang = 0;
+    while (anfang < daten.size()) {
+        const char c = daten[anfang];
+        if (c == TRENN_BYTE || c == '\n' || (c == '\r' && (anfang + 1 == daten.size() || daten[anfang + 1] == '\n')))
+            return anfang;
+        const qsizetype nl = daten.indexOf('\n', anfang);
+        if (nl < 0)
+            break;
+        anfang = nl + 1;
+    }
+    return daten.size();
+}
+
+void Uebertragung::beginneMessungen(const QByteArray &betr, const QByteArray &diag)
+{
+    m_betrBreiten = std::make_unique<Breitenmessung>(betr);
+    // The letter of the further diagnoses counts in the widths, in the rows that get it.
+    m_diagBreiten = std::make_unique<Breitenmessung>(diag, anfangOhneId(diag), DIAG_TEXT_ERSTE, DIAG_TEXT_ERSTE + 7);
+}
 
 void Uebertragung::zeigeAnteil(Arbeitsmappe &mappe, const QString &text)
 {
@@ -198,7 +387,7 @@ bool Uebertragung::schreibeDatenblatt(Arbeitsmappe &mappe, Datenblatt art, const
     Zeilenfabrik import = textImport(daten);
     switch (art) {
     case Datenblatt::Kern:
-        blatt->setzeZeilen(4, import, anzahl);
+        blatt->setzeZeilen(4, Zeilenvorrat::fabrik(import), anzahl);
         blatt->loescheSpalte(KernFeld::memoK);
         blatt->loescheSpalte(1);
         blatt->passeSpaltenbreitenAn();
@@ -206,17 +395,17 @@ bool Uebertragung::schreibeDatenblatt(Arbeitsmappe &mappe, Datenblatt art, const
         blatt->setzeFett(3);
         break;
     case Datenblatt::Betr:
-        blatt->setzeZeilen(4, import, anzahl);
+        blatt->setzeZeilen(4, Zeilenvorrat::fabrik(import), anzahl);
         blatt->loescheSpalte(anzFelderBetr);
         blatt->passeSpaltenbreitenAn();
-        blatt->setzeBreitenmessung([daten](std::vector<int> &b) { messeFeldbreiten(daten, b); });
+        blatt->setzeBreitenmessung([m = m_betrBreiten.get()](std::vector<int> &b) { m->ergebnis(b); });
         blatt->setzeFett(3);
         break;
     case Datenblatt::Diag: {
         blatt->setzeTextspalten(DIAG_TEXT_ERSTE, DIAG_TEXT_LETZTE);
         // The further diagnoses are stored without their letter: F for the psychiatric and
         // G for the neurological ones, up to the first row without a client id.
-        blatt->setzeZeilen(4, [import]() -> Zeilenquelle {
+        blatt->setzeZeilen(4, Zeilenvorrat::fabrik([import]() -> Zeilenquelle {
             return [quelle = import(), weiter = true, code = std::string()](Zeile &z) mutable {
                 if (!quelle(z))
                     return false;
@@ -230,18 +419,9 @@ bool Uebertragung::schreibeDatenblatt(Arbeitsmappe &mappe, Datenblatt art, const
                         }
                 return true;
             };
-        }, anzahl);
+        }), anzahl);
         blatt->passeSpaltenbreitenAn();
-        // The letter counts in the widths, in the rows that get it.
-        blatt->setzeBreitenmessung([daten](std::vector<int> &b) {
-            const std::vector<QByteArrayView> zeilen = zeilenVon(daten);
-            size_t mitId = 0;
-            while (mitId < zeilen.size() && !zeilen[mitId].isEmpty() && zeilen[mitId].front() != TRENN_BYTE)
-                ++mitId;
-            messeFeldbreiten(daten, b, [mitId](size_t zeile, int spalte) {
-                return zeile < mitId && spalte >= DIAG_TEXT_ERSTE && spalte < DIAG_TEXT_ERSTE + 8 ? 1 : 0;
-            });
-        });
+        blatt->setzeBreitenmessung([m = m_diagBreiten.get()](std::vector<int> &b) { m->ergebnis(b); });
         blatt->setzeFett(3);
         const int n = zaehleFelder(kopf[2]);
         blatt->loescheSpalte(n);
@@ -302,17 +482,13 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
         blatt->setzeZelle(1, 3 + i, QLatin1String(kernKopf[i]));
     // One pass over each file; the first line of a key wins, as a search from the top would.
     Zeilenindex kernIndex(false);
-    for (const QByteArrayView zeile : zeilenVon(kern)) {
-        teileZeile(zeile, felder);
-        kernIndex.fuegeHinzu(feld(felder, KernFeld::kernID), {}, zeile);
-    }
+    for (const QByteArrayView zeile : zeilenVon(kern))
+        kernIndex.fuegeHinzu(feldVon(zeile, KernFeld::kernID), {}, zeile);
     // Where each row's client line begins in the file, -1 for none: half the memory of a view.
     std::vector<qsizetype> kunde(gesucht, -1);
-    for (size_t i = 0; i < gesucht; ++i) {
-        teileZeile(diagZeilen[i], felder);
-        if (const auto k = kernIndex.finde(feld(felder, 1), {}))
+    for (size_t i = 0; i < gesucht; ++i)
+        if (const auto k = kernIndex.finde(feldVon(diagZeilen[i], 1), {}))
             kunde[i] = k->data() - kern.constData();
-    }
     const auto kundenZeile = [&kern](qsizetype anfang) {
         qsizetype ende = kern.indexOf('\n', anfang);
         if (ende < 0)
@@ -326,14 +502,19 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
     for (int i = BETR_FELD_BETRBEG; i <= zaehleFelder(betrNamen); ++i)
         blatt->setzeZelle(1, i + AUSWERTUNG_BETR_VERSATZ, getFeld(betrNamen, i));
     Zeilenindex betrIndex(true);
-    for (const QByteArrayView zeile : zeilenVon(betr)) {
-        teileZeile(zeile, felder);
-        betrIndex.fuegeHinzu(feld(felder, 1), feld(felder, 2), zeile);
-    }
+    for (const QByteArrayView zeile : zeilenVon(betr))
+        betrIndex.fuegeHinzu(feldVon(zeile, 1), feldVon(zeile, 2), zeile);
     size_t i = 0;
     std::vector<QByteArrayView> nachschlag;
     QString zeilenStatus;
-    blatt->setzeZeilen(2, [&]() -> Zeilenquelle { return [&](Zeile &z) {
+    const auto zaehle = [&](qsizetype nr) {
+        if (size_t(nr) < gesucht) {
+            zeilenStatus = QStringLiteral("schreibe DS #") + QString::number(nr + 1);
+            m_status.setzeStatus(zeilenStatus, false);
+        }
+    };
+    // The rows are made on another thread: nothing in them touches the window.
+    blatt->setzeZeilen(2, Zeilenvorrat::fabrik([&]() -> Zeilenquelle { return [&](Zeile &z) {
         if (i >= diagZeilen.size())
             return false;
         teileZeile(diagZeilen[i], felder);
@@ -351,8 +532,6 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
                 for (int n = KernFeld::nachname; n <= KernFeld::gebdatum; ++n)
                     z.setze1252(n - 1, feld(nachschlag, n));
             }
-            zeilenStatus = QStringLiteral("schreibe DS #") + QString::number(i + 1);
-            m_status.setzeStatus(zeilenStatus, false);
             if (const auto b = betrIndex.finde(feld(felder, 1), feld(felder, 2))) {
                 teileZeile(*b, nachschlag);
                 for (int n = BETR_FELD_BETRBEG; n <= int(nachschlag.size()); ++n)
@@ -361,7 +540,7 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
         }
         ++i;
         return true;
-    }; });
+    }; }, zaehle));
     // The memo column goes with its name.
     blatt->loescheSpalte(anzFelderBetr + AUSWERTUNG_BETR_VERSATZ);
     blatt->setzeFett(1);
@@ -374,15 +553,11 @@ bool Uebertragung::erstelleAuswertung(Arbeitsmappe &mappe, const QByteArray &ker
 } // namespace
 
 namespace {
+// The whole name, exactly: "$" alone would also match before a final line break.
 const QRegularExpression &teilName()
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^\\.Auswertung \\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}( \\(\\d+\\))?\\.xlsx\\.teil$"));
-    return re;
-}
-const QRegularExpression &tmpName()
-{
-    static const QRegularExpression re(QStringLiteral("^\\.tmp-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral(
+        "\\.Auswertung \\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}( \\(\\d+\\))?\\.xlsx\\.teil")));
     return re;
 }
 
@@ -441,28 +616,9 @@ void raeumeMappenordnerAuf(const QString &ordner)
     if (dir < 0)
         return;
     for (const QByteArray &name : namenIn(dir)) {
-        const QString n = QFile::decodeName(name);
         const mode_t art = artVon(dir, name);
-        if (teilName().match(n).hasMatch()) {
-            if (art == S_IFREG || art == S_IFLNK)
-                ::unlinkat(dir, name.constData(), 0);
-        } else if (tmpName().match(n).hasMatch()) {
-            if (art == S_IFLNK) {
-                ::unlinkat(dir, name.constData(), 0);
-            } else if (art == S_IFDIR) {
-                // An earlier version's temporary files: everything in it was ours.
-                const int tmp = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (tmp < 0)
-                    continue;
-                for (const QByteArray &datei : namenIn(tmp)) {
-                    const mode_t a = artVon(tmp, datei);
-                    if (a == S_IFREG || a == S_IFLNK)
-                        ::unlinkat(tmp, datei.constData(), 0);
-                }
-                ::close(tmp);
-                ::unlinkat(dir, name.constData(), AT_REMOVEDIR);
-            }
-        }
+        if (teilName().match(QFile::decodeName(name)).hasMatch() && (art == S_IFREG || art == S_IFLNK))
+            ::unlinkat(dir, name.constData(), 0);
     }
     ::close(dir);
 }
@@ -472,7 +628,110 @@ void raeumeAuswertungenAuf(const QString &programmverzeichnis)
     raeumeMappenordnerAuf(QDir(programmverzeichnis).filePath(QStringLiteral("Auswertungen")));
 }
 
-Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Kopfzeilen &kopfKern,
+namespace {
+constexpr size_t GROSSE_SEITE = 2 << 20;
+constexpr qint64 LESESTUECK = 4 << 20;
+} // namespace
+
+// Anonymous memory, not the file mapped: a file cut short meanwhile would make a mapping
+// fault. Large pages where the system offers them: small fresh ones cost a fault each 4 KiB.
+struct Datenstand::Puffer {
+    void *abbild = MAP_FAILED;
+    size_t abbildLaenge = 0;
+    char *anfang = nullptr;
+    qint64 laenge = 0;
+    ~Puffer()
+    {
+        if (abbild != MAP_FAILED)
+            ::munmap(abbild, abbildLaenge);
+    }
+    bool reserviere(qint64 groesse)
+    {
+        laenge = 0;
+        if (abbild == MAP_FAILED || size_t(groesse) + GROSSE_SEITE > abbildLaenge) {
+            if (abbild != MAP_FAILED)
+                ::munmap(abbild, abbildLaenge);
+            // Room to grow, so that a database growing by a few records keeps its buffer.
+            abbildLaenge = size_t(groesse + groesse / 8) + GROSSE_SEITE;
+            abbild = ::mmap(nullptr, abbildLaenge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (abbild == MAP_FAILED)
+                return false;
+            anfang = reinterpret_cast<char *>((reinterpret_cast<quintptr>(abbild) + GROSSE_SEITE - 1)
+                                              & ~quintptr(GROSSE_SEITE - 1));
+        }
+        // Whole large pages only: a partly used one would hold memory the file does not need.
+        ::madvise(anfang, size_t(groesse) & ~(GROSSE_SEITE - 1), MADV_HUGEPAGE);
+        return true;
+    }
+};
+
+Datenstand::Datenstand() : m_puffer(std::make_unique<Puffer[]>(3)) {}
+
+Datenstand::~Datenstand() = default;
+
+QByteArray Datenstand::daten(int i) const
+{
+    const Puffer &p = m_puffer[size_t(i)];
+    return p.laenge > 0 ? QByteArray::fromRawData(p.anfang, p.laenge) : QByteArray();
+}
+
+Mappenergebnis Datenstand::lies(const std::function<bool(int prozent)> &weiter)
+{
+    Mappenergebnis e;
+    const QString pfade[] = {pfadKernDat, pfadBetrDat, pfadDiagDat};
+    QFile dateien[3];
+    qint64 groessen[3] = {}, summe = 0, gelesen = 0;
+    for (int i = 0; i < 3; ++i) {
+        m_puffer[size_t(i)].laenge = 0;
+        e.pfad = pfade[i];
+        if (!oeffneDatei(dateien[i], pfade[i], QIODevice::ReadOnly)) {
+            e.fehlerort = Mappenergebnis::Fehlerort::Datendatei;
+            return e;
+        }
+        groessen[i] = dateien[i].size();
+        summe += groessen[i];
+    }
+    for (int i = 0; i < 3; ++i) {
+        e.pfad = pfade[i];
+        e.fehlerort = Mappenergebnis::Fehlerort::Datendatei;
+        Puffer &p = m_puffer[size_t(i)];
+        if (groessen[i] > 0 && !p.reserviere(groessen[i]))
+            return e;
+        const int fd = dateien[i].handle();
+        while (p.laenge < groessen[i]) {
+            const ssize_t n = ::read(fd, p.anfang + p.laenge, size_t(std::min(LESESTUECK, groessen[i] - p.laenge)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            // Ending before the size it had when opened: cut short meanwhile, not a whole file.
+            if (n <= 0) {
+                p.laenge = 0;
+                return e;
+            }
+            p.laenge += n;
+            gelesen += n;
+            if (weiter && !weiter(int(100 * gelesen / summe))) {
+                e.fehlerort = Mappenergebnis::Fehlerort::Abgebrochen;
+                return e;
+            }
+        }
+    }
+    e.fehlerort = Mappenergebnis::Fehlerort::Keiner;
+    e.pfad.clear();
+    return e;
+}
+
+void Datenstand::gibFrei()
+{
+    for (int i = 0; i < 3; ++i) {
+        Puffer &p = m_puffer[size_t(i)];
+        p.laenge = 0;
+        // Kept for the next transfer, unless the system needs the memory meanwhile.
+        if (p.abbild != MAP_FAILED)
+            ::madvise(p.abbild, p.abbildLaenge, MADV_FREE);
+    }
+}
+
+Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Datenstand &stand, const Kopfzeilen &kopfKern,
                                     const Kopfzeilen &kopfBetr, const Kopfzeilen &kopfDiag,
                                     const Statusanzeige &status)
 {
@@ -485,12 +744,7 @@ Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Kopfzeilen &kop
         return e;
     };
     const auto systemGrund = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
-    Dateiinhalt inhalt[3];
-    const QString pfade[] = {pfadKernDat, pfadBetrDat, pfadDiagDat};
-    for (int i = 0; i < 3; ++i)
-        if (inhalt[i].lies(pfade[i]) != Dateiergebnis::Ok)
-            return fehler(Ort::Datendatei, pfade[i], QString());
-    const QByteArray kern = inhalt[0].daten(), betr = inhalt[1].daten(), diag = inhalt[2].daten();
+    const QByteArray kern = stand.kern(), betr = stand.betr(), diag = stand.diag();
     // The workbook holds health data: a folder and files for the user alone.
     const QDir ordnerDir(ordner);
     if (!QFileInfo(ordner).isDir() && ::mkdir(QFile::encodeName(ordner).constData(), 0700) != 0)
@@ -524,6 +778,7 @@ Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Kopfzeilen &kop
         mappe.setzeLebenszeichen(status.halteSichtbar);
         mappe.aktiviere(mappe.blatt(QStringLiteral("Auswertung")));
         Uebertragung u(status);
+        u.beginneMessungen(betr, diag);
         bool ok = mappe.istOk() && u.schreibeDatenblatt(mappe, Datenblatt::Kern, kern, kopfKern)
                   && u.schreibeDatenblatt(mappe, Datenblatt::Betr, betr, kopfBetr)
                   && u.schreibeDatenblatt(mappe, Datenblatt::Diag, diag, kopfDiag);
@@ -569,6 +824,7 @@ QString mappenFehlerText(const Mappenergebnis &e)
     const QString folge = QStringLiteral(".\rEs wurde keine Arbeitsmappe angelegt; die Datendateien sind unverändert.");
     switch (e.fehlerort) {
     case Ort::Keiner:
+    case Ort::Abgebrochen:
         return {};
     case Ort::Datendatei:
         return dateiFehlerText(Dateiergebnis::NichtLesbar, e.pfad);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "core/Zeilendatei.h"
 #include "moErstelleHeader.h"
@@ -20,7 +21,7 @@ struct Statusanzeige {
 };
 
 struct Mappenergebnis {
-    enum class Fehlerort { Keiner, Datendatei, Ordner, Arbeitsmappe };
+    enum class Fehlerort { Keiner, Datendatei, Ordner, Arbeitsmappe, Abgebrochen };
     Fehlerort fehlerort = Fehlerort::Keiner;
     QString pfad;         // the workbook written, or the file or folder that failed
     QString grund;        // the system's reason of a failed write
@@ -30,16 +31,42 @@ struct Mappenergebnis {
     bool istOk() const { return fehlerort == Fehlerort::Keiner; }
 };
 
-// Reads kernDat.txt, betrDat.txt and diagDat.txt once each and writes the workbook as a
-// new file "Auswertung <date> <time>.xlsx" in ordner (created with mode 0700; the file
-// gets 0600). The file is written as the hidden ".<name>.teil" and appears under its name
-// only when complete and flushed to the disk; an existing file is never replaced, a second
-// workbook of the same second is numbered.
-Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Kopfzeilen &kopfKern,
+// The three data files as one transfer reads them, once each: the data sheets and the
+// analysis sheet's look-ups see the same snapshot. The memory is kept for the next transfer,
+// which then reads into pages it already has rather than into fresh ones.
+class Datenstand {
+public:
+    Datenstand();
+    ~Datenstand();
+    Datenstand(const Datenstand &) = delete;
+    Datenstand &operator=(const Datenstand &) = delete;
+    // Reads kernDat.txt, betrDat.txt and diagDat.txt in pieces of a few MiB, calling weiter
+    // with the share read so far after each; weiter returning false stops the read
+    // (Fehlerort::Abgebrochen). A file that cannot be opened or read, or that ends before the
+    // size it had when opened (cut short meanwhile), fails with its path.
+    Mappenergebnis lies(const std::function<bool(int prozent)> &weiter = {});
+    // The contents, valid until the next lies() or gibFrei().
+    QByteArray kern() const { return daten(0); }
+    QByteArray betr() const { return daten(1); }
+    QByteArray diag() const { return daten(2); }
+    // The contents are no longer needed; the system may take the memory back meanwhile.
+    void gibFrei();
+
+private:
+    struct Puffer;
+    QByteArray daten(int i) const;
+    std::unique_ptr<Puffer[]> m_puffer;
+};
+
+// Writes the workbook from stand as a new file "Auswertung <date> <time>.xlsx" in ordner
+// (created with mode 0700; the file gets 0600). The file is written as the hidden
+// ".<name>.teil" and appears under its name only when complete and flushed to the disk; an
+// existing file is never replaced, a second workbook of the same second is numbered.
+Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Datenstand &stand, const Kopfzeilen &kopfKern,
                                     const Kopfzeilen &kopfBetr, const Kopfzeilen &kopfDiag,
                                     const Statusanzeige &status);
-// Removes what an interrupted transfer left in ordner: the hidden part files and the
-// temporary folders of earlier versions, by their names alone; a link is never followed.
+// Removes what an interrupted transfer left in ordner: the hidden part files, by their
+// whole names alone; a link is never followed.
 void raeumeMappenordnerAuf(const QString &ordner);
 // The same for the folder Auswertungen of the program directory.
 void raeumeAuswertungenAuf(const QString &programmverzeichnis);

@@ -63,8 +63,11 @@ void frmZuExcel::formActivate()
 void frmZuExcel::steuereExcelExport()
 {
     lblText->setText(QStringLiteral("bei der Arbeit... (bitte warten)"));
-    // Nothing is drawn while the look-up for a spreadsheet program and the transfer hold the
-    // event loop: the frame is drawn now, without the menu that chose the transfer.
+    // The first step shows at once, the bar back at its start: the look-up for a spreadsheet
+    // program and the read of the data files come before it and take up to seconds.
+    zeigeStatus(QStringLiteral("schreibe KernDat"), true);
+    // Nothing is drawn while the look-up and the transfer hold the event loop: the frame is
+    // drawn now, without the menu that chose the transfer.
     if (Rahmen *r = rahmen())
         r->widget()->repaint();
     schreibeDatenNachExcel();
@@ -81,8 +84,23 @@ void frmZuExcel::schreibeDatenNachExcel()
     kopfKern = erstelleHeaderKernDat();
     kopfBetr = erstelleHeaderBetrDat(QStringLiteral("excel"));
     kopfDiag = erstelleHeaderDiagDat();
-    // Checked before anything is built: without a program for .xlsx nothing happens.
-    if (!tabellenprogramm::istVorhanden()) {
+    letzteAnzeige.start();
+    letztesBild.start();
+    // The files are read while the look-up runs; nothing is written before it has answered.
+    tabellenprogramm::Suche suche;
+    const Mappenergebnis gelesen = stand.lies([&](int prozent) {
+        setzeStatus(QStringLiteral("schreibe KernDat ") + QString::number(prozent) + QStringLiteral(" %"), false);
+        halteSichtbar();
+        // Without a program the files are not needed.
+        return !suche.warte(0) || suche.istVorhanden();
+    });
+    for (int punkte = 1; !suche.warte(250); punkte = punkte % 3 + 1) {
+        setzeStatus(QStringLiteral("schreibe KernDat ") + QString(punkte, QLatin1Char('.')), true);
+        halteSichtbar();
+    }
+    // Without a program for .xlsx nothing happens.
+    if (!suche.istVorhanden()) {
+        stand.gibFrei();
         zeigeMeldung(programmTitel + QStringLiteral(" konnte Excel nicht finden.\rNichts wurde verändert"),
                      Knoepfe::OK, Symbol::Kritisch);
         aktDiaggruppeNr = -1;
@@ -91,16 +109,12 @@ void frmZuExcel::schreibeDatenNachExcel()
     Statusanzeige status;
     status.zeigeStatus = [this](const QString &text, bool zurueck) { zeigeStatus(text, zurueck); };
     status.setzeStatus = [this](const QString &text, bool sofort) { setzeStatus(text, sofort); };
-    status.halteSichtbar = [this] {
-        if (letzteAnzeige.elapsed() >= 100) {
-            repaint();
-            letzteAnzeige.start();
-        }
-    };
-    letzteAnzeige.start();
-    const Mappenergebnis e = schreibeArbeitsmappe(
-        QDir(programmVerzeichnis).filePath(QStringLiteral("Auswertungen")), kopfKern, kopfBetr,
-        kopfDiag, status);
+    status.halteSichtbar = [this] { halteSichtbar(); };
+    const Mappenergebnis e = gelesen.istOk()
+                                 ? schreibeArbeitsmappe(QDir(programmVerzeichnis).filePath(QStringLiteral("Auswertungen")),
+                                                        stand, kopfKern, kopfBetr, kopfDiag, status)
+                                 : gelesen;
+    stand.gibFrei();
     if (!e.istOk()) {
         zeigeMeldung(mappenFehlerText(e), Knoepfe::OK, Symbol::Kritisch);
         aktDiaggruppeNr = -1;
@@ -129,14 +143,14 @@ void frmZuExcel::schreibeDatenNachExcel()
 void frmZuExcel::zeigeStatus(const QString &text, bool zuruecksetzen)
 {
     ++schritt;
+    if (zuruecksetzen)
+        schritt = qint16(ProgressBar1->minimum());
+    ProgressBar1->setValue(schritt);
+    // Repainted at once, the text and the bar together: the run holds the event loop.
     if (!text.isEmpty()) {
         lblStatus->setText(text);
         lblStatus->repaint();
     }
-    if (zuruecksetzen)
-        schritt = qint16(ProgressBar1->minimum());
-    ProgressBar1->setValue(schritt);
-    // Repainted at once: the run holds the event loop.
     ProgressBar1->repaint();
 }
 
@@ -148,6 +162,15 @@ void frmZuExcel::setzeStatus(const QString &text, bool sofort)
         lblStatus->setText(text);
         lblStatus->repaint();
         letzteAnzeige.start();
+    }
+}
+
+void frmZuExcel::halteSichtbar()
+{
+    // The run holds the event loop: the window is drawn anew now and then, whatever covered it.
+    if (letztesBild.elapsed() >= 100) {
+        repaint();
+        letztesBild.start();
     }
 }
 

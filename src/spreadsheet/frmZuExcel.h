@@ -1,6 +1,7 @@
 #pragma once
 #include <QElapsedTimer>
 
+#include "Uebertragung.h"
 #include "widgets/Form.h"
 #include "moErstelleHeader.h"
 
@@ -32,6 +33,7 @@ private:
     void steuereExcelExport();
     void schreibeDatenNachExcel();
     void setzeStatus(const QString &text, bool sofort);
+    void halteSichtbar();
 
     QLabel *lblHeader;
     QLabel *lblText;
@@ -39,4 +41,6 @@ private:
     FarbButton *cmdFertig;
     QProgressBar *ProgressBar1;
     QElapsedTimer letzteAnzeige;
+    QElapsedTimer letztesBild;
+    Datenstand stand; // its memory serves every transfer of the run
 };

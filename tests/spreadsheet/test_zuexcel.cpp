@@ -1,8 +1,11 @@
 #include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -11,6 +14,7 @@
 
 #include "Mappenleser.h"
 #include "clients/Hauptmenuetest.h"
+#include "core/Faden.h"
 #include "core/moMain.h"
 #include "spreadsheet/Tabellenprogramm.h"
 #include "spreadsheet/Uebertragung.h"
@@ -52,6 +56,55 @@ int modus(const QString &pfad)
 // Record field of group field k of group g.
 int gf(int g, int k) { return 2 + 8 * (g - 1) + k; }
 } // namespace
+
+// The look-up runs the desktop's xdg-mime beside the caller: a program named, none named, a
+// failed query and a missing command; a slow answer is waited for in steps.
+TEST(Tabellenprogramm, SucheFragtXdgMime)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct PfadZurueck {
+        QByteArray alt = qgetenv("PATH");
+        ~PfadZurueck() { qputenv("PATH", alt); }
+    } zurueck;
+    const auto mitXdgMime = [&](const QByteArray &skript) {
+        const QString pfad = dir.filePath("xdg-mime");
+        QFile::remove(pfad);
+        if (!skript.isEmpty()) {
+            QFile f(pfad);
+            f.open(QIODevice::WriteOnly);
+            f.write("#!/bin/sh\n" + skript + "\n");
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        // The command alone: a missing one is not found elsewhere either.
+        qputenv("PATH", QFile::encodeName(dir.path()));
+    };
+    const struct {
+        const char *skript;
+        bool vorhanden;
+    } faelle[] = {
+        {"[ \"$3\" = application/vnd.openxmlformats-officedocument.spreadsheetml.sheet ] && echo calc.desktop", true},
+        {"echo", false},
+        {"echo calc.desktop; exit 3", false},
+        {"", false},
+    };
+    for (const auto &fall : faelle) {
+        mitXdgMime(fall.skript);
+        tabellenprogramm::Suche suche;
+        ASSERT_TRUE(suche.warte(10000)) << fall.skript;
+        EXPECT_EQ(suche.istVorhanden(), fall.vorhanden) << fall.skript;
+    }
+    mitXdgMime("/bin/sleep 0.5; echo calc.desktop");
+    {
+        tabellenprogramm::Suche suche;
+        int schritte = 1;
+        while (!suche.warte(50))
+            ++schritte;
+        EXPECT_GE(schritte, 3);
+        EXPECT_TRUE(suche.istVorhanden());
+    }
+}
 
 class ZuExceltest : public Hauptmenuetest {
 protected:
@@ -215,7 +268,8 @@ TEST_F(ZuExceltest, GanzeDatenbankMitUnbequemenDaten)
 // Without a program for .xlsx: the message, the main menu, and nothing else.
 TEST_F(ZuExceltest, OhneTabellenprogrammNurDieMeldung)
 {
-    tabellenprogrammtest::ein(QString());
+    // The look-up takes a while: the files are read meanwhile, nothing is written.
+    tabellenprogrammtest::ein(QString(), 300);
     starte({kern(1)});
     frmZuExcel *f = uebertrage();
     ASSERT_EQ(meldungstest::gezeigt().size(), 1);
@@ -285,7 +339,9 @@ TEST_F(ZuExceltest, StatusUndFortschritt)
     Statusanzeige status;
     status.zeigeStatus = [&](const QString &text, bool zurueck) { phasen << text + (zurueck ? "!" : ""); };
     status.setzeStatus = [&](const QString &text, bool sofort) { zeilen << text + (sofort ? "!" : ""); };
-    const Mappenergebnis e = schreibeArbeitsmappe(ordner(), erstelleHeaderKernDat(),
+    Datenstand stand;
+    ASSERT_TRUE(stand.lies().istOk());
+    const Mappenergebnis e = schreibeArbeitsmappe(ordner(), stand, erstelleHeaderKernDat(),
                                                   erstelleHeaderBetrDat("excel"), erstelleHeaderDiagDat(), status);
     EXPECT_TRUE(e.istOk());
     EXPECT_EQ(phasen, QStringList({"schreibe KernDat!", "schreibe BetrDat", "schreibe DiagDat", "",
@@ -331,6 +387,175 @@ TEST_F(ZuExceltest, FensterZeigtJedePhase)
         EXPECT_GE(bei, von) << text.toStdString() << " in " << gemalt.join(" | ").toStdString();
         von = bei + 1;
     }
+}
+
+// The look-up for a spreadsheet program takes a while: the window shows the first step at
+// once, the bar back at its start after an earlier transfer, and keeps changing; what the
+// user does meanwhile waits until the run is over.
+TEST_F(ZuExceltest, WaehrendDerSucheSichtbarUndGesperrt)
+{
+    legeDatenAn({kern(1)}, {episode("1", "1")}, {diagnose("1", "1")});
+    starteRahmen();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(hm->window()));
+    frmZuExcel *f = uebertrage();
+    ASSERT_EQ(excelCtl<QProgressBar>("ProgressBar1")->value(), 7);
+    QTest::mouseClick(excelCtl<QPushButton>("cmdFertig"), Qt::LeftButton);
+    ASSERT_TRUE(hm->istSichtbar());
+
+    constexpr int SUCHE_MS = 1500;
+    tabellenprogrammtest::ein(QStringLiteral("calc.desktop"), SUCHE_MS);
+    struct Bild {
+        qint64 ms;
+        QString text;
+        int wert;
+    };
+    struct Beobachter : QObject {
+        QElapsedTimer uhr;
+        QList<Bild> bilder;
+        QStringList zugestellt; // input and calls, with whether the run was over then
+        QLabel *status = nullptr;
+        QProgressBar *balken = nullptr;
+        QWidget *fenster = nullptr;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (!fenster) {
+                fenster = Formregister::form(QStringLiteral("frmZuExcel"));
+                status = fenster->findChild<QLabel *>(QStringLiteral("lblStatus"));
+                balken = fenster->findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+            }
+            const bool vorbei = tabellenprogrammtest::befehle().size() == 2; // xdg-open ends the run
+            if (e->type() == QEvent::Paint && (o == status || o == balken)) {
+                if (bilder.isEmpty() || bilder.last().text != status->text() || bilder.last().wert != balken->value())
+                    bilder.append({uhr.elapsed(), status->text(), balken->value()});
+                // The user presses Esc and chooses the transfer again, once, while it runs.
+                if (bilder.size() == 3 && !vorbei) {
+                    QCoreApplication::postEvent(fenster, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                    QCoreApplication::postEvent(fenster, new QCloseEvent);
+                    QMetaObject::invokeMethod(
+                        qApp, [this] { zugestellt << QStringLiteral("Excel %1").arg(tabellenprogrammtest::befehle().size() == 2); },
+                        Qt::QueuedConnection);
+                }
+            }
+            if ((e->type() == QEvent::KeyPress || e->type() == QEvent::Close) && o == fenster)
+                zugestellt << QStringLiteral("%1 %2").arg(int(e->type())).arg(vorbei);
+            return false;
+        }
+    } beobachter;
+    qApp->installEventFilter(&beobachter);
+    beobachter.uhr.start();
+    uebertrage();
+    QApplication::processEvents();
+    qApp->removeEventFilter(&beobachter);
+
+    const QList<Bild> &b = beobachter.bilder;
+    ASSERT_GE(b.size(), 3);
+    // At once: the first step with the bar at 0, long before the look-up answers.
+    const auto erstes = std::find_if(b.begin(), b.end(), [](const Bild &x) { return !x.text.isEmpty(); });
+    ASSERT_NE(erstes, b.end());
+    EXPECT_EQ(erstes->text, "schreibe KernDat");
+    EXPECT_EQ(erstes->wert, 0);
+    EXPECT_LT(erstes->ms, SUCHE_MS / 3);
+    // Then a change at least every second, while it waits and after; the bar stays at its
+    // start until the look-up has answered.
+    qsizetype bisSuche = 0;
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        if (i > 0) {
+            EXPECT_LT(b[i].ms - b[i - 1].ms, 1000) << b[i].text.toStdString();
+        }
+        if (b[i].ms < SUCHE_MS) {
+            EXPECT_EQ(b[i].wert, 0) << b[i].text.toStdString();
+            bisSuche = i;
+        }
+    }
+    EXPECT_GE(bisSuche, 3);
+    EXPECT_EQ(b.last().text, "Fertig");
+    // Nothing the user did reached the program before the run was over.
+    EXPECT_GE(beobachter.zugestellt.size(), 2);
+    for (const QString &z : beobachter.zugestellt)
+        EXPECT_TRUE(z.endsWith(" 1")) << z.toStdString();
+    // Esc then acts as Fertig.
+    EXPECT_FALSE(f->istSichtbar());
+    EXPECT_TRUE(hm->istSichtbar());
+}
+
+// A file cut short while it is read is a read error, not a shorter snapshot; the read
+// reports its progress piece by piece.
+TEST_F(ZuExceltest, GekuerzteDatendateiIstLesefehler)
+{
+    QStringList betr;
+    for (int i = 1; i <= 3000; ++i)
+        betr << episode("1", QString::number(i));
+    legeDatenAn({kern(1)}, betr, {diagnose("1", "1")});
+    const qint64 groesse = QFileInfo(pfadBetrDat).size();
+    ASSERT_GT(groesse, 4 << 20);
+    Datenstand stand;
+    QList<int> prozente;
+    const auto weiter = [&](int prozent) {
+        prozente << prozent;
+        return true;
+    };
+    ASSERT_TRUE(stand.lies(weiter).istOk());
+    EXPECT_EQ(stand.betr().size(), groesse);
+    EXPECT_EQ(stand.betr(), leseBytes(pfadBetrDat));
+    EXPECT_GE(prozente.size(), 3);
+    EXPECT_TRUE(std::is_sorted(prozente.begin(), prozente.end()));
+    EXPECT_EQ(prozente.last(), 100);
+
+    // Cut back to a whole line once the file is open, before it is read.
+    const qint64 kurz = leseBytes(pfadBetrDat).indexOf('\n', 1 << 20) + 1;
+    bool gekuerzt = false;
+    const Mappenergebnis e = stand.lies([&](int) {
+        if (!gekuerzt && stand.betr().isEmpty() && !stand.kern().isEmpty())
+            gekuerzt = QFile::resize(pfadBetrDat, kurz);
+        return true;
+    });
+    ASSERT_TRUE(gekuerzt);
+    EXPECT_EQ(e.fehlerort, Mappenergebnis::Fehlerort::Datendatei);
+    EXPECT_EQ(e.pfad, pfadBetrDat);
+    EXPECT_EQ(mappenFehlerText(e), dateiFehlerText(Dateiergebnis::NichtLesbar, pfadBetrDat));
+}
+
+// Rows are made and widths measured on threads beside the writer: without any thread the
+// workbook reads the same, from the first row after a batch to the widths of the rows that
+// get a letter before and after a row without a client id.
+TEST_F(ZuExceltest, OhneThreadsDieselbeMappe)
+{
+    QStringList kern, betr, diag;
+    for (int i = 1; i <= 700; ++i) {
+        const QString id = QString::number(i);
+        kern << satz(11, {{2, id}, {4, "Name " + QString(i % 37, QChar(0xE4))}}, false);
+        betr << episode(id, "1");
+        // Long codes in the rows without the letter only: the letter must not widen them.
+        diag << diagnose(i == 400 ? QString() : id, "1",
+                         {{gf(1 + i % 29, 8), "1"}, {235, i > 400 ? "1234567890123456789.2" : "10.2"}, {239, "4"}});
+    }
+    legeDatenAn(kern, betr, diag);
+    const auto lies = [&] {
+        frmZuExcel *f = uebertrage();
+        EXPECT_TRUE(meldungstest::gezeigt().isEmpty());
+        const QString pfad = f->pfadAuswertung;
+        QTest::mouseClick(excelCtl<QPushButton>("cmdFertig"), Qt::LeftButton);
+        return Mappenleser(pfad);
+    };
+    const Mappenleser mit = lies();
+    fadentest::erlaube(0);
+    const Mappenleser ohne = lies();
+    fadentest::erlaube(-1);
+    ASSERT_EQ(mit.namen(), ohne.namen());
+    for (const QString &name : mit.namen()) {
+        const auto &a = mit.blatt(name), &b = ohne.blatt(name);
+        EXPECT_EQ(a.zeilen.keys(), b.zeilen.keys()) << name.toStdString();
+        for (const int z : a.zeilen.keys())
+            EXPECT_EQ(a.zeile(z), b.zeile(z)) << name.toStdString() << " row " << z;
+        EXPECT_EQ(a.breiten, b.breiten) << name.toStdString();
+    }
+    const auto &d = ohne.blatt("DiagDat");
+    const int psy1 = d.zeile(3).indexOf("icdpsy1") + 1;
+    EXPECT_EQ(d.text(403, psy1), "10.2");
+    EXPECT_EQ(d.text(404, psy1), "1234567890123456789.2");
+    EXPECT_EQ(d.breiten.value(psy1), 22);
+    EXPECT_EQ(mit.blatt("Auswertung").text(301, 3), "Name " + QString(300 % 37, QChar(0xE4)));
+    EXPECT_EQ(mit.blatt("Auswertung").text(701, 3), "");
 }
 
 // Keys compare as numbers on both sides, as the record store compares them; the cells show
@@ -425,7 +650,8 @@ TEST_F(ZuExceltest, GekuerzteZelleWirdGemeldet)
 }
 
 // What an interrupted transfer left goes at the next start and the next transfer: our own
-// names only, a link removed as a link and never followed.
+// part files by their whole names only, a link removed as a link and never followed; a
+// user's folders stay, whatever their names.
 TEST_F(ZuExceltest, ResteEinesAbgebrochenenLaufsGehen)
 {
     legeDatenAn({kern(1)}, {}, {diagnose("1", "1")});
@@ -437,16 +663,21 @@ TEST_F(ZuExceltest, ResteEinesAbgebrochenenLaufsGehen)
     const auto legeResteAn = [&] {
         schreibeBytes(d.filePath(".Auswertung 2024-01-02 03-04-05.xlsx.teil"), "halb");
         schreibeBytes(d.filePath(".Auswertung 2024-01-02 03-04-05 (2).xlsx.teil"), "halb");
-        d.mkdir(".tmp-AbC123");
-        schreibeBytes(d.filePath(".tmp-AbC123/zwischen"), "halb");
-        QFile::link(fremd, d.filePath(".tmp-XyZ789"));
         QFile::link(fremd + "/wichtig.txt", d.filePath(".Auswertung 2024-01-02 03-04-06.xlsx.teil"));
     };
     legeResteAn();
-    const QStringList fremde{".Auswertung x.xlsx.teil", ".tmp-abc", ".tmp-abcdefg", "Auswertung 2024-01-02 03-04-05.xlsx",
-                             "Notiz.teil"};
+    const QStringList fremde{".Auswertung x.xlsx.teil", ".Auswertung 2024-01-02 03-04-05.xlsx.teil\n",
+                             "Auswertung 2024-01-02 03-04-05.xlsx", "Notiz.teil", ".tmp-abcdefg"};
     for (const QString &n : fremde)
         schreibeBytes(d.filePath(n), "bleibt");
+    // A user's own folders of any name, with what they hold.
+    const QStringList ordnerDesNutzers{".tmp-backup", ".tmp-Fotos1", ".tmp-AbC123"};
+    for (const QString &n : ordnerDesNutzers) {
+        ASSERT_TRUE(d.mkdir(n));
+        schreibeBytes(d.filePath(n + "/bild"), "bleibt");
+    }
+    ASSERT_TRUE(QFile::link(fremd, d.filePath(".tmp-XyZ789")));
+    const QStringList bleiben = QStringList(fremde) << ordnerDesNutzers << ".tmp-XyZ789";
     const auto eintraege = [&] {
         QStringList e = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         std::sort(e.begin(), e.end());
@@ -458,13 +689,14 @@ TEST_F(ZuExceltest, ResteEinesAbgebrochenenLaufsGehen)
     };
 
     raeumeAuswertungenAuf(verzeichnis());
-    EXPECT_EQ(eintraege(), liste(fremde));
+    EXPECT_EQ(eintraege(), liste(bleiben));
+    for (const QString &n : ordnerDesNutzers)
+        EXPECT_EQ(leseBytes(d.filePath(n + "/bild")), "bleibt") << n.toStdString();
     EXPECT_EQ(leseBytes(fremd + "/wichtig.txt"), "bleibt");
-    EXPECT_TRUE(QFileInfo::exists(fremd));
 
     legeResteAn();
     frmZuExcel *f = uebertrage();
-    EXPECT_EQ(eintraege(), liste(QStringList(fremde) << QFileInfo(f->pfadAuswertung).fileName()));
+    EXPECT_EQ(eintraege(), liste(QStringList(bleiben) << QFileInfo(f->pfadAuswertung).fileName()));
     EXPECT_EQ(leseBytes(fremd + "/wichtig.txt"), "bleibt");
 }
 
