@@ -512,7 +512,6 @@ bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z, XmlPuffer &xml)
         oeffne();
     }
     GeteilteTexte &strings = *m_mappe->m_strings;
-    int vorige = 0;
     for (int q = 1; q <= z.anzahl(); ++q) {
         const std::string_view text = z.text(q);
         if (text.empty())
@@ -531,15 +530,11 @@ bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z, XmlPuffer &xml)
         }
         // The markup around a cell; a plain text's own bytes follow.
         xml.reserviere(text.size() + 96);
-        xml.haengeAn("<c");
-        // A cell right of the one before needs no reference.
-        if (ziel != vorige + 1) {
-            xml.haengeAn(" r=\"");
-            xml.haengeAn(spaltenBuchstaben(ziel));
-            xml.haengeZahlAn(zeile);
-            xml.haengeAn("\"");
-        }
-        vorige = ziel;
+        // Every cell names its place: readers differ on a cell without it.
+        xml.haengeAn("<c r=\"");
+        xml.haengeAn(spaltenBuchstaben(ziel));
+        xml.haengeZahlAn(zeile);
+        xml.haengeAn("\"");
         if (fett)
             xml.haengeAn(" s=\"1\"");
         const bool istText = size_t(q) < m_textspalte.size() && m_textspalte[size_t(q)];
