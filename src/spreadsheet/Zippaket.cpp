@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
+#include <tuple>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -15,10 +16,16 @@ namespace {
 constexpr size_t WOERTERBUCH = 32768;     // deflate's window
 constexpr std::uint32_t VOLL32 = 0xFFFFFFFFu;
 constexpr std::uint16_t ZIP64_ID = 0x0001;
-// Room for the ZIP64 sizes in every local header, as an extra field that readers skip
-// until it is needed: only after an entry is written is its size known.
-constexpr std::uint16_t PLATZHALTER_ID = 0x6C50;
-constexpr std::uint16_t EXTRA_LAENGE = 20;
+// Room for the ZIP64 sizes in every local header: only after an entry is written is its size
+// known. Until then the room is the padding of a growth hint (ECMA-376 Part 2, Open
+// Packaging Conventions): header id, length, signature, the padding's initial length, zeros.
+// It is as long as the ZIP64 field that takes its place.
+constexpr std::uint16_t WACHSTUM_ID = 0xA220;
+constexpr std::uint16_t WACHSTUM_SIGNATUR = 0xA028;
+constexpr std::uint16_t EXTRA_LAENGE = 4 + 16; // a ZIP64 field of both sizes
+constexpr std::uint16_t WACHSTUM_POLSTER = EXTRA_LAENGE - 8;
+constexpr std::uint16_t VERSION = 20;   // deflate
+constexpr std::uint16_t VERSION64 = 45; // ZIP64
 constexpr std::uint64_t ANSTOSS = 8 << 20; // bytes after which the kernel starts writing back
 
 void le16(std::string &s, std::uint16_t v)
@@ -70,6 +77,8 @@ struct Zippaket::Stueck {
 
 Zippaket::Zippaket(int fd) : m_fd(fd)
 {
+    // One time for every entry, in its local header and in the directory.
+    std::tie(m_zeit, m_datum) = dosZeit();
     const unsigned n = anzahlThreads();
     for (unsigned i = 0; i < n; ++i)
         m_threads.emplace_back([this] { arbeite(); });
@@ -91,27 +100,28 @@ Zippaket::~Zippaket()
 
 void Zippaket::beginne(const std::string &name)
 {
-    const auto [zeit, datum] = dosZeit();
     auto kopf = std::make_unique<Stueck>();
     kopf->istKopf = true;
     kopf->eintrag = nullptr;
     kopf->fertig = true;
     std::string &k = kopf->ein;
     le32(k, 0x04034b50);
-    le16(k, 20);
+    le16(k, VERSION);
     le16(k, 0);
     le16(k, 8);
-    le16(k, zeit);
-    le16(k, datum);
+    le16(k, m_zeit);
+    le16(k, m_datum);
     le32(k, 0); // CRC and sizes: patched when the entry is written
     le32(k, 0);
     le32(k, 0);
     le16(k, std::uint16_t(name.size()));
     le16(k, EXTRA_LAENGE);
     k += name;
-    le16(k, PLATZHALTER_ID);
+    le16(k, WACHSTUM_ID);
     le16(k, EXTRA_LAENGE - 4);
-    k.append(EXTRA_LAENGE - 4, '\0');
+    le16(k, WACHSTUM_SIGNATUR);
+    le16(k, WACHSTUM_POLSTER);
+    k.append(WACHSTUM_POLSTER, '\0');
     {
         std::lock_guard lock(m_mutex);
         m_eintraege.emplace_back().name = name;
@@ -264,6 +274,11 @@ void Zippaket::verbucheStueck(Stueck &s)
     Eintrag &e = *s.eintrag;
     if (s.istKopf) {
         e.kopfOffset = m_offset;
+        // Found through a ZIP64 offset: the header says so as the directory will.
+        if (e.kopfOffset >= VOLL32) {
+            s.ein[4] = char(VERSION64 & 0xFF);
+            s.ein[5] = char(VERSION64 >> 8);
+        }
         if (!schreibeRoh(s.ein.data(), s.ein.size()))
             return;
         errno = 0;
@@ -287,7 +302,7 @@ void Zippaket::verbucheStueck(Stueck &s)
         }
         if (zip64) {
             std::string version, extra;
-            le16(version, 45);
+            le16(version, VERSION64);
             le16(extra, ZIP64_ID);
             le16(extra, 16);
             le64(extra, e.laenge);
@@ -334,7 +349,6 @@ bool Zippaket::schliesse()
     if (!istOk())
         return false;
     // Every piece is written and no thread writes any more.
-    const auto [zeit, datum] = dosZeit();
     const std::uint64_t anfang = m_offset;
     std::string v;
     for (const Eintrag &e : m_eintraege) {
@@ -351,14 +365,14 @@ bool Zippaket::schliesse()
             le16(kopf, std::uint16_t(extra.size()));
             extra.insert(0, kopf);
         }
-        const std::uint16_t version = extra.empty() ? 20 : 45;
+        const std::uint16_t version = extra.empty() ? VERSION : VERSION64;
         le32(v, 0x02014b50);
         le16(v, 45);
         le16(v, version);
         le16(v, 0);
         le16(v, 8);
-        le16(v, zeit);
-        le16(v, datum);
+        le16(v, m_zeit);
+        le16(v, m_datum);
         le32(v, e.crc);
         le32(v, e.gepackt >= VOLL32 ? VOLL32 : std::uint32_t(e.gepackt));
         le32(v, e.laenge >= VOLL32 ? VOLL32 : std::uint32_t(e.laenge));

@@ -62,6 +62,7 @@ private:
     void warte(const std::function<bool()> &bis);
 
     int m_fd;
+    std::uint16_t m_zeit = 0, m_datum = 0; // MS-DOS time and date of every entry
     std::deque<Eintrag> m_eintraege; // a piece points at its entry: never moved
     std::string m_schwanz;        // the open entry's last 32 KiB handed over
     std::uint64_t m_uebergeben = 0;
