@@ -474,7 +474,9 @@ int Arbeitsblatt::zielSpalte(int quelle) const
 
 void Arbeitsblatt::messeBreiten(const Zeile &z)
 {
-    for (int q = 1; q <= z.anzahl(); ++q) {
+    // Fields past the last column have no width.
+    const int letzte = std::min(z.anzahl(), int(m_ziel.size()) - 1);
+    for (int q = 1; q <= letzte; ++q) {
         const std::string_view text = z.text(q);
         if (text.empty())
             continue;
@@ -512,7 +514,12 @@ bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z, XmlPuffer &xml)
         oeffne();
     }
     GeteilteTexte &strings = *m_mappe->m_strings;
-    for (int q = 1; q <= z.anzahl(); ++q) {
+    // m_ziel reaches one column past the last: what lies beyond is only counted.
+    const int letzte = std::min(z.anzahl(), int(m_ziel.size()) - 1);
+    for (int q = letzte + 1; q <= z.anzahl(); ++q)
+        if (!z.text(q).empty())
+            ++m_mappe->m_ausgelassen;
+    for (int q = 1; q <= letzte; ++q) {
         const std::string_view text = z.text(q);
         if (text.empty())
             continue;

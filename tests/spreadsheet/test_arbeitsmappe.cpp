@@ -8,7 +8,9 @@
 
 #include "Mappenleser.h"
 #include "Testumgebung.h"
+#include "core/moMain.h"
 #include "spreadsheet/Arbeitsmappe.h"
+#include "spreadsheet/Uebertragung.h"
 
 namespace {
 QByteArray latin1(const char *text) { return QByteArray(text); }
@@ -30,10 +32,12 @@ protected:
         EXPECT_TRUE(mappe.schliesse()) << mappe.fehler().toStdString();
         m_gekuerzt = mappe.gekuerzteZellen();
         m_mitNul = mappe.zellenMitNul();
+        m_ausgelassen = mappe.ausgelasseneZellen();
         return Mappenleser(pfad());
     }
     int m_gekuerzt = 0;
     int m_mitNul = 0;
+    int m_ausgelassen = 0;
 };
 
 // Only a canonical integer becomes a number; nothing becomes a formula.
@@ -277,4 +281,64 @@ TEST_F(Arbeitsmappentest, GeteilteTexteBegrenzt)
     const QByteArray sst = p.readAllStandardOutput();
     EXPECT_EQ(sst.count("<si>"), 32768);
     EXPECT_EQ(sst.count("keine Angaben"), 1);
+}
+
+// A line of more fields than a sheet has columns: the columns up to the last are written,
+// every field with a text past them is counted, and the widths are measured on the rest.
+TEST_F(Arbeitsmappentest, FelderJenseitsDerLetztenSpalteWerdenGezaehlt)
+{
+    QByteArray zeile;
+    for (int i = 1; i <= 20000; ++i)
+        zeile += (i > 18000 && i % 2 == 0 ? QByteArray() : "f" + QByteArray::number(i)) + T;
+    zeile.chop(1);
+    const Mappenleser m = schreibe(zeile, [](Arbeitsblatt &a) {
+        a.loescheSpalte(5);
+        a.passeSpaltenbreitenAn();
+    });
+    const auto &a = m.blatt(QStringLiteral("A"));
+    EXPECT_EQ(a.spalten(1), 16384);
+    EXPECT_EQ(a.text(1, 4), "f4");
+    EXPECT_EQ(a.text(1, 5), "f6");
+    EXPECT_EQ(a.text(1, 16384), "f16385");
+    EXPECT_EQ(a.breiten.lastKey(), 16384);
+    // 16386 to 20000, without the 1000 empty fields.
+    EXPECT_EQ(m_ausgelassen, 2615);
+}
+
+// Data files whose lines end in a bare CR read as one line each: the transfer writes what
+// fits and counts the rest, in the data sheets and in the analysis sheet.
+TEST_F(Arbeitsmappentest, DateiMitCrAlsZeilenendeWirdZuEinerZeile)
+{
+    // anzahl records of felder fields, the first two "1" in the first.
+    const auto cr = [](int anzahl, int felder) {
+        QByteArray d;
+        for (int i = 1; i <= anzahl; ++i) {
+            d += QByteArray::number(i) + T + "1";
+            for (int f = 3; f <= felder; ++f)
+                d += T + QByteArray("x") + QByteArray::number(f);
+            d += '\r';
+        }
+        return d;
+    };
+    legeDatenAn();
+    // 20,001 fields of a client line, 19,101 of an episode line.
+    schreibeBytes(pfadKernDat, cr(2000, 11));
+    schreibeBytes(pfadBetrDat, cr(100, 192));
+    schreibeBytes(pfadDiagDat, "1" + QByteArray(1, T) + "1" + QByteArray(245, T) + "\r\n");
+    Statusanzeige status;
+    status.zeigeStatus = [](const QString &, bool) {};
+    status.setzeStatus = [](const QString &, bool) {};
+    status.halteSichtbar = [] {};
+    const Mappenergebnis e = schreibeArbeitsmappe(QDir(verzeichnis()).filePath(QStringLiteral("Auswertungen")),
+                                                  erstelleHeaderKernDat(), erstelleHeaderBetrDat("excel"),
+                                                  erstelleHeaderDiagDat(), status);
+    ASSERT_TRUE(e.istOk()) << e.grund.toStdString();
+    // KernDat without columns 1 and 11: fields 16,387 to 20,001; BetrDat without the memo:
+    // 16,386 to 19,101; the analysis sheet, episode field n in column n + 15 without the
+    // memo's: fields 16,371 to 19,101.
+    EXPECT_EQ(e.ausgelassen, 3615 + 2716 + 2731);
+    const Mappenleser m(e.pfad);
+    EXPECT_EQ(m.blatt(QStringLiteral("KernDat")).spalten(4), 16384);
+    EXPECT_EQ(m.blatt(QStringLiteral("BetrDat")).spalten(4), 16384);
+    EXPECT_EQ(m.blatt(QStringLiteral("Auswertung")).spalten(2), 16384);
 }
