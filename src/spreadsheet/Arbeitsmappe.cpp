@@ -12,9 +12,12 @@
 #include <fcntl.h>
 #include <future>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "Zippaket.h"
+#include "core/Faden.h"
 #include "core/Win1252.h"
 #include "core/Zeichen.h"
 
@@ -697,26 +700,34 @@ bool Arbeitsblatt::schreibe()
     return mappe.pruefeZip();
 }
 
-Arbeitsmappe::Arbeitsmappe(const QString &pfad, const QStringList &blaetter) : m_strings(std::make_unique<GeteilteTexte>())
+int Deskriptor::schliesse()
 {
-    for (const QString &name : blaetter)
-        m_blaetter.push_back(std::unique_ptr<Arbeitsblatt>(new Arbeitsblatt(this, int(m_blaetter.size()) + 1, name)));
-    // Health data: for the user alone; a link in its place is not followed.
-    m_fd = ::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (m_fd < 0) {
-        m_fehler = QString::fromLocal8Bit(std::strerror(errno));
-        return;
-    }
-    m_zip = std::make_unique<Zippaket>(m_fd);
+    const int fd = std::exchange(m_fd, -1);
+    return fd < 0 || ::close(fd) == 0 ? 0 : errno;
 }
 
-Arbeitsmappe::~Arbeitsmappe()
+Arbeitsmappe::Arbeitsmappe(const QString &pfad, const QStringList &blaetter)
+    : m_fd(::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600))
 {
-    // Given up before schliesse(): the workers stop, the file stays incomplete.
-    m_zip.reset();
-    if (m_fd >= 0)
-        ::close(m_fd);
+    // Health data: for the user alone; a link in its place is not followed.
+    if (m_fd.fd() < 0)
+        m_fehler = QString::fromLocal8Bit(std::strerror(errno));
+    legeBlaetterAn(blaetter);
 }
+
+Arbeitsmappe::Arbeitsmappe(int fd, const QStringList &blaetter) : m_fd(fd) { legeBlaetterAn(blaetter); }
+
+void Arbeitsmappe::legeBlaetterAn(const QStringList &blaetter)
+{
+    m_strings = std::make_unique<GeteilteTexte>();
+    for (const QString &name : blaetter)
+        m_blaetter.push_back(std::unique_ptr<Arbeitsblatt>(new Arbeitsblatt(this, int(m_blaetter.size()) + 1, name)));
+    if (m_fd.fd() >= 0)
+        m_zip = std::make_unique<Zippaket>(m_fd.fd());
+}
+
+// Given up before schliesse(): the threads stop before the file closes, incomplete.
+Arbeitsmappe::~Arbeitsmappe() = default;
 
 void Arbeitsmappe::setzeLebenszeichen(std::function<void()> lebenszeichen)
 {
@@ -932,8 +943,9 @@ bool Arbeitsmappe::sichere()
 {
     const std::uint64_t groesse = m_zip->dateigroesse();
     std::atomic<std::uint64_t> gesichert = 0;
-    const int fd = m_fd;
-    auto flush = std::async(std::launch::async, [fd, groesse, &gesichert] {
+    std::promise<int> ergebnis;
+    std::future<int> fertig = ergebnis.get_future();
+    const auto flush = [fd = m_fd.fd(), groesse, &gesichert, &ergebnis] {
         constexpr std::uint64_t SCHRITT = 16 << 20;
         for (std::uint64_t von = 0; von < groesse; von += SCHRITT) {
             // Fails on what is no regular file; the fsync below tells then.
@@ -941,18 +953,24 @@ bool Arbeitsmappe::sichere()
                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
             gesichert = std::min(groesse, von + SCHRITT);
         }
-        return ::fsync(fd) == 0 ? 0 : errno;
-    });
-    while (flush.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-        meldeFortschritt(int(50 + 50 * gesichert / std::max<std::uint64_t>(1, groesse)));
-        if (m_lebenszeichen)
-            m_lebenszeichen();
+        ergebnis.set_value(::fsync(fd) == 0 ? 0 : errno);
+    };
+    int fehler = 0;
+    {
+        // Without a thread the flush holds the caller until it is done.
+        std::jthread faden = starteFaden(flush);
+        if (!faden.joinable())
+            flush();
+        while (fertig.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            meldeFortschritt(int(50 + 50 * gesichert / std::max<std::uint64_t>(1, groesse)));
+            if (m_lebenszeichen)
+                m_lebenszeichen();
+        }
+        fehler = fertig.get();
     }
-    int fehler = flush.get();
     m_zip.reset();
-    if (::close(m_fd) != 0 && fehler == 0)
-        fehler = errno;
-    m_fd = -1;
+    if (const int beimSchliessen = m_fd.schliesse(); fehler == 0)
+        fehler = beimSchliessen;
     if (fehler != 0) {
         m_fehler = QString::fromLocal8Bit(std::strerror(fehler));
         return false;

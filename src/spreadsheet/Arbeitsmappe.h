@@ -136,11 +136,28 @@ private:
     bool m_geschrieben = false;
 };
 
+// Closes its file descriptor when it goes.
+class Deskriptor {
+public:
+    explicit Deskriptor(int fd = -1) : m_fd(fd) {}
+    ~Deskriptor() { schliesse(); }
+    Deskriptor(const Deskriptor &) = delete;
+    Deskriptor &operator=(const Deskriptor &) = delete;
+    int fd() const { return m_fd; }
+    // 0, or the system's reason why the close failed.
+    int schliesse();
+
+private:
+    int m_fd;
+};
+
 class Arbeitsmappe {
 public:
     // The sheets in their order; the first is active unless aktiviere() names another. The
     // file at pfad is created (0600) or emptied at once and written as the sheets are.
     Arbeitsmappe(const QString &pfad, const QStringList &blaetter);
+    // The same through fd, an empty file opened for writing, which the workbook closes.
+    Arbeitsmappe(int fd, const QStringList &blaetter);
     ~Arbeitsmappe();
     Arbeitsmappe(const Arbeitsmappe &) = delete;
     Arbeitsmappe &operator=(const Arbeitsmappe &) = delete;
@@ -166,12 +183,13 @@ public:
 
 private:
     friend class Arbeitsblatt;
+    void legeBlaetterAn(const QStringList &blaetter);
     void schreibeTeil(const std::string &name, std::string &&xml);
     bool pruefeZip();
     void meldeFortschritt(int prozent);
     bool sichere();
 
-    int m_fd = -1;
+    Deskriptor m_fd; // before the zip, which writes to it until it goes
     std::unique_ptr<Zippaket> m_zip;
     std::unique_ptr<GeteilteTexte> m_strings;
     std::vector<std::unique_ptr<Arbeitsblatt>> m_blaetter;
