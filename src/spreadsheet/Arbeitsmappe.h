@@ -112,9 +112,14 @@ private:
     friend class Arbeitsmappe;
     Arbeitsblatt(Arbeitsmappe *mappe, int nr, const QString &name);
     int zielSpalte(int quelle) const;
+    std::vector<std::pair<int, Zeile>> kopfzeilen() const;
+    void messeAlleBreiten(const std::vector<std::pair<int, Zeile>> &kopf);
     void messeBreiten(const Zeile &z);
+    std::string anfangXml() const;
+    bool schreibeZeilen(XmlPuffer &xml);
     bool schreibeZeile(int zeile, const Zeile &z, XmlPuffer &xml);
     bool meldeZuGross();
+    void weiter(); // one row measured or written
 
     Arbeitsmappe *m_mappe;
     int m_nr; // from 1, in the workbook's order
@@ -129,6 +134,7 @@ private:
     int m_ersteZeile = 0;
     Zeilenfabrik m_fabrik;
     qsizetype m_anzahl = 0;
+    qsizetype m_schritt = 0, m_schritte = 1; // rows measured and written, of all to do
     bool m_breitenAnpassen = false;
     Breitenmessung m_messung;
     std::vector<int> m_breiten; // by target column: longest text in characters
@@ -185,6 +191,11 @@ private:
     friend class Arbeitsblatt;
     void legeBlaetterAn(const QStringList &blaetter);
     void schreibeTeil(const std::string &name, std::string &&xml);
+    void schreibeGeteilteTexte();
+    void schreibeKommentare(const Arbeitsblatt &b, int k);
+    std::string inhaltstypen(bool mitStrings) const;
+    std::string mappenXml() const;
+    std::string mappenBeziehungen(bool mitStrings) const;
     bool pruefeZip();
     void meldeFortschritt(int prozent);
     bool sichere();
