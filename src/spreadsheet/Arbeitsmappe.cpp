@@ -167,16 +167,28 @@ std::string spaltenName(int spalte)
     return n;
 }
 
-// The letters of every column, made once.
-const std::string &spaltenBuchstaben(int spalte)
+} // namespace
+
+// Up to 15 bytes in a field of 16, appended as 16 at once, the rest overwritten after.
+struct Kurztext {
+    char text[16] = {};
+    std::uint8_t laenge = 0;
+    Kurztext() = default;
+    explicit Kurztext(std::string_view s) : laenge(std::uint8_t(s.size())) { std::memcpy(text, s.data(), s.size()); }
+};
+
+namespace {
+// The start of a cell of every column up to its reference's row, made once: "<c r=\"" and
+// the column's letters.
+const Kurztext &zellAnfang(int spalte)
 {
-    static const std::vector<std::string> namen = [] {
-        std::vector<std::string> n(MAX_SPALTEN + 1);
+    static const std::vector<Kurztext> anfaenge = [] {
+        std::vector<Kurztext> a(MAX_SPALTEN + 1);
         for (int i = 1; i <= MAX_SPALTEN; ++i)
-            n[size_t(i)] = spaltenName(i);
-        return n;
+            a[size_t(i)] = Kurztext("<c r=\"" + spaltenName(i));
+        return a;
     }();
-    return namen[size_t(spalte)];
+    return anfaenge[size_t(spalte)];
 }
 
 void haengeZahlAn(std::string &aus, long long n)
@@ -204,6 +216,12 @@ public:
     {
         std::memcpy(m_text.data() + m_laenge, s.data(), s.size());
         m_laenge += s.size();
+    }
+    // Needs 16 bytes of room.
+    void haengeAn(const Kurztext &k)
+    {
+        std::memcpy(m_text.data() + m_laenge, k.text, sizeof k.text);
+        m_laenge += k.laenge;
     }
     void haengeZahlAn(long long n)
     {
@@ -517,6 +535,11 @@ bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z, XmlPuffer &xml)
         oeffne();
     }
     GeteilteTexte &strings = *m_mappe->m_strings;
+    // Every cell names its place, readers differ on a cell without it: the row's part of it.
+    Kurztext zeilenteil;
+    char *const ende = std::to_chars(zeilenteil.text, zeilenteil.text + 14, zeile).ptr;
+    *ende = '"';
+    zeilenteil.laenge = std::uint8_t(ende + 1 - zeilenteil.text);
     // m_ziel reaches one column past the last: what lies beyond is only counted.
     const int letzte = std::min(z.anzahl(), int(m_ziel.size()) - 1);
     for (int q = letzte + 1; q <= z.anzahl(); ++q)
@@ -540,11 +563,8 @@ bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z, XmlPuffer &xml)
         }
         // The markup around a cell; a plain text's own bytes follow.
         xml.reserviere(text.size() + 96);
-        // Every cell names its place: readers differ on a cell without it.
-        xml.haengeAn("<c r=\"");
-        xml.haengeAn(spaltenBuchstaben(ziel));
-        xml.haengeZahlAn(zeile);
-        xml.haengeAn("\"");
+        xml.haengeAn(zellAnfang(ziel));
+        xml.haengeAn(zeilenteil);
         if (fett)
             xml.haengeAn(" s=\"1\"");
         const bool istText = size_t(q) < m_textspalte.size() && m_textspalte[size_t(q)];
