@@ -199,6 +199,22 @@ void haengeZahlAn(std::string &aus, long long n)
 }
 
 std::string utf8(const QString &s) { return s.toStdString(); }
+
+// The XML declaration and the opening tag of a SpreadsheetML part's root element.
+std::string wurzel(std::string_view element, bool mitBeziehungen)
+{
+    std::string x(XML_KOPF);
+    x += '<';
+    x += element;
+    x += " xmlns=\"";
+    x += NS_HAUPT;
+    if (mitBeziehungen) {
+        x += "\" xmlns:r=\"";
+        x += NS_BEZ;
+    }
+    x += "\">";
+    return x;
+}
 } // namespace
 
 // The XML of a sheet as it grows: appended through a pointer into room reserved before,
@@ -660,12 +676,8 @@ void Arbeitsblatt::messeAlleBreiten(const std::vector<std::pair<int, Zeile>> &ko
 // The sheet's markup before its first row: its view and the column widths.
 std::string Arbeitsblatt::anfangXml() const
 {
-    std::string x(XML_KOPF);
-    x += "<worksheet xmlns=\"";
-    x += NS_HAUPT;
-    x += "\" xmlns:r=\"";
-    x += NS_BEZ;
-    x += "\"><sheetViews><sheetView";
+    std::string x = wurzel("worksheet", true);
+    x += "<sheetViews><sheetView";
     if (m_nr - 1 == m_mappe->m_aktiv)
         x += " tabSelected=\"1\"";
     x += " workbookViewId=\"0\"/></sheetViews>";
@@ -752,18 +764,19 @@ int Deskriptor::schliesse()
     return fd < 0 || ::close(fd) == 0 ? 0 : errno;
 }
 
+// Health data: for the user alone; a link in its place is not followed.
 Arbeitsmappe::Arbeitsmappe(const QString &pfad, const QStringList &blaetter)
     : m_fd(::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600))
 {
-    // Health data: for the user alone; a link in its place is not followed.
     if (m_fd.fd() < 0)
         m_fehler = QString::fromLocal8Bit(std::strerror(errno));
-    legeBlaetterAn(blaetter);
+    legeAn(blaetter);
 }
 
-Arbeitsmappe::Arbeitsmappe(int fd, const QStringList &blaetter) : m_fd(fd) { legeBlaetterAn(blaetter); }
+Arbeitsmappe::Arbeitsmappe(int fd, const QStringList &blaetter) : m_fd(fd) { legeAn(blaetter); }
 
-void Arbeitsmappe::legeBlaetterAn(const QStringList &blaetter)
+// The sheets, the shared strings, and the zip once the file is open.
+void Arbeitsmappe::legeAn(const QStringList &blaetter)
 {
     m_strings = std::make_unique<GeteilteTexte>();
     for (const QString &name : blaetter)
@@ -836,10 +849,8 @@ void haengeTypAn(std::string &aus, const std::string &teil, std::string_view typ
 // Style 0 the default, style 1 bold.
 std::string stileXml()
 {
-    std::string x(XML_KOPF);
-    x += "<styleSheet xmlns=\"";
-    x += NS_HAUPT;
-    x += "\"><fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
+    std::string x = wurzel("styleSheet", false);
+    x += "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
          "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font></fonts>"
          "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
          "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
@@ -889,16 +900,14 @@ void Arbeitsmappe::schreibeGeteilteTexte()
 void Arbeitsmappe::schreibeKommentare(const Arbeitsblatt &b, int k)
 {
     const std::string nr = std::to_string(b.m_nr), kn = std::to_string(k);
-    std::string bez(XML_KOPF), kommentare(XML_KOPF), vml;
+    std::string bez(XML_KOPF), kommentare = wurzel("comments", false), vml;
     bez += "<Relationships xmlns=\"";
     bez += NS_PAKET_BEZ;
     bez += "\">";
     haengeBeziehungAn(bez, "rId1", "comments", "../comments" + kn + ".xml");
     haengeBeziehungAn(bez, "rId2", "vmlDrawing", "../drawings/vmlDrawing" + kn + ".vml");
     bez += "</Relationships>";
-    kommentare += "<comments xmlns=\"";
-    kommentare += NS_HAUPT;
-    kommentare += "\"><authors><author></author></authors><commentList>";
+    kommentare += "<authors><author></author></authors><commentList>";
     vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
           "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
           "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"" + kn + "\"/></o:shapelayout>"
@@ -958,12 +967,8 @@ std::string Arbeitsmappe::inhaltstypen(bool mitStrings) const
 
 std::string Arbeitsmappe::mappenXml() const
 {
-    std::string x(XML_KOPF);
-    x += "<workbook xmlns=\"";
-    x += NS_HAUPT;
-    x += "\" xmlns:r=\"";
-    x += NS_BEZ;
-    x += "\"><bookViews><workbookView activeTab=\"";
+    std::string x = wurzel("workbook", true);
+    x += "<bookViews><workbookView activeTab=\"";
     haengeZahlAn(x, m_aktiv);
     x += "\"/></bookViews><sheets>";
     for (const auto &b : m_blaetter) {

@@ -189,7 +189,7 @@ public:
 
 private:
     friend class Arbeitsblatt;
-    void legeBlaetterAn(const QStringList &blaetter);
+    void legeAn(const QStringList &blaetter);
     void schreibeTeil(const std::string &name, std::string &&xml);
     void schreibeGeteilteTexte();
     void schreibeKommentare(const Arbeitsblatt &b, int k);
