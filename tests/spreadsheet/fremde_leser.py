@@ -51,7 +51,7 @@ def gnumeric(pfad, tmp):
     """The rows of each sheet as Gnumeric reads them, streamed from its own file: every
     row from the first, "" for a blank cell."""
     ziel = os.path.join(tmp, "mappe.gnumeric")
-    # Comments have no place in its conversion's report; anything else it says is shown.
+    # It reports each cell comment, which its own file keeps elsewhere; anything else is shown.
     r = subprocess.run(["ssconvert", pfad, ziel], capture_output=True, text=True)
     meldungen = [z for z in r.stderr.splitlines() if z.strip() and z.strip() != "Unhandled object of type Note"]
     for zeile in meldungen[:10]:
@@ -69,7 +69,8 @@ def gnumeric(pfad, tmp):
                     yield zeile
                     nr, zeile = nr + 1, []
                 zeile.extend([""] * (c - len(zeile)))
-                zeile.append(text(e.text or "") if e.get("ValueType") == "60" else text(float(e.text)))
+                # 40: a number; any other value as its text.
+                zeile.append(text(float(e.text)) if e.get("ValueType") == "40" else text(e.text or ""))
                 e.clear()
             elif art == "end" and e.tag == GNM + "Cells":
                 if zeile:
