@@ -12,9 +12,12 @@
 #include <fcntl.h>
 #include <future>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "Zippaket.h"
+#include "core/Faden.h"
 #include "core/Win1252.h"
 #include "core/Zeichen.h"
 
@@ -164,16 +167,28 @@ std::string spaltenName(int spalte)
     return n;
 }
 
-// The letters of every column, made once.
-const std::string &spaltenBuchstaben(int spalte)
+} // namespace
+
+// Up to 15 bytes in a field of 16, appended as 16 at once, the rest overwritten after.
+struct Kurztext {
+    char text[16] = {};
+    std::uint8_t laenge = 0;
+    Kurztext() = default;
+    explicit Kurztext(std::string_view s) : laenge(std::uint8_t(s.size())) { std::memcpy(text, s.data(), s.size()); }
+};
+
+namespace {
+// The start of a cell of every column up to its reference's row, made once: "<c r=\"" and
+// the column's letters.
+const Kurztext &zellAnfang(int spalte)
 {
-    static const std::vector<std::string> namen = [] {
-        std::vector<std::string> n(MAX_SPALTEN + 1);
+    static const std::vector<Kurztext> anfaenge = [] {
+        std::vector<Kurztext> a(MAX_SPALTEN + 1);
         for (int i = 1; i <= MAX_SPALTEN; ++i)
-            n[size_t(i)] = spaltenName(i);
-        return n;
+            a[size_t(i)] = Kurztext("<c r=\"" + spaltenName(i));
+        return a;
     }();
-    return namen[size_t(spalte)];
+    return anfaenge[size_t(spalte)];
 }
 
 void haengeZahlAn(std::string &aus, long long n)
@@ -184,6 +199,22 @@ void haengeZahlAn(std::string &aus, long long n)
 }
 
 std::string utf8(const QString &s) { return s.toStdString(); }
+
+// The XML declaration and the opening tag of a SpreadsheetML part's root element.
+std::string wurzel(std::string_view element, bool mitBeziehungen)
+{
+    std::string x(XML_KOPF);
+    x += '<';
+    x += element;
+    x += " xmlns=\"";
+    x += NS_HAUPT;
+    if (mitBeziehungen) {
+        x += "\" xmlns:r=\"";
+        x += NS_BEZ;
+    }
+    x += "\">";
+    return x;
+}
 } // namespace
 
 // The XML of a sheet as it grows: appended through a pointer into room reserved before,
@@ -201,6 +232,12 @@ public:
     {
         std::memcpy(m_text.data() + m_laenge, s.data(), s.size());
         m_laenge += s.size();
+    }
+    // Needs 16 bytes of room.
+    void haengeAn(const Kurztext &k)
+    {
+        std::memcpy(m_text.data() + m_laenge, k.text, sizeof k.text);
+        m_laenge += k.laenge;
     }
     void haengeZahlAn(long long n)
     {
@@ -474,7 +511,9 @@ int Arbeitsblatt::zielSpalte(int quelle) const
 
 void Arbeitsblatt::messeBreiten(const Zeile &z)
 {
-    for (int q = 1; q <= z.anzahl(); ++q) {
+    // Fields past the last column have no width.
+    const int letzte = std::min(z.anzahl(), int(m_ziel.size()) - 1);
+    for (int q = 1; q <= letzte; ++q) {
         const std::string_view text = z.text(q);
         if (text.empty())
             continue;
@@ -512,8 +551,17 @@ bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z, XmlPuffer &xml)
         oeffne();
     }
     GeteilteTexte &strings = *m_mappe->m_strings;
-    int vorige = 0;
-    for (int q = 1; q <= z.anzahl(); ++q) {
+    // Every cell names its place, readers differ on a cell without it: the row's part of it.
+    Kurztext zeilenteil;
+    char *const ende = std::to_chars(zeilenteil.text, zeilenteil.text + 14, zeile).ptr;
+    *ende = '"';
+    zeilenteil.laenge = std::uint8_t(ende + 1 - zeilenteil.text);
+    // m_ziel reaches one column past the last: what lies beyond is only counted.
+    const int letzte = std::min(z.anzahl(), int(m_ziel.size()) - 1);
+    for (int q = letzte + 1; q <= z.anzahl(); ++q)
+        if (!z.text(q).empty())
+            ++m_mappe->m_ausgelassen;
+    for (int q = 1; q <= letzte; ++q) {
         const std::string_view text = z.text(q);
         if (text.empty())
             continue;
@@ -531,15 +579,8 @@ bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z, XmlPuffer &xml)
         }
         // The markup around a cell; a plain text's own bytes follow.
         xml.reserviere(text.size() + 96);
-        xml.haengeAn("<c");
-        // A cell right of the one before needs no reference.
-        if (ziel != vorige + 1) {
-            xml.haengeAn(" r=\"");
-            xml.haengeAn(spaltenBuchstaben(ziel));
-            xml.haengeZahlAn(zeile);
-            xml.haengeAn("\"");
-        }
-        vorige = ziel;
+        xml.haengeAn(zellAnfang(ziel));
+        xml.haengeAn(zeilenteil);
         if (fett)
             xml.haengeAn(" s=\"1\"");
         const bool istText = size_t(q) < m_textspalte.size() && m_textspalte[size_t(q)];
@@ -581,6 +622,105 @@ bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z, XmlPuffer &xml)
     return true;
 }
 
+void Arbeitsblatt::weiter()
+{
+    if (++m_schritt % 1024 == 0) {
+        if (m_mappe->m_lebenszeichen)
+            m_mappe->m_lebenszeichen();
+        m_mappe->meldeFortschritt(int(std::min<qsizetype>(100, 100 * m_schritt / m_schritte)));
+    }
+}
+
+std::vector<std::pair<int, Zeile>> Arbeitsblatt::kopfzeilen() const
+{
+    std::vector<std::pair<int, Zeile>> kopf;
+    for (const auto &[zeile, zellen] : m_zellen) {
+        Q_ASSERT(!m_fabrik || zeile < m_ersteZeile);
+        Zeile z;
+        for (const auto &[spalte, wert] : zellen)
+            if (spalte < int(m_ziel.size()))
+                z.setze(spalte, utf8(wert));
+        kopf.emplace_back(zeile, std::move(z));
+    }
+    return kopf;
+}
+
+// The widths stand before the rows in the sheet: a first pass measures them, on the lines
+// themselves where a measurement is given, else on the rows.
+void Arbeitsblatt::messeAlleBreiten(const std::vector<std::pair<int, Zeile>> &kopf)
+{
+    for (const auto &[zeile, k] : kopf)
+        messeBreiten(k);
+    if (m_messung) {
+        std::vector<int> quellbreiten;
+        m_messung(quellbreiten);
+        m_messung = nullptr; // releases what it held
+        for (size_t q = 1; q < quellbreiten.size() && q < m_ziel.size(); ++q) {
+            const int ziel = m_ziel[q];
+            if (quellbreiten[q] == 0 || ziel == 0 || ziel > MAX_SPALTEN)
+                continue;
+            if (m_breiten.size() < size_t(ziel))
+                m_breiten.resize(size_t(ziel));
+            m_breiten[size_t(ziel - 1)] = std::max(m_breiten[size_t(ziel - 1)], quellbreiten[q]);
+        }
+    } else if (m_fabrik) {
+        Zeilenquelle quelle = m_fabrik();
+        Zeile z;
+        for (z.leere(); quelle(z); z.leere()) {
+            messeBreiten(z);
+            weiter();
+        }
+    }
+}
+
+// The sheet's markup before its first row: its view and the column widths.
+std::string Arbeitsblatt::anfangXml() const
+{
+    std::string x = wurzel("worksheet", true);
+    x += "<sheetViews><sheetView";
+    if (m_nr - 1 == m_mappe->m_aktiv)
+        x += " tabSelected=\"1\"";
+    x += " workbookViewId=\"0\"/></sheetViews>";
+    if (std::any_of(m_breiten.begin(), m_breiten.end(), [](int b) { return b > 0; })) {
+        x += "<cols>";
+        for (size_t i = 0; i < m_breiten.size(); ++i) {
+            if (m_breiten[i] == 0)
+                continue;
+            x += "<col min=\"";
+            haengeZahlAn(x, qsizetype(i) + 1);
+            x += "\" max=\"";
+            haengeZahlAn(x, qsizetype(i) + 1);
+            x += "\" width=\"";
+            haengeZahlAn(x, std::min(MAX_BREITE, m_breiten[i] + 1));
+            x += "\" customWidth=\"1\"/>";
+        }
+        x += "</cols>";
+    }
+    x += "<sheetData>";
+    return x;
+}
+
+// The streamed rows, handed to the zip a piece at a time.
+bool Arbeitsblatt::schreibeZeilen(XmlPuffer &xml)
+{
+    Zippaket &zip = *m_mappe->m_zip;
+    Zeilenquelle quelle = m_fabrik();
+    Zeile z;
+    int zeile = m_ersteZeile;
+    for (z.leere(); quelle(z); z.leere(), ++zeile) {
+        if (!schreibeZeile(zeile, z, xml))
+            return false;
+        if (xml.groesse() >= Zippaket::STUECK) {
+            xml.nimm(zip.uebergib(xml.gib()));
+            if (!m_mappe->pruefeZip())
+                return false;
+        }
+        weiter();
+    }
+    m_fabrik = nullptr; // releases the data it held
+    return true;
+}
+
 bool Arbeitsblatt::schreibe()
 {
     Q_ASSERT(!m_geschrieben);
@@ -592,100 +732,23 @@ bool Arbeitsblatt::schreibe()
     m_ziel.resize(size_t(MAX_SPALTEN + m_geloescht.size() + 2));
     for (size_t q = 1; q < m_ziel.size(); ++q)
         m_ziel[q] = zielSpalte(int(q));
-    std::vector<std::pair<int, Zeile>> kopf;
-    for (const auto &[zeile, zellen] : m_zellen) {
-        Q_ASSERT(!m_fabrik || zeile < m_ersteZeile);
-        Zeile z;
-        for (const auto &[spalte, wert] : zellen)
-            if (spalte < int(m_ziel.size()))
-                z.setze(spalte, utf8(wert));
-        kopf.emplace_back(zeile, std::move(z));
-    }
-    const qsizetype schritte = std::max<qsizetype>(1, m_anzahl) * (m_breitenAnpassen && !m_messung ? 2 : 1);
-    qsizetype schritt = 0;
-    const auto weiter = [&] {
-        if (++schritt % 1024 == 0) {
-            if (mappe.m_lebenszeichen)
-                mappe.m_lebenszeichen();
-            mappe.meldeFortschritt(int(std::min<qsizetype>(100, 100 * schritt / schritte)));
-        }
-    };
-    Zeile z;
-    // The widths stand before the rows in the sheet: a first pass measures them.
-    if (m_breitenAnpassen) {
-        for (const auto &[zeile, k] : kopf)
-            messeBreiten(k);
-        if (m_messung) {
-            std::vector<int> quellbreiten;
-            m_messung(quellbreiten);
-            m_messung = nullptr; // releases what it held
-            for (size_t q = 1; q < quellbreiten.size() && q < m_ziel.size(); ++q) {
-                const int ziel = m_ziel[q];
-                if (quellbreiten[q] == 0 || ziel == 0 || ziel > MAX_SPALTEN)
-                    continue;
-                if (m_breiten.size() < size_t(ziel))
-                    m_breiten.resize(size_t(ziel));
-                m_breiten[size_t(ziel - 1)] = std::max(m_breiten[size_t(ziel - 1)], quellbreiten[q]);
-            }
-        } else if (m_fabrik) {
-            Zeilenquelle quelle = m_fabrik();
-            for (z.leere(); quelle(z); z.leere()) {
-                messeBreiten(z);
-                weiter();
-            }
-        }
-    }
-    std::string kopfXml(XML_KOPF);
-    kopfXml += "<worksheet xmlns=\"";
-    kopfXml += NS_HAUPT;
-    kopfXml += "\" xmlns:r=\"";
-    kopfXml += NS_BEZ;
-    kopfXml += "\"><sheetViews><sheetView";
-    if (m_nr - 1 == mappe.m_aktiv)
-        kopfXml += " tabSelected=\"1\"";
-    kopfXml += " workbookViewId=\"0\"/></sheetViews>";
-    if (std::any_of(m_breiten.begin(), m_breiten.end(), [](int b) { return b > 0; })) {
-        kopfXml += "<cols>";
-        for (size_t i = 0; i < m_breiten.size(); ++i) {
-            if (m_breiten[i] == 0)
-                continue;
-            kopfXml += "<col min=\"";
-            haengeZahlAn(kopfXml, qsizetype(i) + 1);
-            kopfXml += "\" max=\"";
-            haengeZahlAn(kopfXml, qsizetype(i) + 1);
-            kopfXml += "\" width=\"";
-            haengeZahlAn(kopfXml, std::min(MAX_BREITE, m_breiten[i] + 1));
-            kopfXml += "\" customWidth=\"1\"/>";
-        }
-        kopfXml += "</cols>";
-    }
-    kopfXml += "<sheetData>";
+    const std::vector<std::pair<int, Zeile>> kopf = kopfzeilen();
+    m_schritt = 0;
+    m_schritte = std::max<qsizetype>(1, m_anzahl) * (m_breitenAnpassen && !m_messung ? 2 : 1);
+    if (m_breitenAnpassen)
+        messeAlleBreiten(kopf);
     Zippaket &zip = *mappe.m_zip;
     zip.beginne("xl/worksheets/sheet" + std::to_string(m_nr) + ".xml");
     XmlPuffer xml;
-    xml.reserviere(kopfXml.size());
-    xml.haengeAn(kopfXml);
-    const auto uebergib = [&] {
-        if (xml.groesse() >= Zippaket::STUECK) {
-            xml.nimm(zip.uebergib(xml.gib()));
-            return mappe.pruefeZip();
-        }
-        return true;
-    };
+    const std::string anfang = anfangXml();
+    xml.reserviere(anfang.size());
+    xml.haengeAn(anfang);
     m_letzterString.assign(m_ziel.size(), -1);
     for (const auto &[zeile, k] : kopf)
         if (!schreibeZeile(zeile, k, xml))
             return false;
-    if (m_fabrik) {
-        Zeilenquelle quelle = m_fabrik();
-        int zeile = m_ersteZeile;
-        for (z.leere(); quelle(z); z.leere(), ++zeile) {
-            if (!schreibeZeile(zeile, z, xml) || !uebergib())
-                return false;
-            weiter();
-        }
-        m_fabrik = nullptr; // releases the data it held
-    }
+    if (m_fabrik && !schreibeZeilen(xml))
+        return false;
     std::string_view ende = m_kommentare.empty() ? "</sheetData></worksheet>"
                                                  : "</sheetData><legacyDrawing r:id=\"rId2\"/></worksheet>";
     xml.reserviere(ende.size());
@@ -695,26 +758,35 @@ bool Arbeitsblatt::schreibe()
     return mappe.pruefeZip();
 }
 
-Arbeitsmappe::Arbeitsmappe(const QString &pfad, const QStringList &blaetter) : m_strings(std::make_unique<GeteilteTexte>())
+int Deskriptor::schliesse()
 {
-    for (const QString &name : blaetter)
-        m_blaetter.push_back(std::unique_ptr<Arbeitsblatt>(new Arbeitsblatt(this, int(m_blaetter.size()) + 1, name)));
-    // Health data: for the user alone; a link in its place is not followed.
-    m_fd = ::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (m_fd < 0) {
-        m_fehler = QString::fromLocal8Bit(std::strerror(errno));
-        return;
-    }
-    m_zip = std::make_unique<Zippaket>(m_fd);
+    const int fd = std::exchange(m_fd, -1);
+    return fd < 0 || ::close(fd) == 0 ? 0 : errno;
 }
 
-Arbeitsmappe::~Arbeitsmappe()
+// Health data: for the user alone; a link in its place is not followed.
+Arbeitsmappe::Arbeitsmappe(const QString &pfad, const QStringList &blaetter)
+    : m_fd(::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600))
 {
-    // Given up before schliesse(): the workers stop, the file stays incomplete.
-    m_zip.reset();
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_fd.fd() < 0)
+        m_fehler = QString::fromLocal8Bit(std::strerror(errno));
+    legeAn(blaetter);
 }
+
+Arbeitsmappe::Arbeitsmappe(int fd, const QStringList &blaetter) : m_fd(fd) { legeAn(blaetter); }
+
+// The sheets, the shared strings, and the zip once the file is open.
+void Arbeitsmappe::legeAn(const QStringList &blaetter)
+{
+    m_strings = std::make_unique<GeteilteTexte>();
+    for (const QString &name : blaetter)
+        m_blaetter.push_back(std::unique_ptr<Arbeitsblatt>(new Arbeitsblatt(this, int(m_blaetter.size()) + 1, name)));
+    if (m_fd.fd() >= 0)
+        m_zip = std::make_unique<Zippaket>(m_fd.fd());
+}
+
+// Given up before schliesse(): the threads stop before the file closes, incomplete.
+Arbeitsmappe::~Arbeitsmappe() = default;
 
 void Arbeitsmappe::setzeLebenszeichen(std::function<void()> lebenszeichen)
 {
@@ -755,6 +827,176 @@ void Arbeitsmappe::schreibeTeil(const std::string &name, std::string &&xml)
     m_zip->beende(std::move(xml));
 }
 
+namespace {
+constexpr std::string_view NS_PAKET_BEZ = "http://schemas.openxmlformats.org/package/2006/relationships";
+
+void haengeBeziehungAn(std::string &aus, const std::string &id, std::string_view typ, const std::string &ziel)
+{
+    aus += "<Relationship Id=\"" + id + "\" Type=\"";
+    aus += BEZ_TYP;
+    aus += typ;
+    aus += "\" Target=\"" + ziel + "\"/>";
+}
+
+void haengeTypAn(std::string &aus, const std::string &teil, std::string_view typ)
+{
+    aus += "<Override PartName=\"" + teil + "\" ContentType=\"";
+    aus += TYP;
+    aus += typ;
+    aus += "\"/>";
+}
+
+// Style 0 the default, style 1 bold.
+std::string stileXml()
+{
+    std::string x = wurzel("styleSheet", false);
+    x += "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
+         "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font></fonts>"
+         "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+         "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+         "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+         "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+         "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/></cellXfs>"
+         "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>";
+    return x;
+}
+
+std::string wurzelBeziehungen()
+{
+    std::string x(XML_KOPF);
+    x += "<Relationships xmlns=\"";
+    x += NS_PAKET_BEZ;
+    x += "\"><Relationship Id=\"rId1\" Type=\"";
+    x += BEZ_TYP;
+    x += "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    return x;
+}
+} // namespace
+
+// The shared strings, streamed into their part.
+void Arbeitsmappe::schreibeGeteilteTexte()
+{
+    m_zip->beginne("xl/sharedStrings.xml");
+    std::string sst(XML_KOPF);
+    sst += "<sst xmlns=\"";
+    sst += NS_HAUPT;
+    sst += "\" uniqueCount=\"";
+    haengeZahlAn(sst, qsizetype(m_strings->anzahl()));
+    sst += "\">";
+    for (size_t i = 0; i < m_strings->anzahl(); ++i) {
+        const std::string_view t = m_strings->text(i);
+        sst += brauchtLeerraum(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+        haengeEscapedAn(sst, t);
+        sst += "</t></si>";
+        if (sst.size() >= Zippaket::STUECK)
+            sst = m_zip->uebergib(std::move(sst));
+    }
+    sst += "</sst>";
+    m_zip->beende(std::move(sst));
+}
+
+// The comments of sheet b as comment list number k, with their shapes, which keep them
+// hidden until pointed at, and the sheet's relationships to both.
+void Arbeitsmappe::schreibeKommentare(const Arbeitsblatt &b, int k)
+{
+    const std::string nr = std::to_string(b.m_nr), kn = std::to_string(k);
+    std::string bez(XML_KOPF), kommentare = wurzel("comments", false), vml;
+    bez += "<Relationships xmlns=\"";
+    bez += NS_PAKET_BEZ;
+    bez += "\">";
+    haengeBeziehungAn(bez, "rId1", "comments", "../comments" + kn + ".xml");
+    haengeBeziehungAn(bez, "rId2", "vmlDrawing", "../drawings/vmlDrawing" + kn + ".vml");
+    bez += "</Relationships>";
+    kommentare += "<authors><author></author></authors><commentList>";
+    vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+          "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
+          "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"" + kn + "\"/></o:shapelayout>"
+          "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\">"
+          "<v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>";
+    int form = 1024 * k;
+    for (const auto &[stelle, inhalt] : b.m_kommentare) {
+        const int ziel = b.zielSpalte(stelle.second);
+        if (ziel == 0)
+            continue;
+        const int zeile = stelle.first;
+        kommentare += "<comment ref=\"" + spaltenName(ziel) + std::to_string(zeile) + "\" authorId=\"0\"><text><t>"
+                      + text(inhalt) + "</t></text></comment>";
+        const std::string z0 = std::to_string(zeile - 1), s0 = std::to_string(ziel - 1);
+        ++form;
+        vml += "<v:shape id=\"_x0000_s" + std::to_string(form)
+               + "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:" + std::to_string(48 * ziel + 12)
+               + "pt;margin-top:" + std::to_string(std::max(0, 15 * (zeile - 1) - 8))
+               + "pt;width:120pt;height:60pt;z-index:" + std::to_string(form - 1024 * k)
+               + ";visibility:hidden\" fillcolor=\"#ffffe1\" o:insetmode=\"auto\">"
+                 "<v:fill color2=\"#ffffe1\"/><v:shadow on=\"t\" color=\"black\" obscured=\"t\"/>"
+                 "<v:path o:connecttype=\"none\"/><v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox>"
+                 "<x:ClientData ObjectType=\"Note\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>"
+               + std::to_string(ziel) + ", 15, " + std::to_string(std::max(0, zeile - 2)) + ", 10, "
+               + std::to_string(ziel + 2) + ", 15, " + std::to_string(zeile + 2)
+               + ", 4</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>" + z0 + "</x:Row><x:Column>" + s0
+               + "</x:Column></x:ClientData></v:shape>";
+    }
+    kommentare += "</commentList></comments>";
+    vml += "</xml>";
+    schreibeTeil("xl/worksheets/_rels/sheet" + nr + ".xml.rels", std::move(bez));
+    schreibeTeil("xl/comments" + kn + ".xml", std::move(kommentare));
+    schreibeTeil("xl/drawings/vmlDrawing" + kn + ".vml", std::move(vml));
+}
+
+// The content type of every part; the comment lists are numbered by the sheets that have any.
+std::string Arbeitsmappe::inhaltstypen(bool mitStrings) const
+{
+    std::string x(XML_KOPF);
+    x += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>";
+    haengeTypAn(x, "/xl/workbook.xml", "sheet.main+xml");
+    haengeTypAn(x, "/xl/styles.xml", "styles+xml");
+    if (mitStrings)
+        haengeTypAn(x, "/xl/sharedStrings.xml", "sharedStrings+xml");
+    int k = 0;
+    for (const auto &b : m_blaetter) {
+        haengeTypAn(x, "/xl/worksheets/sheet" + std::to_string(b->m_nr) + ".xml", "worksheet+xml");
+        if (!b->m_kommentare.empty())
+            haengeTypAn(x, "/xl/comments" + std::to_string(++k) + ".xml", "comments+xml");
+    }
+    x += "</Types>";
+    return x;
+}
+
+std::string Arbeitsmappe::mappenXml() const
+{
+    std::string x = wurzel("workbook", true);
+    x += "<bookViews><workbookView activeTab=\"";
+    haengeZahlAn(x, m_aktiv);
+    x += "\"/></bookViews><sheets>";
+    for (const auto &b : m_blaetter) {
+        const std::string nr = std::to_string(b->m_nr);
+        x += "<sheet name=\"" + text(b->m_name) + "\" sheetId=\"" + nr + "\" r:id=\"rId" + nr + "\"/>";
+    }
+    x += "</sheets></workbook>";
+    return x;
+}
+
+// The sheets as rId1 to rIdn, then the styles and the shared strings.
+std::string Arbeitsmappe::mappenBeziehungen(bool mitStrings) const
+{
+    std::string x(XML_KOPF);
+    x += "<Relationships xmlns=\"";
+    x += NS_PAKET_BEZ;
+    x += "\">";
+    for (const auto &b : m_blaetter) {
+        const std::string nr = std::to_string(b->m_nr);
+        haengeBeziehungAn(x, "rId" + nr, "worksheet", "worksheets/sheet" + nr + ".xml");
+    }
+    haengeBeziehungAn(x, "rId" + std::to_string(m_blaetter.size() + 1), "styles", "styles.xml");
+    if (mitStrings)
+        haengeBeziehungAn(x, "rId" + std::to_string(m_blaetter.size() + 2), "sharedStrings", "sharedStrings.xml");
+    x += "</Relationships>";
+    return x;
+}
+
 bool Arbeitsmappe::schliesse()
 {
     if (!m_zip)
@@ -768,146 +1010,17 @@ bool Arbeitsmappe::schliesse()
     meldeFortschritt(0);
 
     const bool mitStrings = m_strings->anzahl() > 0;
-    if (mitStrings) {
-        m_zip->beginne("xl/sharedStrings.xml");
-        std::string sst(XML_KOPF);
-        sst += "<sst xmlns=\"";
-        sst += NS_HAUPT;
-        sst += "\" uniqueCount=\"";
-        haengeZahlAn(sst, qsizetype(m_strings->anzahl()));
-        sst += "\">";
-        for (size_t i = 0; i < m_strings->anzahl(); ++i) {
-            const std::string_view t = m_strings->text(i);
-            sst += brauchtLeerraum(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
-            haengeEscapedAn(sst, t);
-            sst += "</t></si>";
-            if (sst.size() >= Zippaket::STUECK)
-                sst = m_zip->uebergib(std::move(sst));
-        }
-        sst += "</sst>";
-        m_zip->beende(std::move(sst));
-    }
-
-    std::string typen(XML_KOPF);
-    typen += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-             "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"
-             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"";
-    typen += TYP;
-    typen += "sheet.main+xml\"/><Override PartName=\"/xl/styles.xml\" ContentType=\"";
-    typen += TYP;
-    typen += "styles+xml\"/>";
-    if (mitStrings) {
-        typen += "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"";
-        typen += TYP;
-        typen += "sharedStrings+xml\"/>";
-    }
-
-    std::string mappe(XML_KOPF), bezMappe(XML_KOPF);
-    mappe += "<workbook xmlns=\"";
-    mappe += NS_HAUPT;
-    mappe += "\" xmlns:r=\"";
-    mappe += NS_BEZ;
-    mappe += "\"><bookViews><workbookView activeTab=\"";
-    haengeZahlAn(mappe, m_aktiv);
-    mappe += "\"/></bookViews><sheets>";
-    bezMappe += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    const auto beziehung = [](std::string &aus, const std::string &id, std::string_view typ, const std::string &ziel) {
-        aus += "<Relationship Id=\"" + id + "\" Type=\"";
-        aus += BEZ_TYP;
-        aus += typ;
-        aus += "\" Target=\"" + ziel + "\"/>";
-    };
-    int kommentarNr = 0;
-    for (const auto &b : m_blaetter) {
-        const std::string nr = std::to_string(b->m_nr);
-        mappe += "<sheet name=\"" + text(b->m_name) + "\" sheetId=\"" + nr + "\" r:id=\"rId" + nr + "\"/>";
-        beziehung(bezMappe, "rId" + nr, "worksheet", "worksheets/sheet" + nr + ".xml");
-        typen += "<Override PartName=\"/xl/worksheets/sheet" + nr + ".xml\" ContentType=\"";
-        typen += TYP;
-        typen += "worksheet+xml\"/>";
-        if (b->m_kommentare.empty())
-            continue;
-        // The comments with their shapes, which keep them hidden until pointed at.
-        const std::string k = std::to_string(++kommentarNr);
-        std::string bez(XML_KOPF), kommentare(XML_KOPF), vml;
-        bez += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-        beziehung(bez, "rId1", "comments", "../comments" + k + ".xml");
-        beziehung(bez, "rId2", "vmlDrawing", "../drawings/vmlDrawing" + k + ".vml");
-        bez += "</Relationships>";
-        kommentare += "<comments xmlns=\"";
-        kommentare += NS_HAUPT;
-        kommentare += "\"><authors><author></author></authors><commentList>";
-        vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
-              "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
-              "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"" + k + "\"/></o:shapelayout>"
-              "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\">"
-              "<v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>";
-        int form = 1024 * kommentarNr;
-        for (const auto &[stelle, inhalt] : b->m_kommentare) {
-            const int ziel = b->zielSpalte(stelle.second);
-            if (ziel == 0)
-                continue;
-            const int zeile = stelle.first;
-            kommentare += "<comment ref=\"" + spaltenName(ziel) + std::to_string(zeile) + "\" authorId=\"0\"><text><t>"
-                          + text(inhalt) + "</t></text></comment>";
-            const std::string z0 = std::to_string(zeile - 1), s0 = std::to_string(ziel - 1);
-            ++form;
-            vml += "<v:shape id=\"_x0000_s" + std::to_string(form)
-                   + "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:" + std::to_string(48 * ziel + 12)
-                   + "pt;margin-top:" + std::to_string(std::max(0, 15 * (zeile - 1) - 8))
-                   + "pt;width:120pt;height:60pt;z-index:" + std::to_string(form - 1024 * kommentarNr)
-                   + ";visibility:hidden\" fillcolor=\"#ffffe1\" o:insetmode=\"auto\">"
-                     "<v:fill color2=\"#ffffe1\"/><v:shadow on=\"t\" color=\"black\" obscured=\"t\"/>"
-                     "<v:path o:connecttype=\"none\"/><v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox>"
-                     "<x:ClientData ObjectType=\"Note\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>"
-                   + std::to_string(ziel) + ", 15, " + std::to_string(std::max(0, zeile - 2)) + ", 10, "
-                   + std::to_string(ziel + 2) + ", 15, " + std::to_string(zeile + 2)
-                   + ", 4</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>" + z0 + "</x:Row><x:Column>" + s0
-                   + "</x:Column></x:ClientData></v:shape>";
-        }
-        kommentare += "</commentList></comments>";
-        vml += "</xml>";
-        schreibeTeil("xl/worksheets/_rels/sheet" + nr + ".xml.rels", std::move(bez));
-        schreibeTeil("xl/comments" + k + ".xml", std::move(kommentare));
-        schreibeTeil("xl/drawings/vmlDrawing" + k + ".vml", std::move(vml));
-        typen += "<Override PartName=\"/xl/comments" + k + ".xml\" ContentType=\"";
-        typen += TYP;
-        typen += "comments+xml\"/>";
-    }
-    mappe += "</sheets></workbook>";
-    const std::string n = std::to_string(m_blaetter.size());
-    beziehung(bezMappe, "rId" + std::to_string(m_blaetter.size() + 1), "styles", "styles.xml");
     if (mitStrings)
-        beziehung(bezMappe, "rId" + std::to_string(m_blaetter.size() + 2), "sharedStrings", "sharedStrings.xml");
-    bezMappe += "</Relationships>";
-    typen += "</Types>";
-
-    // Style 0 the default, style 1 bold.
-    std::string stile(XML_KOPF);
-    stile += "<styleSheet xmlns=\"";
-    stile += NS_HAUPT;
-    stile += "\"><fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
-             "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font></fonts>"
-             "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
-             "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-             "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-             "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
-             "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/></cellXfs>"
-             "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>";
-
-    std::string wurzel(XML_KOPF);
-    wurzel += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    wurzel += "<Relationship Id=\"rId1\" Type=\"";
-    wurzel += BEZ_TYP;
-    wurzel += "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-
-    schreibeTeil("xl/styles.xml", std::move(stile));
-    schreibeTeil("xl/workbook.xml", std::move(mappe));
-    schreibeTeil("xl/_rels/workbook.xml.rels", std::move(bezMappe));
-    schreibeTeil("_rels/.rels", std::move(wurzel));
-    schreibeTeil("[Content_Types].xml", std::move(typen));
+        schreibeGeteilteTexte();
+    int k = 0;
+    for (const auto &b : m_blaetter)
+        if (!b->m_kommentare.empty())
+            schreibeKommentare(*b, ++k);
+    schreibeTeil("xl/styles.xml", stileXml());
+    schreibeTeil("xl/workbook.xml", mappenXml());
+    schreibeTeil("xl/_rels/workbook.xml.rels", mappenBeziehungen(mitStrings));
+    schreibeTeil("_rels/.rels", wurzelBeziehungen());
+    schreibeTeil("[Content_Types].xml", inhaltstypen(mitStrings));
 
     // Half the way: the pieces still being deflated; the other half: the flush.
     const std::uint64_t anfang = m_zip->erledigt();
@@ -930,8 +1043,9 @@ bool Arbeitsmappe::sichere()
 {
     const std::uint64_t groesse = m_zip->dateigroesse();
     std::atomic<std::uint64_t> gesichert = 0;
-    const int fd = m_fd;
-    auto flush = std::async(std::launch::async, [fd, groesse, &gesichert] {
+    std::promise<int> ergebnis;
+    std::future<int> fertig = ergebnis.get_future();
+    const auto flush = [fd = m_fd.fd(), groesse, &gesichert, &ergebnis] {
         constexpr std::uint64_t SCHRITT = 16 << 20;
         for (std::uint64_t von = 0; von < groesse; von += SCHRITT) {
             // Fails on what is no regular file; the fsync below tells then.
@@ -939,18 +1053,24 @@ bool Arbeitsmappe::sichere()
                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
             gesichert = std::min(groesse, von + SCHRITT);
         }
-        return ::fsync(fd) == 0 ? 0 : errno;
-    });
-    while (flush.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-        meldeFortschritt(int(50 + 50 * gesichert / std::max<std::uint64_t>(1, groesse)));
-        if (m_lebenszeichen)
-            m_lebenszeichen();
+        ergebnis.set_value(::fsync(fd) == 0 ? 0 : errno);
+    };
+    int fehler = 0;
+    {
+        // Without a thread the flush holds the caller until it is done.
+        std::jthread faden = starteFaden(flush);
+        if (!faden.joinable())
+            flush();
+        while (fertig.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            meldeFortschritt(int(50 + 50 * gesichert / std::max<std::uint64_t>(1, groesse)));
+            if (m_lebenszeichen)
+                m_lebenszeichen();
+        }
+        fehler = fertig.get();
     }
-    int fehler = flush.get();
     m_zip.reset();
-    if (::close(m_fd) != 0 && fehler == 0)
-        fehler = errno;
-    m_fd = -1;
+    if (const int beimSchliessen = m_fd.schliesse(); fehler == 0)
+        fehler = beimSchliessen;
     if (fehler != 0) {
         m_fehler = QString::fromLocal8Bit(std::strerror(fehler));
         return false;

@@ -112,9 +112,14 @@ private:
     friend class Arbeitsmappe;
     Arbeitsblatt(Arbeitsmappe *mappe, int nr, const QString &name);
     int zielSpalte(int quelle) const;
+    std::vector<std::pair<int, Zeile>> kopfzeilen() const;
+    void messeAlleBreiten(const std::vector<std::pair<int, Zeile>> &kopf);
     void messeBreiten(const Zeile &z);
+    std::string anfangXml() const;
+    bool schreibeZeilen(XmlPuffer &xml);
     bool schreibeZeile(int zeile, const Zeile &z, XmlPuffer &xml);
     bool meldeZuGross();
+    void weiter(); // one row measured or written
 
     Arbeitsmappe *m_mappe;
     int m_nr; // from 1, in the workbook's order
@@ -129,6 +134,7 @@ private:
     int m_ersteZeile = 0;
     Zeilenfabrik m_fabrik;
     qsizetype m_anzahl = 0;
+    qsizetype m_schritt = 0, m_schritte = 1; // rows measured and written, of all to do
     bool m_breitenAnpassen = false;
     Breitenmessung m_messung;
     std::vector<int> m_breiten; // by target column: longest text in characters
@@ -136,11 +142,28 @@ private:
     bool m_geschrieben = false;
 };
 
+// Closes its file descriptor when it goes.
+class Deskriptor {
+public:
+    explicit Deskriptor(int fd = -1) : m_fd(fd) {}
+    ~Deskriptor() { schliesse(); }
+    Deskriptor(const Deskriptor &) = delete;
+    Deskriptor &operator=(const Deskriptor &) = delete;
+    int fd() const { return m_fd; }
+    // 0, or the system's reason why the close failed.
+    int schliesse();
+
+private:
+    int m_fd;
+};
+
 class Arbeitsmappe {
 public:
     // The sheets in their order; the first is active unless aktiviere() names another. The
     // file at pfad is created (0600) or emptied at once and written as the sheets are.
     Arbeitsmappe(const QString &pfad, const QStringList &blaetter);
+    // The same through fd, an empty file opened for writing, which the workbook closes.
+    Arbeitsmappe(int fd, const QStringList &blaetter);
     ~Arbeitsmappe();
     Arbeitsmappe(const Arbeitsmappe &) = delete;
     Arbeitsmappe &operator=(const Arbeitsmappe &) = delete;
@@ -166,12 +189,18 @@ public:
 
 private:
     friend class Arbeitsblatt;
+    void legeAn(const QStringList &blaetter);
     void schreibeTeil(const std::string &name, std::string &&xml);
+    void schreibeGeteilteTexte();
+    void schreibeKommentare(const Arbeitsblatt &b, int k);
+    std::string inhaltstypen(bool mitStrings) const;
+    std::string mappenXml() const;
+    std::string mappenBeziehungen(bool mitStrings) const;
     bool pruefeZip();
     void meldeFortschritt(int prozent);
     bool sichere();
 
-    int m_fd = -1;
+    Deskriptor m_fd; // before the zip, which writes to it until it goes
     std::unique_ptr<Zippaket> m_zip;
     std::unique_ptr<GeteilteTexte> m_strings;
     std::vector<std::unique_ptr<Arbeitsblatt>> m_blaetter;

@@ -770,11 +770,11 @@ Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Datenstand &sta
             return fehler(Ort::Arbeitsmappe, ordnerDir.filePath(name), grund);
         }
     }
-    ::close(fd);
     QString grund;
     {
-        Arbeitsmappe mappe(ordnerDir.filePath(teil), {QStringLiteral("Auswertung"), QStringLiteral("KernDat"),
-                                                      QStringLiteral("BetrDat"), QStringLiteral("DiagDat")});
+        // Written through the descriptor just created, which the workbook closes.
+        Arbeitsmappe mappe(fd, {QStringLiteral("Auswertung"), QStringLiteral("KernDat"), QStringLiteral("BetrDat"),
+                                QStringLiteral("DiagDat")});
         mappe.setzeLebenszeichen(status.halteSichtbar);
         mappe.aktiviere(mappe.blatt(QStringLiteral("Auswertung")));
         Uebertragung u(status);

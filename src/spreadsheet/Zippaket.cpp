@@ -5,9 +5,13 @@
 #include <chrono>
 #include <ctime>
 #include <fcntl.h>
+#include <new>
 #include <pthread.h>
+#include <tuple>
 #include <unistd.h>
 #include <zlib.h>
+
+#include "core/Faden.h"
 
 // The records are those of the ZIP format (PKWARE's APPNOTE.TXT): a local header before
 // each entry's data, the central directory and its end record after the last entry.
@@ -15,10 +19,16 @@ namespace {
 constexpr size_t WOERTERBUCH = 32768;     // deflate's window
 constexpr std::uint32_t VOLL32 = 0xFFFFFFFFu;
 constexpr std::uint16_t ZIP64_ID = 0x0001;
-// Room for the ZIP64 sizes in every local header, as an extra field that readers skip
-// until it is needed: only after an entry is written is its size known.
-constexpr std::uint16_t PLATZHALTER_ID = 0x6C50;
-constexpr std::uint16_t EXTRA_LAENGE = 20;
+// Room for the ZIP64 sizes in every local header: only after an entry is written is its size
+// known. Until then the room is the padding of a growth hint (ECMA-376 Part 2, Open
+// Packaging Conventions): header id, length, signature, the padding's initial length, zeros.
+// It is as long as the ZIP64 field that takes its place.
+constexpr std::uint16_t WACHSTUM_ID = 0xA220;
+constexpr std::uint16_t WACHSTUM_SIGNATUR = 0xA028;
+constexpr std::uint16_t EXTRA_LAENGE = 4 + 16; // a ZIP64 field of both sizes
+constexpr std::uint16_t WACHSTUM_POLSTER = EXTRA_LAENGE - 8;
+constexpr std::uint16_t VERSION = 20;   // deflate
+constexpr std::uint16_t VERSION64 = 45; // ZIP64
 constexpr std::uint64_t ANSTOSS = 8 << 20; // bytes after which the kernel starts writing back
 
 void le16(std::string &s, std::uint16_t v)
@@ -50,68 +60,178 @@ std::pair<std::uint16_t, std::uint16_t> dosZeit()
 
 // The caller's thread makes the XML; the others deflate it. Four keep up with one maker at
 // level 1; each more would hold deflate's state for nothing.
-unsigned anzahlThreads()
+unsigned anzahlPacker()
 {
     const unsigned n = std::thread::hardware_concurrency();
     return std::clamp(n > 1 ? n - 1 : 1u, 1u, 4u);
 }
+
+// Writes all of daten at offset, as often as the system takes part of it.
+int schreibeAn(int fd, const std::string &daten, std::uint64_t offset)
+{
+    for (size_t n = 0; n < daten.size();) {
+        const ssize_t r = ::pwrite(fd, daten.data() + n, daten.size() - n, off_t(offset + n));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return r == 0 ? EIO : errno;
+        n += size_t(r);
+    }
+    return 0;
+}
 } // namespace
 
 struct Zippaket::Stueck {
-    bool istKopf = false;
-    Eintrag *eintrag = nullptr;
-    std::string ein;         // the entry's bytes, or a local header as it is written
-    std::string woerterbuch; // the bytes before ein in its entry, at most 32 KiB
+    std::uint64_t nr = 0;
+    bool istKopf = false;     // a local header, written as it is
+    Eintrag *eintrag = nullptr; // none for the central directory
+    std::string ein;          // the entry's bytes, or a header or the directory as they are written
+    size_t laenge = 0;        // of the entry's bytes
+    std::string woerterbuch;  // the bytes before ein in its entry, at most 32 KiB
     bool letztes = false;
-    bool fertig = false;
+    bool gepackt = false;     // aus holds what is written
     std::string aus;
     std::uint32_t crc = 0;
 };
 
+// deflate's state and a buffer of its own, for one thread.
+class Zippaket::Packer {
+public:
+    Packer() { m_bereit = deflateInit2(&m_z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~Packer()
+    {
+        if (m_bereit)
+            deflateEnd(&m_z);
+    }
+    Packer(const Packer &) = delete;
+    Packer &operator=(const Packer &) = delete;
+
+    // False when deflate fails or memory runs out.
+    bool packe(Stueck &s)
+    {
+        try {
+            bool ok = m_bereit && deflateReset(&m_z) == Z_OK;
+            if (ok && !s.woerterbuch.empty())
+                ok = deflateSetDictionary(&m_z, reinterpret_cast<const Bytef *>(s.woerterbuch.data()),
+                                          uInt(s.woerterbuch.size())) == Z_OK;
+            if (!ok)
+                return false;
+            s.crc = std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef *>(s.ein.data()), s.ein.size()));
+            // Into the thread's own buffer, then the exact size into the piece: pieces of
+            // the bound's size would leave the allocator holding memory in every thread.
+            // A flush marker or the final block's end adds a few bytes to the bound.
+            const size_t groesse = deflateBound(&m_z, uLong(s.ein.size())) + 64;
+            if (m_aus.size() < groesse)
+                m_aus.resize(groesse);
+            m_z.next_in = reinterpret_cast<Bytef *>(s.ein.data());
+            m_z.avail_in = uInt(s.ein.size());
+            m_z.next_out = reinterpret_cast<Bytef *>(m_aus.data());
+            m_z.avail_out = uInt(m_aus.size());
+            const int r = deflate(&m_z, s.letztes ? Z_FINISH : Z_SYNC_FLUSH);
+            ok = (s.letztes ? r == Z_STREAM_END : r == Z_OK) && m_z.avail_in == 0 && m_z.avail_out > 0;
+            s.aus.assign(m_aus.data(), m_aus.size() - m_z.avail_out);
+            return ok;
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+    }
+
+private:
+    z_stream m_z{};
+    bool m_bereit = false;
+    std::string m_aus;
+};
+
 Zippaket::Zippaket(int fd) : m_fd(fd)
 {
-    const unsigned n = anzahlThreads();
-    for (unsigned i = 0; i < n; ++i)
-        m_threads.emplace_back([this] { arbeite(); });
+    // One time for every entry, in its local header and in the directory.
+    std::tie(m_zeit, m_datum) = dosZeit();
+    const unsigned anzahl = anzahlPacker();
+    try {
+        m_packer.reserve(anzahl);
+        m_schreiber = starteFaden([this] {
+            pthread_setname_np(pthread_self(), "zip schreiben");
+            std::unique_lock lock(m_mutex);
+            for (;;) {
+                m_zuSchreiben.wait(lock, [this] { return m_ende || istNaechstesFertig(); });
+                if (m_ende)
+                    return;
+                schreibeNaechstes(lock);
+            }
+        });
+        for (unsigned i = 0; i < anzahl; ++i) {
+            std::jthread t = starteFaden([this] {
+                pthread_setname_np(pthread_self(), "deflate");
+                Packer packer;
+                std::unique_lock lock(m_mutex);
+                for (;;) {
+                    m_zuPacken.wait(lock, [this] { return m_ende || !m_warteschlange.empty(); });
+                    if (m_ende)
+                        return;
+                    packeNaechstes(lock, packer);
+                }
+            });
+            if (!t.joinable())
+                break;
+            m_packer.push_back(std::move(t));
+        }
+    } catch (...) {
+        halteAn();
+        throw;
+    }
+    // One piece more than the workers deflate, waiting for one, and the one being written.
+    m_hoechstens = m_packer.size() + 2;
+    if (m_packer.empty())
+        m_eigenerPacker = std::make_unique<Packer>();
 }
 
 Zippaket::~Zippaket()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_ende = true;
         // Given up before its end: nothing more is written.
         if (!m_geschlossen && m_fehler == 0)
             m_fehler = ECANCELED;
     }
-    m_arbeit.notify_all();
-    for (std::thread &t : m_threads)
-        t.join();
+    halteAn();
+}
+
+// Stops the threads and waits for them: each finishes the piece in its hands.
+void Zippaket::halteAn()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_ende = true;
+    }
+    m_zuPacken.notify_all();
+    m_zuSchreiben.notify_all();
+    m_packer.clear();
+    m_schreiber = std::jthread();
 }
 
 void Zippaket::beginne(const std::string &name)
 {
-    const auto [zeit, datum] = dosZeit();
     auto kopf = std::make_unique<Stueck>();
     kopf->istKopf = true;
-    kopf->eintrag = nullptr;
-    kopf->fertig = true;
-    std::string &k = kopf->ein;
+    kopf->gepackt = true;
+    std::string &k = kopf->aus;
     le32(k, 0x04034b50);
-    le16(k, 20);
+    le16(k, VERSION);
     le16(k, 0);
     le16(k, 8);
-    le16(k, zeit);
-    le16(k, datum);
+    le16(k, m_zeit);
+    le16(k, m_datum);
     le32(k, 0); // CRC and sizes: patched when the entry is written
     le32(k, 0);
     le32(k, 0);
     le16(k, std::uint16_t(name.size()));
     le16(k, EXTRA_LAENGE);
     k += name;
-    le16(k, PLATZHALTER_ID);
+    le16(k, WACHSTUM_ID);
     le16(k, EXTRA_LAENGE - 4);
-    k.append(EXTRA_LAENGE - 4, '\0');
+    le16(k, WACHSTUM_SIGNATUR);
+    le16(k, WACHSTUM_POLSTER);
+    k.append(WACHSTUM_POLSTER, '\0');
     {
         std::lock_guard lock(m_mutex);
         m_eintraege.emplace_back().name = name;
@@ -134,6 +254,7 @@ std::string Zippaket::uebergib(std::string &&daten)
             m_schwanz.erase(0, m_schwanz.size() - WOERTERBUCH);
     }
     m_uebergeben += daten.size();
+    s->laenge = daten.size();
     s->ein = std::move(daten);
     reiheEin(std::move(s));
     std::lock_guard lock(m_mutex);
@@ -152,25 +273,39 @@ void Zippaket::beende(std::string &&rest)
     s->eintrag = &m_eintraege.back();
     s->woerterbuch = std::move(m_schwanz);
     m_uebergeben += rest.size();
+    s->laenge = rest.size();
     s->ein = std::move(rest);
     s->letztes = true;
     reiheEin(std::move(s));
 }
 
+// Numbers the piece and hands it to the workers, or to the writer when it needs no
+// deflating; without workers the caller deflates it at once.
 void Zippaket::reiheEin(std::unique_ptr<Stueck> s)
 {
-    const size_t hoechstens = m_threads.size() + 1;
-    warte([&] { return m_stuecke.size() < hoechstens || m_fehler != 0; });
+    warte([&] { return m_naechsteNr - m_geschrieben < m_hoechstens || m_fehler != 0; });
     std::unique_lock lock(m_mutex);
-    m_stuecke.push_back(std::move(s));
-    m_arbeit.notify_one();
-    schreibeFertige(lock);
+    s->nr = m_naechsteNr++;
+    if (s->gepackt) {
+        m_fertig.emplace(s->nr, std::move(s));
+        m_zuSchreiben.notify_one();
+    } else {
+        m_warteschlange.push_back(std::move(s));
+        if (m_eigenerPacker)
+            packeNaechstes(lock, *m_eigenerPacker);
+        else
+            m_zuPacken.notify_one();
+    }
+    schreibeSelbst(lock);
 }
 
 void Zippaket::warte(const std::function<bool()> &bis)
 {
     std::unique_lock lock(m_mutex);
-    while (!bis()) {
+    for (;;) {
+        schreibeSelbst(lock);
+        if (bis())
+            return;
         m_fortschritt.wait_for(lock, std::chrono::milliseconds(50));
         if (m_wartehilfe && !bis()) {
             lock.unlock();
@@ -180,143 +315,106 @@ void Zippaket::warte(const std::function<bool()> &bis)
     }
 }
 
-void Zippaket::arbeite()
+// Deflates the piece at the front of the queue; after a failure it only passes it on.
+void Zippaket::packeNaechstes(std::unique_lock<std::mutex> &lock, Packer &packer)
 {
-    pthread_setname_np(pthread_self(), "deflate");
-    z_stream z{};
-    const bool bereit = deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    std::string aus;
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_arbeit.wait(lock, [&] { return m_ende || m_naechstesFrei < m_stuecke.size(); });
-        if (m_naechstesFrei >= m_stuecke.size())
-            break;
-        Stueck *s = m_stuecke[m_naechstesFrei++].get();
-        if (s->fertig)
-            continue; // a header: nothing to deflate
-        lock.unlock();
-        bool ok = bereit && deflateReset(&z) == Z_OK;
-        if (ok && !s->woerterbuch.empty())
-            ok = deflateSetDictionary(&z, reinterpret_cast<const Bytef *>(s->woerterbuch.data()),
-                                      uInt(s->woerterbuch.size())) == Z_OK;
-        if (ok) {
-            s->crc = std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef *>(s->ein.data()), s->ein.size()));
-            // Into the thread's own buffer, then the exact size into the piece: pieces of
-            // the bound's size would leave the allocator holding memory in every thread.
-            // A flush marker or the final block's end adds a few bytes to the bound.
-            const size_t groesse = deflateBound(&z, uLong(s->ein.size())) + 64;
-            if (aus.size() < groesse)
-                aus.resize(groesse);
-            z.next_in = reinterpret_cast<Bytef *>(s->ein.data());
-            z.avail_in = uInt(s->ein.size());
-            z.next_out = reinterpret_cast<Bytef *>(aus.data());
-            z.avail_out = uInt(aus.size());
-            const int r = deflate(&z, s->letztes ? Z_FINISH : Z_SYNC_FLUSH);
-            ok = (s->letztes ? r == Z_STREAM_END : r == Z_OK) && z.avail_in == 0 && z.avail_out > 0;
-            s->aus.assign(aus.data(), aus.size() - z.avail_out);
-        }
-        lock.lock();
-        if (!ok && m_fehler == 0)
-            m_fehler = ENOMEM;
-        s->fertig = true;
-        schreibeFertige(lock);
-    }
-    if (bereit)
-        deflateEnd(&z);
-}
-
-// Whoever finishes the piece at the front writes every finished piece in order.
-void Zippaket::schreibeFertige(std::unique_lock<std::mutex> &lock)
-{
-    if (m_schreibt)
-        return;
-    m_schreibt = true;
-    while (!m_stuecke.empty() && m_stuecke.front()->fertig) {
-        std::unique_ptr<Stueck> s = std::move(m_stuecke.front());
-        m_stuecke.pop_front();
-        if (m_naechstesFrei > 0)
-            --m_naechstesFrei;
-        const bool ok = m_fehler == 0;
-        lock.unlock();
-        int fehler = 0;
-        if (ok) {
-            errno = 0;
-            verbucheStueck(*s);
-            fehler = errno;
-        }
-        lock.lock();
-        if (fehler != 0 && m_fehler == 0)
-            m_fehler = fehler;
-        if (!s->istKopf) {
-            m_erledigt += s->ein.size();
-            if (m_frei.empty())
-                m_frei.push_back(std::move(s->ein));
-        }
-        m_fortschritt.notify_all();
-    }
-    m_schreibt = false;
+    std::unique_ptr<Stueck> s = std::move(m_warteschlange.front());
+    m_warteschlange.pop_front();
+    const bool weiter = m_fehler == 0;
+    lock.unlock();
+    const bool ok = !weiter || packer.packe(*s);
+    lock.lock();
+    if (!ok && m_fehler == 0)
+        m_fehler = ENOMEM;
+    s->gepackt = true;
+    if (m_frei.empty())
+        m_frei.push_back(std::move(s->ein));
+    m_fertig.emplace(s->nr, std::move(s));
+    m_zuSchreiben.notify_one();
     m_fortschritt.notify_all();
 }
 
-// Leaves errno at the failure's reason, 0 otherwise.
-void Zippaket::verbucheStueck(Stueck &s)
+bool Zippaket::istNaechstesFertig() const
 {
+    return !m_fertig.empty() && m_fertig.begin()->first == m_geschrieben;
+}
+
+// Writes the next piece in order; after a failure it drops it.
+void Zippaket::schreibeNaechstes(std::unique_lock<std::mutex> &lock)
+{
+    std::unique_ptr<Stueck> s = std::move(m_fertig.begin()->second);
+    m_fertig.erase(m_fertig.begin());
+    const bool weiter = m_fehler == 0;
+    lock.unlock();
+    const int fehler = weiter ? verbuche(*s) : 0;
+    lock.lock();
+    if (fehler != 0 && m_fehler == 0)
+        m_fehler = fehler;
+    m_erledigt += s->laenge;
+    ++m_geschrieben;
+    m_fortschritt.notify_all();
+}
+
+// Without a writer thread the caller writes whatever is next.
+void Zippaket::schreibeSelbst(std::unique_lock<std::mutex> &lock)
+{
+    if (!m_schreiber.joinable())
+        while (istNaechstesFertig())
+            schreibeNaechstes(lock);
+}
+
+// Writes a piece and, after an entry's last, the entry's CRC and sizes into its local
+// header; the system's reason of a failure, 0 otherwise.
+int Zippaket::verbuche(Stueck &s)
+{
+    if (!s.eintrag)
+        return schreibeRoh(s.aus);
     Eintrag &e = *s.eintrag;
     if (s.istKopf) {
         e.kopfOffset = m_offset;
-        if (!schreibeRoh(s.ein.data(), s.ein.size()))
-            return;
-        errno = 0;
-        return;
+        // Found through a ZIP64 offset: the header says so as the directory will.
+        if (e.kopfOffset >= VOLL32) {
+            s.aus[4] = char(VERSION64 & 0xFF);
+            s.aus[5] = char(VERSION64 >> 8);
+        }
+        return schreibeRoh(s.aus);
     }
-    if (!schreibeRoh(s.aus.data(), s.aus.size()))
-        return;
-    e.crc = std::uint32_t(crc32_combine(e.crc, s.crc, z_off_t(s.ein.size())));
+    if (const int fehler = schreibeRoh(s.aus))
+        return fehler;
+    e.crc = std::uint32_t(crc32_combine(e.crc, s.crc, z_off_t(s.laenge)));
     e.gepackt += s.aus.size();
-    e.laenge += s.ein.size();
-    if (s.letztes) {
-        const bool zip64 = e.gepackt >= VOLL32 || e.laenge >= VOLL32;
-        std::string k;
-        le32(k, e.crc);
-        le32(k, zip64 ? VOLL32 : std::uint32_t(e.gepackt));
-        le32(k, zip64 ? VOLL32 : std::uint32_t(e.laenge));
-        if (::pwrite(m_fd, k.data(), k.size(), off_t(e.kopfOffset + 14)) != ssize_t(k.size())) {
-            if (errno == 0)
-                errno = EIO;
-            return;
-        }
-        if (zip64) {
-            std::string version, extra;
-            le16(version, 45);
-            le16(extra, ZIP64_ID);
-            le16(extra, 16);
-            le64(extra, e.laenge);
-            le64(extra, e.gepackt);
-            if (::pwrite(m_fd, version.data(), 2, off_t(e.kopfOffset + 4)) != 2
-                || ::pwrite(m_fd, extra.data(), extra.size(), off_t(e.kopfOffset + 30 + e.name.size()))
-                       != ssize_t(extra.size())) {
-                if (errno == 0)
-                    errno = EIO;
-                return;
-            }
-        }
-    }
-    errno = 0;
+    e.laenge += s.laenge;
+    if (!s.letztes)
+        return 0;
+    const bool zip64 = e.gepackt >= VOLL32 || e.laenge >= VOLL32;
+    std::string k;
+    le32(k, e.crc);
+    le32(k, zip64 ? VOLL32 : std::uint32_t(e.gepackt));
+    le32(k, zip64 ? VOLL32 : std::uint32_t(e.laenge));
+    if (const int fehler = schreibeAn(m_fd, k, e.kopfOffset + 14))
+        return fehler;
+    if (!zip64)
+        return 0;
+    std::string version, extra;
+    le16(version, VERSION64);
+    le16(extra, ZIP64_ID);
+    le16(extra, 16);
+    le64(extra, e.laenge);
+    le64(extra, e.gepackt);
+    if (const int fehler = schreibeAn(m_fd, version, e.kopfOffset + 4))
+        return fehler;
+    return schreibeAn(m_fd, extra, e.kopfOffset + 30 + e.name.size());
 }
 
-bool Zippaket::schreibeRoh(const char *daten, size_t n)
+int Zippaket::schreibeRoh(const std::string &daten)
 {
-    while (n > 0) {
-        const ssize_t r = ::write(m_fd, daten, n);
+    for (size_t n = 0; n < daten.size();) {
+        const ssize_t r = ::write(m_fd, daten.data() + n, daten.size() - n);
         if (r < 0 && errno == EINTR)
             continue;
-        if (r <= 0) {
-            if (r == 0)
-                errno = EIO;
-            return false;
-        }
-        daten += r;
-        n -= size_t(r);
+        if (r <= 0)
+            return r == 0 ? EIO : errno;
+        n += size_t(r);
         m_offset += std::uint64_t(r);
     }
     // The kernel starts writing back early, so that the final flush has little left to do.
@@ -324,17 +422,29 @@ bool Zippaket::schreibeRoh(const char *daten, size_t n)
         ::sync_file_range(m_fd, off_t(m_angestossen), off_t(m_offset - m_angestossen), SYNC_FILE_RANGE_WRITE);
         m_angestossen = m_offset;
     }
-    return true;
+    return 0;
 }
 
 bool Zippaket::schliesse()
 {
-    // A piece leaves the list before it is written: the writer must be done too.
-    warte([&] { return m_stuecke.empty() && !m_schreibt; });
+    const auto allesGeschrieben = [this] { return m_geschrieben == m_naechsteNr; };
+    warte(allesGeschrieben);
     if (!istOk())
         return false;
-    // Every piece is written and no thread writes any more.
-    const auto [zeit, datum] = dosZeit();
+    // Every entry is written: the directory, written last as a piece of its own.
+    auto v = std::make_unique<Stueck>();
+    v->gepackt = true;
+    v->aus = zentralverzeichnis();
+    reiheEin(std::move(v));
+    warte(allesGeschrieben);
+    std::lock_guard lock(m_mutex);
+    m_geschlossen = m_fehler == 0;
+    return m_geschlossen;
+}
+
+// The central directory and its end records, for the entries written up to now.
+std::string Zippaket::zentralverzeichnis() const
+{
     const std::uint64_t anfang = m_offset;
     std::string v;
     for (const Eintrag &e : m_eintraege) {
@@ -351,14 +461,13 @@ bool Zippaket::schliesse()
             le16(kopf, std::uint16_t(extra.size()));
             extra.insert(0, kopf);
         }
-        const std::uint16_t version = extra.empty() ? 20 : 45;
         le32(v, 0x02014b50);
-        le16(v, 45);
-        le16(v, version);
+        le16(v, VERSION64); // made by
+        le16(v, extra.empty() ? VERSION : VERSION64);
         le16(v, 0);
         le16(v, 8);
-        le16(v, zeit);
-        le16(v, datum);
+        le16(v, m_zeit);
+        le16(v, m_datum);
         le32(v, e.crc);
         le32(v, e.gepackt >= VOLL32 ? VOLL32 : std::uint32_t(e.gepackt));
         le32(v, e.laenge >= VOLL32 ? VOLL32 : std::uint32_t(e.laenge));
@@ -379,8 +488,8 @@ bool Zippaket::schliesse()
         const std::uint64_t ende64 = anfang + groesse;
         le32(v, 0x06064b50);
         le64(v, 44);
-        le16(v, 45);
-        le16(v, 45);
+        le16(v, VERSION64);
+        le16(v, VERSION64);
         le32(v, 0);
         le32(v, 0);
         le64(v, anzahl);
@@ -400,35 +509,25 @@ bool Zippaket::schliesse()
     le32(v, zip64 ? VOLL32 : std::uint32_t(groesse));
     le32(v, zip64 ? VOLL32 : std::uint32_t(anfang));
     le16(v, 0);
-    std::lock_guard lock(m_mutex);
-    if (!schreibeRoh(v.data(), v.size())) {
-        m_fehler = errno ? errno : EIO;
-        return false;
-    }
-    m_geschlossen = true;
-    return true;
+    return v;
 }
 
-bool Zippaket::istOk()
+bool Zippaket::istOk() const
 {
     std::lock_guard lock(m_mutex);
     return m_fehler == 0;
 }
 
-int Zippaket::systemFehler()
+int Zippaket::systemFehler() const
 {
     std::lock_guard lock(m_mutex);
     return m_fehler;
 }
 
-std::uint64_t Zippaket::erledigt()
+std::uint64_t Zippaket::erledigt() const
 {
     std::lock_guard lock(m_mutex);
     return m_erledigt;
 }
 
-std::uint64_t Zippaket::dateigroesse()
-{
-    std::lock_guard lock(m_mutex);
-    return m_offset;
-}
+std::uint64_t Zippaket::dateigroesse() const { return m_offset; }

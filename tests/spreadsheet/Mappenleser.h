@@ -7,10 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <gtest/gtest.h>
 
 // Reads a written .xlsx back as a reader that follows the format would: the parts through
-// unzip, found through their relationships, their XML with Qt; shared strings, inline
-// strings and cells or rows without their reference.
+// unzip, found through their relationships, their XML with Qt; shared strings and inline
+// strings. A row or a cell without its reference fails the test.
 class Mappenleser {
 public:
     struct Zelle {
@@ -175,11 +176,14 @@ private:
             if (x.isStartElement()) {
                 const auto a = x.attributes();
                 if (x.name() == QLatin1String("row")) {
-                    // Without its reference a row follows the one before, a cell likewise.
-                    zeile = a.hasAttribute(QLatin1String("r")) ? a.value(QLatin1String("r")).toInt() : zeile + 1;
-                    spalte = 0;
+                    // Readers differ on a row or a cell without its reference: ours are refused.
+                    if (!a.hasAttribute(QLatin1String("r")))
+                        ADD_FAILURE() << "row without its reference after row " << zeile << " in " << qPrintable(teil);
+                    zeile = a.value(QLatin1String("r")).toInt();
                 } else if (x.name() == QLatin1String("c")) {
-                    spalte = a.hasAttribute(QLatin1String("r")) ? spalteVon(a.value(QLatin1String("r"))) : spalte + 1;
+                    if (!a.hasAttribute(QLatin1String("r")))
+                        ADD_FAILURE() << "cell without its reference in row " << zeile << " of " << qPrintable(teil);
+                    spalte = spalteVon(a.value(QLatin1String("r")));
                     z = Zelle();
                     typ = a.value(QLatin1String("t")).toString();
                     z.zahl = typ.isEmpty();

@@ -3,16 +3,56 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 
 #include "Mappenleser.h"
 #include "Testumgebung.h"
+#include "core/Faden.h"
+#include "core/moMain.h"
 #include "spreadsheet/Arbeitsmappe.h"
+#include "spreadsheet/Uebertragung.h"
 
 namespace {
 QByteArray latin1(const char *text) { return QByteArray(text); }
 constexpr char T = char(0xB7); // the separator in Windows-1252
+
+// A zip file with the times of its headers blanked: two files written seconds apart differ
+// only there.
+QByteArray ohneZeiten(QByteArray d)
+{
+    const auto zahl = [&d](qsizetype p, int bytes) {
+        qsizetype z = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            z = z << 8 | static_cast<unsigned char>(d[p + i]);
+        return z;
+    };
+    const qsizetype ende = d.size() - 22;
+    qsizetype p = zahl(ende + 16, 4);
+    for (qsizetype i = zahl(ende + 10, 2); i > 0; --i) {
+        const qsizetype lokal = zahl(p + 42, 4);
+        for (int k = 0; k < 4; ++k)
+            d[p + 12 + k] = d[lokal + 10 + k] = 0;
+        p += 46 + zahl(p + 28, 2) + zahl(p + 30, 2) + zahl(p + 32, 2);
+    }
+    return d;
+}
+
+// Write calls the calling thread has made so far.
+qint64 schreibaufrufe()
+{
+    QFile f(QStringLiteral("/proc/thread-self/io"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &zeile : f.readAll().split('\n'))
+        if (zeile.startsWith("syscw:"))
+            return zeile.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+int anzahlFaeden() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
 } // namespace
 
 class Arbeitsmappentest : public Testumgebung {
@@ -30,10 +70,12 @@ protected:
         EXPECT_TRUE(mappe.schliesse()) << mappe.fehler().toStdString();
         m_gekuerzt = mappe.gekuerzteZellen();
         m_mitNul = mappe.zellenMitNul();
+        m_ausgelassen = mappe.ausgelasseneZellen();
         return Mappenleser(pfad());
     }
     int m_gekuerzt = 0;
     int m_mitNul = 0;
+    int m_ausgelassen = 0;
 };
 
 // Only a canonical integer becomes a number; nothing becomes a formula.
@@ -134,6 +176,24 @@ TEST_F(Arbeitsmappentest, BreitenFettUndVersteckteKommentare)
     EXPECT_FALSE(a.breiten.contains(4));
     EXPECT_EQ(a.kommentare, (QMap<QString, QString>{{"C1", "Erklärung"}}));
     EXPECT_TRUE(a.kommentareVersteckt);
+}
+
+// Given a descriptor, the workbook writes through it, whatever became of the file's name,
+// and closes it.
+TEST_F(Arbeitsmappentest, SchreibtDurchDenDeskriptor)
+{
+    const QString neu = QDir(verzeichnis()).filePath(QStringLiteral("umbenannt.xlsx"));
+    const int fd = ::open(QFile::encodeName(pfad()).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(QFile::rename(pfad(), neu));
+    {
+        Arbeitsmappe mappe(fd, {QStringLiteral("A")});
+        mappe.blatt(QStringLiteral("A"))->setzeZelle(1, 1, QStringLiteral("x"));
+        ASSERT_TRUE(mappe.schliesse()) << mappe.fehler().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(pfad()));
+    EXPECT_EQ(Mappenleser(neu).blatt(QStringLiteral("A")).text(1, 1), "x");
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
 }
 
 // The rows of a sheet and the saving report how far they are, rising to 100 %.
@@ -277,4 +337,126 @@ TEST_F(Arbeitsmappentest, GeteilteTexteBegrenzt)
     const QByteArray sst = p.readAllStandardOutput();
     EXPECT_EQ(sst.count("<si>"), 32768);
     EXPECT_EQ(sst.count("keine Angaben"), 1);
+}
+
+// A line of more fields than a sheet has columns: the columns up to the last are written,
+// every field with a text past them is counted, and the widths are measured on the rest.
+TEST_F(Arbeitsmappentest, FelderJenseitsDerLetztenSpalteWerdenGezaehlt)
+{
+    QByteArray zeile;
+    for (int i = 1; i <= 20000; ++i)
+        zeile += (i > 18000 && i % 2 == 0 ? QByteArray() : "f" + QByteArray::number(i)) + T;
+    zeile.chop(1);
+    const Mappenleser m = schreibe(zeile, [](Arbeitsblatt &a) {
+        a.loescheSpalte(5);
+        a.passeSpaltenbreitenAn();
+    });
+    const auto &a = m.blatt(QStringLiteral("A"));
+    EXPECT_EQ(a.spalten(1), 16384);
+    EXPECT_EQ(a.text(1, 4), "f4");
+    EXPECT_EQ(a.text(1, 5), "f6");
+    EXPECT_EQ(a.text(1, 16384), "f16385");
+    EXPECT_EQ(a.breiten.lastKey(), 16384);
+    // 16386 to 20000, without the 1000 empty fields.
+    EXPECT_EQ(m_ausgelassen, 2615);
+}
+
+// Data files whose lines end in a bare CR read as one line each: the transfer writes what
+// fits and counts the rest, in the data sheets and in the analysis sheet.
+TEST_F(Arbeitsmappentest, DateiMitCrAlsZeilenendeWirdZuEinerZeile)
+{
+    // anzahl records of felder fields, the first two "1" in the first.
+    const auto cr = [](int anzahl, int felder) {
+        QByteArray d;
+        for (int i = 1; i <= anzahl; ++i) {
+            d += QByteArray::number(i) + T + "1";
+            for (int f = 3; f <= felder; ++f)
+                d += T + QByteArray("x") + QByteArray::number(f);
+            d += '\r';
+        }
+        return d;
+    };
+    legeDatenAn();
+    // 20,001 fields of a client line, 19,101 of an episode line.
+    schreibeBytes(pfadKernDat, cr(2000, 11));
+    schreibeBytes(pfadBetrDat, cr(100, 192));
+    schreibeBytes(pfadDiagDat, "1" + QByteArray(1, T) + "1" + QByteArray(245, T) + "\r\n");
+    Statusanzeige status;
+    status.zeigeStatus = [](const QString &, bool) {};
+    status.setzeStatus = [](const QString &, bool) {};
+    status.halteSichtbar = [] {};
+    const Mappenergebnis e = schreibeArbeitsmappe(QDir(verzeichnis()).filePath(QStringLiteral("Auswertungen")),
+                                                  erstelleHeaderKernDat(), erstelleHeaderBetrDat("excel"),
+                                                  erstelleHeaderDiagDat(), status);
+    ASSERT_TRUE(e.istOk()) << e.grund.toStdString();
+    // KernDat without columns 1 and 11: fields 16,387 to 20,001; BetrDat without the memo:
+    // 16,386 to 19,101; the analysis sheet, episode field n in column n + 15 without the
+    // memo's: fields 16,371 to 19,101.
+    EXPECT_EQ(e.ausgelassen, 3615 + 2716 + 2731);
+    const Mappenleser m(e.pfad);
+    EXPECT_EQ(m.blatt(QStringLiteral("KernDat")).spalten(4), 16384);
+    EXPECT_EQ(m.blatt(QStringLiteral("BetrDat")).spalten(4), 16384);
+    EXPECT_EQ(m.blatt(QStringLiteral("Auswertung")).spalten(2), 16384);
+}
+
+// Two sheets of many pieces, widths, a deletion and a comment; the most threads that ran
+// beside the caller while it was written, and the write calls the caller made.
+struct Probemappe {
+    int faeden = 0;
+    qint64 schreibaufrufe = 0;
+};
+Probemappe schreibeProbemappe(const QString &pfad)
+{
+    QByteArray daten[2];
+    for (int i = 0; i < 6000; ++i) {
+        daten[0] += QByteArray::number(i) + T + "Zeile " + QByteArray::number(i * 7919 % 10007) + T + "k.A.\r\n";
+        daten[1] += "Text " + QByteArray::number(i % 97) + T + QByteArray(i % 50, char('a' + i % 26)) + "\r\n";
+    }
+    const int vorher = anzahlFaeden();
+    Probemappe p;
+    const qint64 aufrufe = schreibaufrufe();
+    {
+        Arbeitsmappe mappe(pfad, {QStringLiteral("A"), QStringLiteral("B")});
+        mappe.setzeLebenszeichen([&] { p.faeden = std::max(p.faeden, anzahlFaeden() - vorher); });
+        for (int b = 0; b < 2; ++b) {
+            Arbeitsblatt *blatt = mappe.blatt(b ? QStringLiteral("B") : QStringLiteral("A"));
+            blatt->setzeZelle(1, 1, QStringLiteral("Kopf"));
+            blatt->fuegeKommentarHinzu(1, 1, QStringLiteral("Hinweis"));
+            blatt->setzeZeilen(2, textImport(daten[b]), 6000);
+            blatt->passeSpaltenbreitenAn();
+            blatt->loescheSpalte(2);
+        }
+        EXPECT_TRUE(mappe.schliesse()) << mappe.fehler().toStdString();
+    }
+    p.schreibaufrufe = schreibaufrufe() - aufrufe;
+    return p;
+}
+
+// A thread that cannot be had leaves its work to the caller: none at all, or only the first
+// few of the zip's writer, its deflaters and the flush, give the same file.
+TEST_F(Arbeitsmappentest, OhneFaedenDieselbeDatei)
+{
+    const QString referenz = QDir(verzeichnis()).filePath(QStringLiteral("referenz.xlsx"));
+    EXPECT_GE(schreibeProbemappe(referenz).faeden, 2);
+    const QByteArray erwartet = ohneZeiten(leseBytes(referenz));
+    for (const int erlaubt : {0, 1, 2, 5}) {
+        fadentest::erlaube(erlaubt);
+        const Probemappe p = schreibeProbemappe(pfad());
+        fadentest::erlaube(-1);
+        EXPECT_LE(p.faeden, erlaubt);
+        EXPECT_TRUE(ohneZeiten(leseBytes(pfad())) == erwartet) << erlaubt << " threads";
+    }
+    EXPECT_EQ(Mappenleser(pfad()).blatt(QStringLiteral("A")).text(6001, 2), "k.A.");
+}
+
+// The zip's own writer thread writes the file; the caller, the window's thread, waits for
+// no disk. Without that thread the caller writes.
+TEST_F(Arbeitsmappentest, AufruferSchreibtNichtSelbst)
+{
+    ASSERT_GE(schreibaufrufe(), 0);
+    EXPECT_EQ(schreibeProbemappe(pfad()).schreibaufrufe, 0);
+    fadentest::erlaube(0);
+    const Probemappe ohne = schreibeProbemappe(pfad());
+    fadentest::erlaube(-1);
+    EXPECT_GT(ohne.schreibaufrufe, 0);
 }
