@@ -385,7 +385,9 @@ TEST_F(Arbeitsmappentest, DateiMitCrAlsZeilenendeWirdZuEinerZeile)
     status.zeigeStatus = [](const QString &, bool) {};
     status.setzeStatus = [](const QString &, bool) {};
     status.halteSichtbar = [] {};
-    const Mappenergebnis e = schreibeArbeitsmappe(QDir(verzeichnis()).filePath(QStringLiteral("Auswertungen")),
+    Datenstand stand;
+    ASSERT_TRUE(stand.lies().istOk());
+    const Mappenergebnis e = schreibeArbeitsmappe(QDir(verzeichnis()).filePath(QStringLiteral("Auswertungen")), stand,
                                                   erstelleHeaderKernDat(), erstelleHeaderBetrDat("excel"),
                                                   erstelleHeaderDiagDat(), status);
     ASSERT_TRUE(e.istOk()) << e.grund.toStdString();
