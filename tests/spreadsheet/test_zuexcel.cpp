@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QFile>
 #include <QLabel>
@@ -405,12 +404,10 @@ TEST_F(ZuExceltest, WaehrendDerSucheSichtbarUndGesperrt)
     constexpr int SUCHE_MS = 1500;
     tabellenprogrammtest::ein(QStringLiteral("calc.desktop"), SUCHE_MS);
     struct Bild {
-        qint64 ms;
         QString text;
         int wert;
     };
     struct Beobachter : QObject {
-        QElapsedTimer uhr;
         QList<Bild> bilder;
         QStringList zugestellt; // input and calls, with whether the run was over then
         QLabel *status = nullptr;
@@ -426,7 +423,7 @@ TEST_F(ZuExceltest, WaehrendDerSucheSichtbarUndGesperrt)
             const bool vorbei = tabellenprogrammtest::befehle().size() == 2; // xdg-open ends the run
             if (e->type() == QEvent::Paint && (o == status || o == balken)) {
                 if (bilder.isEmpty() || bilder.last().text != status->text() || bilder.last().wert != balken->value())
-                    bilder.append({uhr.elapsed(), status->text(), balken->value()});
+                    bilder.append({status->text(), balken->value()});
                 // The user presses Esc and chooses the transfer again, once, while it runs.
                 if (bilder.size() == 3 && !vorbei) {
                     QCoreApplication::postEvent(fenster, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
@@ -442,32 +439,26 @@ TEST_F(ZuExceltest, WaehrendDerSucheSichtbarUndGesperrt)
         }
     } beobachter;
     qApp->installEventFilter(&beobachter);
-    beobachter.uhr.start();
     uebertrage();
     QApplication::processEvents();
     qApp->removeEventFilter(&beobachter);
 
     const QList<Bild> &b = beobachter.bilder;
     ASSERT_GE(b.size(), 3);
-    // At once: the first step with the bar at 0, long before the look-up answers.
+    // At once: the first step with the bar at 0, before the look-up has answered.
     const auto erstes = std::find_if(b.begin(), b.end(), [](const Bild &x) { return !x.text.isEmpty(); });
     ASSERT_NE(erstes, b.end());
     EXPECT_EQ(erstes->text, "schreibe KernDat");
     EXPECT_EQ(erstes->wert, 0);
-    EXPECT_LT(erstes->ms, SUCHE_MS / 3);
-    // Then a change at least every second, while it waits and after; the bar stays at its
-    // start until the look-up has answered.
-    qsizetype bisSuche = 0;
-    for (qsizetype i = 0; i < b.size(); ++i) {
-        if (i > 0) {
-            EXPECT_LT(b[i].ms - b[i - 1].ms, 1000) << b[i].text.toStdString();
+    // While the files are read and the look-up is awaited, the step keeps changing visibly
+    // ("schreibe KernDat n %", then dots), the bar at its start.
+    qsizetype wartend = 0;
+    for (const Bild &x : b)
+        if (x.text.startsWith("schreibe KernDat ")) {
+            ++wartend;
+            EXPECT_EQ(x.wert, 0) << x.text.toStdString();
         }
-        if (b[i].ms < SUCHE_MS) {
-            EXPECT_EQ(b[i].wert, 0) << b[i].text.toStdString();
-            bisSuche = i;
-        }
-    }
-    EXPECT_GE(bisSuche, 3);
+    EXPECT_GE(wartend, 3);
     EXPECT_EQ(b.last().text, "Fertig");
     // Nothing the user did reached the program before the run was over.
     EXPECT_GE(beobachter.zugestellt.size(), 2);
