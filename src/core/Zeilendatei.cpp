@@ -151,6 +151,21 @@ Dateiart dateiart(const QString &pfad)
     return S_ISREG(st.st_mode) ? Dateiart::Datei : Dateiart::Andere;
 }
 
+int schreibeGanz(int fd, QByteArrayView bytes, qint64 an)
+{
+    for (qsizetype n = 0; n < bytes.size();) {
+        const char *von = bytes.data() + n;
+        const size_t rest = size_t(bytes.size() - n);
+        const ssize_t r = an < 0 ? ::write(fd, von, rest) : ::pwrite(fd, von, rest, off_t(an + n));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return r == 0 ? EIO : errno;
+        n += r;
+    }
+    return 0;
+}
+
 bool oeffneDatei(QFile &datei, const QString &pfad, QIODevice::OpenMode modus)
 {
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -264,14 +279,8 @@ bool Zwischendatei::schreibe(QByteArrayView bytes)
     if (m_fehler != Dateiergebnis::Ok || m_fd < 0)
         return scheitere(0);
     // Written straight to the file: every failed write shows at once, none is retried later.
-    for (qsizetype geschrieben = 0; geschrieben < bytes.size();) {
-        const ssize_t n = ::write(m_fd, bytes.data() + geschrieben, size_t(bytes.size() - geschrieben));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return scheitere(n < 0 ? errno : 0);
-        geschrieben += n;
-    }
+    if (const int fehler = schreibeGanz(m_fd, bytes))
+        return scheitere(fehler);
     m_groesse += bytes.size();
     if (m_hash)
         m_hash->gewachsen(m_groesse);

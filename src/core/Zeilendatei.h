@@ -56,6 +56,10 @@ Dateiart dateiart(const QString &pfad);
 // line file and data file is opened this way. On failure errno holds the system's cause, 0
 // for a file of another kind.
 bool oeffneDatei(QFile &datei, const QString &pfad, QIODevice::OpenMode modus);
+// Writes all of bytes to fd, at offset `an` or, when it is negative, at the file position, as
+// often as the system takes only part of them: 0, or the system's error number (EIO when it
+// wrote nothing and named no cause).
+int schreibeGanz(int fd, QByteArrayView bytes, qint64 an = -1);
 // Reads a file opened by oeffneDatei, from its start, in pieces. Its end is where the file
 // ended when reading began: a file that ends sooner has been cut short meanwhile, and what
 // was read is not its content, so that is a read error, never a shorter file.
@@ -64,6 +68,7 @@ public:
     explicit Dateileser(QFile &datei);
     // Up to max bytes into ziel: how many, 0 at the end, -1 after a failure (fehler()).
     qint64 lies(char *ziel, qint64 max);
+    qint64 groesse() const { return m_groesse; } // when reading began
     Dateiergebnis fehler() const { return m_fehler; }
 
 private:

@@ -52,15 +52,9 @@ void Zeilenausgabe::schreibeRoh(QByteArrayView zeile)
 
 void Zeilenausgabe::leere()
 {
-    for (qsizetype geschrieben = 0; geschrieben < m_puffer.size() && m_fehler == Dateiergebnis::Ok;) {
-        const ssize_t n = ::write(m_fd, m_puffer.constData() + geschrieben, size_t(m_puffer.size() - geschrieben));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            scheitere(n < 0 ? errno : 0);
-        else
-            geschrieben += n;
-    }
+    if (m_fehler == Dateiergebnis::Ok)
+        if (const int fehler = schreibeGanz(m_fd, m_puffer))
+            scheitere(fehler);
     m_puffer.resize(0); // keeps the memory
 }
 

@@ -27,6 +27,7 @@
 #include "core/BetrDatFelder.h"
 #include "core/DiagDatFelder.h"
 #include "core/Faden.h"
+#include "core/Rohfeld.h"
 #include "core/Zeichen.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
@@ -104,18 +105,7 @@ private:
 };
 
 // Field nr (from 1) of a line without splitting the rest of it; empty beyond its last field.
-QByteArrayView feldVon(QByteArrayView zeile, int nr)
-{
-    qsizetype anfang = 0;
-    for (int i = 1; i < nr; ++i) {
-        const qsizetype t = zeile.indexOf(TRENN_BYTE, anfang);
-        if (t < 0)
-            return {};
-        anfang = t + 1;
-    }
-    const qsizetype ende = zeile.indexOf(TRENN_BYTE, anfang);
-    return zeile.sliced(anfang, (ende < 0 ? zeile.size() : ende) - anfang);
-}
+QByteArrayView feldVon(QByteArrayView zeile, int nr) { return rohFeld(zeile, nr).value_or(QByteArrayView()); }
 
 // Rows made on a thread of their own, a batch ahead of the writer: splitting and decoding a
 // row costs about as much as writing it. The rows are handed over by swapping, so each keeps
@@ -246,9 +236,9 @@ private:
 // The widths of the fields of record lines, measured on threads beside the writer, each a
 // piece of whole lines; lines that begin before mitZusatzBis gain zusatz characters in the
 // columns zusatzVon to zusatzBis. The pieces no thread took are measured by ergebnis().
-class Breitenmessung {
+class Breitenmesser {
 public:
-    Breitenmessung(const QByteArray &daten, qsizetype mitZusatzBis = 0, int zusatzVon = 0, int zusatzBis = -1)
+    Breitenmesser(const QByteArray &daten, qsizetype mitZusatzBis = 0, int zusatzVon = 0, int zusatzBis = -1)
         : m_zusatzVon(zusatzVon), m_zusatzBis(zusatzBis)
     {
         const int n = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
@@ -273,8 +263,8 @@ public:
         for (Teil &t : m_teile)
             t.faden = starteFaden([this, &t] { miss(t); });
     }
-    Breitenmessung(const Breitenmessung &) = delete;
-    Breitenmessung &operator=(const Breitenmessung &) = delete;
+    Breitenmesser(const Breitenmesser &) = delete;
+    Breitenmesser &operator=(const Breitenmesser &) = delete;
     void ergebnis(std::vector<int> &breiten)
     {
         for (Teil &t : m_teile) {
@@ -325,7 +315,7 @@ public:
 
 private:
     const Statusanzeige &m_status;
-    std::unique_ptr<Breitenmessung> m_betrBreiten, m_diagBreiten;
+    std::unique_ptr<Breitenmesser> m_betrBreiten, m_diagBreiten;
 };
 
 // Where the first line without a client id begins (an empty one, or one that begins with
@@ -347,9 +337,9 @@ qsizetype anfangOhneId(const QByteArray &daten)
 
 void Uebertragung::beginneMessungen(const QByteArray &betr, const QByteArray &diag)
 {
-    m_betrBreiten = std::make_unique<Breitenmessung>(betr);
+    m_betrBreiten = std::make_unique<Breitenmesser>(betr);
     // The letter of the further diagnoses counts in the widths, in the rows that get it.
-    m_diagBreiten = std::make_unique<Breitenmessung>(diag, anfangOhneId(diag), DIAG_TEXT_ERSTE, DIAG_TEXT_ERSTE + 7);
+    m_diagBreiten = std::make_unique<Breitenmesser>(diag, anfangOhneId(diag), DIAG_TEXT_ERSTE, DIAG_TEXT_ERSTE + 7);
 }
 
 void Uebertragung::zeigeAnteil(Arbeitsmappe &mappe, const QString &text)
@@ -680,29 +670,27 @@ Mappenergebnis Datenstand::lies(const std::function<bool(int prozent)> &weiter)
     Mappenergebnis e;
     const QString pfade[] = {pfadKernDat, pfadBetrDat, pfadDiagDat};
     QFile dateien[3];
-    qint64 groessen[3] = {}, summe = 0, gelesen = 0;
+    std::optional<Dateileser> leser[3];
+    qint64 summe = 0, gelesen = 0;
     for (int i = 0; i < 3; ++i) {
         m_puffer[size_t(i)].laenge = 0;
         e.pfad = pfade[i];
-        if (!oeffneDatei(dateien[i], pfade[i], QIODevice::ReadOnly)) {
-            e.fehlerort = Mappenergebnis::Fehlerort::Datendatei;
+        e.fehlerort = Mappenergebnis::Fehlerort::Datendatei;
+        if (!oeffneDatei(dateien[i], pfade[i], QIODevice::ReadOnly))
             return e;
-        }
-        groessen[i] = dateien[i].size();
-        summe += groessen[i];
+        if (leser[i].emplace(dateien[i]).fehler() != Dateiergebnis::Ok)
+            return e;
+        summe += leser[i]->groesse();
     }
     for (int i = 0; i < 3; ++i) {
         e.pfad = pfade[i];
-        e.fehlerort = Mappenergebnis::Fehlerort::Datendatei;
         Puffer &p = m_puffer[size_t(i)];
-        if (groessen[i] > 0 && !p.reserviere(groessen[i]))
+        const qint64 groesse = leser[i]->groesse();
+        if (groesse > 0 && !p.reserviere(groesse))
             return e;
-        const int fd = dateien[i].handle();
-        while (p.laenge < groessen[i]) {
-            const ssize_t n = ::read(fd, p.anfang + p.laenge, size_t(std::min(LESESTUECK, groessen[i] - p.laenge)));
-            if (n < 0 && errno == EINTR)
-                continue;
-            // Ending before the size it had when opened: cut short meanwhile, not a whole file.
+        while (p.laenge < groesse) {
+            // A failure, or an end before the size it had when opened (cut short meanwhile).
+            const qint64 n = leser[i]->lies(p.anfang + p.laenge, std::min(LESESTUECK, groesse - p.laenge));
             if (n <= 0) {
                 p.laenge = 0;
                 return e;

@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "core/Faden.h"
+#include "core/Zeilendatei.h"
 
 // The records are those of the ZIP format (PKWARE's APPNOTE.TXT): a local header before
 // each entry's data, the central directory and its end record after the last entry.
@@ -66,18 +67,12 @@ unsigned anzahlPacker()
     return std::clamp(n > 1 ? n - 1 : 1u, 1u, 4u);
 }
 
+QByteArrayView bytesVon(const std::string &s) { return {s.data(), qsizetype(s.size())}; }
+
 // Writes all of daten at offset, as often as the system takes part of it.
 int schreibeAn(int fd, const std::string &daten, std::uint64_t offset)
 {
-    for (size_t n = 0; n < daten.size();) {
-        const ssize_t r = ::pwrite(fd, daten.data() + n, daten.size() - n, off_t(offset + n));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return r == 0 ? EIO : errno;
-        n += size_t(r);
-    }
-    return 0;
+    return schreibeGanz(fd, bytesVon(daten), qint64(offset));
 }
 } // namespace
 
@@ -408,15 +403,9 @@ int Zippaket::verbuche(Stueck &s)
 
 int Zippaket::schreibeRoh(const std::string &daten)
 {
-    for (size_t n = 0; n < daten.size();) {
-        const ssize_t r = ::write(m_fd, daten.data() + n, daten.size() - n);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return r == 0 ? EIO : errno;
-        n += size_t(r);
-        m_offset += std::uint64_t(r);
-    }
+    if (const int fehler = schreibeGanz(m_fd, bytesVon(daten)))
+        return fehler;
+    m_offset += daten.size();
     // The kernel starts writing back early, so that the final flush has little left to do.
     if (m_offset - m_angestossen >= ANSTOSS) {
         ::sync_file_range(m_fd, off_t(m_angestossen), off_t(m_offset - m_angestossen), SYNC_FILE_RANGE_WRITE);
