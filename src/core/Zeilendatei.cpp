@@ -573,12 +573,20 @@ QString fehlerUrsache(int fehlernummer)
         return QStringLiteral("Der Zugriff wurde verweigert.");
     case ENOENT:
         return QStringLiteral("Die Datei oder ihr Ordner ist nicht vorhanden.");
+    case ENOMEM:
+        return QStringLiteral("Der Arbeitsspeicher reicht nicht aus.");
     default:
         // The system's own texts are English: its name of the error serves who helps the user.
         const char *name = ::strerrorname_np(fehlernummer);
         return QStringLiteral("Das System meldet den Fehler ")
                + (name ? QString::fromLatin1(name) : QString::number(fehlernummer)) + QLatin1Char('.');
     }
+}
+
+QString mitUrsache(const QString &text, int fehlernummer)
+{
+    const QString ursache = fehlerUrsache(fehlernummer);
+    return ursache.isEmpty() ? text : text + QLatin1Char(' ') + ursache;
 }
 
 bool meldeDateiFehler(Dateiergebnis ergebnis, const QString &pfad)

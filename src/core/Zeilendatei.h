@@ -39,6 +39,8 @@ private:
 // What the system gave as the cause of a failure, as a sentence ("Der Datenträger ist
 // voll."); empty when it gave none.
 QString fehlerUrsache(int fehlernummer);
+// text followed by that cause, if any.
+QString mitUrsache(const QString &text, int fehlernummer);
 
 Dateiergebnis leseZeilen(const QString &pfad, QStringList &zeilen);
 // Streams the lines in file order without holding the file in memory; zeile returns false

@@ -70,12 +70,6 @@ Dateiergebnis Zeilenausgabe::schliesse()
     return m_fehler;
 }
 
-QString mitUrsache(const QString &text, int fehlernummer)
-{
-    const QString ursache = fehlerUrsache(fehlernummer);
-    return ursache.isEmpty() ? text : text + QLatin1Char(' ') + ursache;
-}
-
 namespace {
 // The import's own wording of dateiFehlerText.
 QString dateiText(Dateiergebnis ergebnis, const QString &pfad)

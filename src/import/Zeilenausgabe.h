@@ -30,8 +30,6 @@ private:
     Dateiergebnis m_fehler = Dateiergebnis::Ok;
 };
 
-// text followed by the cause the system gave (fehlerUrsache), if any.
-QString mitUrsache(const QString &text, int fehlernummer);
 // The text of the message for a failure of an import step: the step and what failed.
 QString schrittFehlerText(const QString &schritt, const QString &was);
 // The same for a file operation (names the file).
