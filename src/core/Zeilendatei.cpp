@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -76,6 +77,18 @@ Dateiergebnis jedeZeile(const QString &pfad,
     return Dateiergebnis::Ok;
 }
 } // namespace
+
+namespace {
+// Tests: how many of the next flushes of a directory fail, and with what.
+std::atomic<int> ordnerFehlschlaege{0};
+std::atomic<int> ordnerFehler{EIO};
+} // namespace
+
+void zeilendateitest::ordnerSicherungScheitert(int mal, int fehlernummer)
+{
+    ordnerFehler = fehlernummer;
+    ordnerFehlschlaege = mal;
+}
 
 void zeilendateitest::lesenScheitertIn(const QString &pfad)
 {
@@ -206,13 +219,24 @@ bool synchronisiere(QFile &datei)
     return datei.flush() && ::fsync(datei.handle()) == 0;
 }
 
+bool synchronisiereVerzeichnis(int fd)
+{
+    if (ordnerFehlschlaege > 0 && ordnerFehlschlaege.fetch_sub(1) > 0) {
+        errno = ordnerFehler;
+        return false;
+    }
+    return ::fsync(fd) == 0;
+}
+
 bool synchronisiereVerzeichnis(const QString &verzeichnis)
 {
     const int fd = ::open(QFile::encodeName(verzeichnis).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = synchronisiereVerzeichnis(fd);
+    const int fehler = errno;
     ::close(fd);
+    errno = fehler;
     return ok;
 }
 

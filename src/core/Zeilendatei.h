@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArrayView>
+#include <cerrno>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -82,6 +83,9 @@ private:
 namespace zeilendateitest {
 // Tests: reading pfad by lines fails from now on as on a damaged disk; an empty path ends it.
 void lesenScheitertIn(const QString &pfad);
+// Tests: the next `mal` flushes of a directory (synchronisiereVerzeichnis) fail with
+// fehlernummer, as when the disk reports an error after a rename.
+void ordnerSicherungScheitert(int mal, int fehlernummer = EIO);
 }
 // A new content of a file, written beside it under a name of this program's own (the
 // file's name followed by ZWISCHEN_ENDUNG, so that start-up knows its leftovers exactly) and
@@ -144,8 +148,10 @@ private:
 // it, and no other change of a file beside it may overtake it (Zwischendatei::oeffne).
 inline const QString JOURNAL_NAME = QStringLiteral("journal.pelnodra");
 bool aenderungOffen(const QString &pfad);
-// Flushes a directory's entries (a rename or removal in it) to disk.
+// Flushes a directory's entries (a rename or removal in it) to disk; on failure errno holds
+// the cause.
 bool synchronisiereVerzeichnis(const QString &verzeichnis);
+bool synchronisiereVerzeichnis(int fd);
 // Flushes a file's content to disk.
 bool synchronisiere(QFile &datei);
 
