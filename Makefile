@@ -3,7 +3,7 @@ PREFIX   ?= $(HOME)/Pelnodra
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
 # Build and run; the spreadsheet transfer; the desktop tests on a real X display.
-PACKAGES  = cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libssl-dev libgtest-dev libgmock-dev fonts-liberation2
+PACKAGES  = cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libxcb1-dev qt6-translations-l10n libssl-dev libgtest-dev libgmock-dev fonts-liberation2
 PACKAGES += zlib1g-dev xdg-utils unzip
 PACKAGES += xvfb openbox xdotool x11-utils imagemagick
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

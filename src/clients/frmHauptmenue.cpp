@@ -22,6 +22,7 @@
 #include "core/moFelder.h"
 #include "core/moMain.h"
 #include "episodes/frmBetreuungA.h"
+#include "widgets/Eingabesperre.h"
 #include "widgets/FarbButton.h"
 #include "widgets/Formelemente.h"
 #include "widgets/Platzierung.h"
@@ -193,6 +194,7 @@ void frmHauptmenue::formActivate()
     if (isGesichert) {
         aktualisiereListen();
     } else {
+        const Laufstrecke lauf;
         // The backup waits on the disk for most of its time: the lists are read meanwhile
         // (after it, without a thread). It only reads the data files, and its messages come
         // first, as they would.
@@ -510,6 +512,7 @@ void frmHauptmenue::cmdKlientenLoeschen_Click()
         zeigeMeldung(NICHTS_VERAENDERT, Knoepfe::OK, Symbol::Information);
         return;
     }
+    const Laufstrecke lauf;
     // The selected row is the current client, and its episodes are the ones listed.
     const qint32 idKern = kernIdVon(zeile);
     QList<qint32> betrIds;
@@ -592,6 +595,7 @@ void frmHauptmenue::cmdBetreuungLoeschen_Click()
         zeigeMeldung(NICHTS_VERAENDERT, Knoepfe::OK, Symbol::Information);
         return;
     }
+    const Laufstrecke lauf;
     const qint32 idBetr = leseSchluessel(betrText).value_or(0);
     // The episode, its diagnoses and the client's new status go as one change.
     std::optional<Listenzeilen> klientenZeilen =
@@ -620,6 +624,7 @@ void frmHauptmenue::cmdRollback_Click()
         zeigeMeldung(NICHTS_VERAENDERT, Knoepfe::OK, Symbol::Keins);
         return;
     }
+    const Laufstrecke lauf;
     Sammelaenderung aenderung;
     const bool verworfen = kopiereDateien({{pfadKernDatBak, pfadKernDat},
                                            {pfadBetrDatBak, pfadBetrDat},
@@ -666,6 +671,8 @@ void frmHauptmenue::mnExcel_Click()
 {
     if (!istBedienbar())
         return;
+    // From the command through the look-up, the writing and the hand-over.
+    const Laufstrecke lauf;
     verstecke();
     schliesse();
     Formregister::form(QStringLiteral("frmZuExcel"))->zeige();

@@ -14,6 +14,7 @@
 #include "core/moMain.h"
 #include "widgets/Datumsfeld.h"
 #include "widgets/Eingabefilter.h"
+#include "widgets/Eingabesperre.h"
 #include "widgets/FarbButton.h"
 #include "widgets/Formelemente.h"
 #include "widgets/Platzierung.h"
@@ -275,6 +276,7 @@ void frmStammdaten::cmdOK_Click()
             != Antwort::OK)
             return;
     }
+    const Laufstrecke lauf;
     auto *hauptmenue = Formregister::get<frmHauptmenue>(QStringLiteral("frmHauptmenü"));
     if (isUngelesen) {
         meldeDateiFehler(Dateiergebnis::NichtLesbar, pfadKernDat);

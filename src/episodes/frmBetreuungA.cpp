@@ -10,6 +10,7 @@
 #include "core/Zeichen.h"
 #include "core/moFelder.h"
 #include "core/moMain.h"
+#include "widgets/Eingabesperre.h"
 #include "widgets/FarbButton.h"
 #include "widgets/Formelemente.h"
 #include "widgets/Platzierung.h"
@@ -304,6 +305,7 @@ void frmBetreuungA::cmdMemo_Click()
 
 void frmBetreuungA::cmdOK_Click()
 {
+    const Laufstrecke lauf;
     dsBetrKopf = binder.holeDaten();
     Betreuungsschreibung b;
     b.idKern = aktKernID;

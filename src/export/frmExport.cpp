@@ -10,6 +10,7 @@
 #include "Exportordner.h"
 #include "core/Meldung.h"
 #include "core/moMain.h"
+#include "widgets/Eingabesperre.h"
 #include "widgets/FarbButton.h"
 #include "widgets/Formelemente.h"
 #include "widgets/Platzierung.h"
@@ -104,6 +105,8 @@ void frmExport::starteExport()
         zeigeMeldung(QStringLiteral("Nichts wurde verändert"));
         return;
     }
+    // From the confirmation to the count of what was exported.
+    const Laufstrecke lauf;
     const QString exporte = QDir(programmVerzeichnis).filePath(QStringLiteral("Exporte"));
     const bool exporteNeu = !QFileInfo::exists(exporte);
     if (!legeOrdnerAn(exporte))

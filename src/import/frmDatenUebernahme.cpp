@@ -8,6 +8,7 @@
 #include "core/Meldung.h"
 #include "core/moHelferlein.h"
 #include "core/moMain.h"
+#include "widgets/Eingabesperre.h"
 #include "widgets/FarbButton.h"
 #include "widgets/Formelemente.h"
 #include "widgets/Platzierung.h"
@@ -128,6 +129,7 @@ void frmDatenUebernahme::zeigeStatus(const QString &text)
 
 void frmDatenUebernahme::starteImport()
 {
+    const Laufstrecke lauf;
     ProgressBar1->setValue(ProgressBar1->minimum());
     pfadKernDatAlt = tbKernDatAlt->text();
     pfadBetrDatAlt = tbBetrDatAlt->text();

@@ -20,6 +20,7 @@
 #include <QTreeView>
 #include <QWindow>
 
+#include "Eingabesperre.h"
 #include "Form.h"
 #include "core/Meldung.h"
 #include "Rahmen.h"
@@ -170,6 +171,8 @@ Antwort zeigeEcht(const Meldung &m)
     rolleLangenText(box);
     passeBreiteAnTitelAn(box);
     bleibtSichtbar(&box);
+    // What was clicked or typed while a run held the window is no answer to this box.
+    verwirfEingabenDesLaufs();
     box.exec();
     box.hide();
     zeichneFensterNeu();
@@ -198,6 +201,7 @@ QString waehleDateiEcht(const QString &titel, const QString &startordner, const 
     const QRect schirm = (dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen())->availableGeometry();
     dialog.resize(qMin(760, schirm.width() * 9 / 10), qMin(480, schirm.height() * 9 / 10));
     bleibtSichtbar(&dialog);
+    verwirfEingabenDesLaufs();
     const bool gewaehlt = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     dialog.hide();
     zeichneFensterNeu();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -385,6 +386,113 @@ TEST_F(Desktop, SeitenFuellenDenRahmenOhneLeereStreifen)
     ASSERT_TRUE(warteBis([&] { return lauf.fenster().size() == 1 && lauf.innen().size() != vorher; }));
     QThread::msleep(500);
     pruefe("client form");
+}
+
+// --- A run that holds the window ---
+
+namespace {
+// The screen as the user sees it.
+QImage bildschirm(const XDesktop &desktop)
+{
+    QProcess p;
+    p.setProcessEnvironment(desktop.umgebung);
+    p.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("ppm:-")});
+    if (!p.waitForFinished(30000))
+        return {};
+    return QImage::fromData(p.readAllStandardOutput(), "PPM");
+}
+
+// Where the screen shows a colour; empty when nowhere.
+QRect flaecheIn(const QImage &bild, QRgb farbe)
+{
+    QRect r;
+    for (int y = 0; y < bild.height(); ++y)
+        for (int x = 0; x < bild.width(); ++x)
+            if ((bild.pixel(x, y) & 0xFFFFFF) == (farbe & 0xFFFFFF))
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+void schreibeSkript(const QString &pfad, const QByteArray &text)
+{
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n" + text + "\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+} // namespace
+
+class DesktopLauf : public Hauptmenuetest {};
+
+// The workbook's run holds the window for the seconds the desktop takes to name its
+// spreadsheet program. A click made meanwhile where Fertig will appear, Enter and the window
+// manager's close (Alt+F4) are dropped when the run ends; a click after it acts.
+TEST_F(DesktopLauf, KlicksUndTastenWaehrendDesLaufsBleibenOhneWirkung)
+{
+    XDesktop desktop;
+    if (const QString warum = desktop.starte(); !warum.isEmpty())
+        GTEST_SKIP() << warum.toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        GTEST_SKIP() << "import is not installed";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PELNODRA_PROGRAMM), QDir(verzeichnis()).filePath(QStringLiteral("Pelnodra"))));
+    QStringList klienten;
+    for (int i = 1; i <= 300; ++i)
+        klienten << kern(i);
+    legeDatenAn(klienten);
+    // The desktop's look-up answers at once the first time, after 3 s from then on; the
+    // workbook is not really opened.
+    const QDir bin(verzeichnis() + QStringLiteral("/bin"));
+    ASSERT_TRUE(QDir().mkpath(bin.path()));
+    schreibeSkript(bin.filePath(QStringLiteral("xdg-mime")),
+                   "[ -e \"$0.einmal\" ] && sleep 3\ntouch \"$0.einmal\"\necho calc.desktop");
+    schreibeSkript(bin.filePath(QStringLiteral("xdg-open")), "echo \"$1\" >> \"$0\"-aufrufe");
+    desktop.umgebung.insert(QStringLiteral("PATH"), bin.path() + QLatin1Char(':') + desktop.umgebung.value(QStringLiteral("PATH")));
+    const auto aufrufe = [&] { return leseZeilen1252(bin.filePath(QStringLiteral("xdg-open-aufrufe"))).size(); };
+
+    Programmlauf lauf(desktop, verzeichnis());
+    ASSERT_TRUE(lauf.warteAufRahmen());
+    const QString rahmen = lauf.fenster().first();
+    // Datei > Daten > Excel, the second of its items. A click while the start's backup still
+    // holds the window is dropped: the user clicks again.
+    const auto uebertrage = [&] {
+        const auto oeffneMenue = [&] {
+            if (!desktop.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), rahmen, QStringLiteral("15"),
+                                  QStringLiteral("9"), QStringLiteral("click"), QStringLiteral("1")}))
+                return false;
+            QThread::msleep(300);
+            return lauf.fenster().size() == 2;
+        };
+        return warteBis(oeffneMenue)
+               && desktop.xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")});
+    };
+    const QRgb fertigFarbe = qRgb(0x80, 0x80, 0xFF);
+    const auto fertigFlaeche = [&] { return flaecheIn(bildschirm(desktop), fertigFarbe); };
+    const auto klicke = [&](QPoint p) {
+        return desktop.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                                QStringLiteral("click"), QStringLiteral("1")});
+    };
+
+    // A first transfer shows where Fertig appears.
+    ASSERT_TRUE(uebertrage());
+    ASSERT_TRUE(warteBis([&] { return aufrufe() == 1 && !fertigFlaeche().isEmpty(); }));
+    const QRect fertig = fertigFlaeche();
+    // Other buttons have its colour: the window shows it while exactly this area has it.
+    const auto fertigSichtbar = [&] { return fertigFlaeche() == fertig; };
+    ASSERT_TRUE(klicke(fertig.center()));
+    ASSERT_TRUE(warteBis([&] { return !fertigSichtbar(); }));
+
+    ASSERT_TRUE(uebertrage());
+    QThread::msleep(1200);
+    ASSERT_TRUE(klicke(fertig.center()));
+    ASSERT_TRUE(desktop.xdotool({QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("alt+F4")}));
+    ASSERT_TRUE(warteBis([&] { return aufrufe() == 2; }));
+    QThread::msleep(1000);
+    EXPECT_TRUE(fertigSichtbar()) << "Fertig was clicked by the click made during the run";
+    EXPECT_EQ(lauf.fenster().size(), 1) << "a message box came up";
+    // A click now acts.
+    ASSERT_TRUE(klicke(fertig.center()));
+    EXPECT_TRUE(warteBis([&] { return !fertigSichtbar(); }));
 }
 
 // --- Keyboard ---

@@ -5,7 +5,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <cerrno>
+#include <qpa/qwindowsysteminterface.h>
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
@@ -424,16 +426,19 @@ TEST_F(ZuExceltest, WaehrendDerSucheSichtbarUndGesperrt)
             if (e->type() == QEvent::Paint && (o == status || o == balken)) {
                 if (bilder.isEmpty() || bilder.last().text != status->text() || bilder.last().wert != balken->value())
                     bilder.append({status->text(), balken->value()});
-                // The user presses Esc and chooses the transfer again, once, while it runs.
+                // The user presses Esc and closes the window, once, while it runs; a call
+                // queued meanwhile shows when the program got back to its events.
                 if (bilder.size() == 3 && !vorbei) {
-                    QCoreApplication::postEvent(fenster, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-                    QCoreApplication::postEvent(fenster, new QCloseEvent);
+                    QWindow *w = fenster->window()->windowHandle();
+                    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                        w, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(w);
                     QMetaObject::invokeMethod(
                         qApp, [this] { zugestellt << QStringLiteral("Excel %1").arg(tabellenprogrammtest::befehle().size() == 2); },
                         Qt::QueuedConnection);
                 }
             }
-            if ((e->type() == QEvent::KeyPress || e->type() == QEvent::Close) && o == fenster)
+            if ((e->type() == QEvent::KeyPress || e->type() == QEvent::Close) && o->isWidgetType())
                 zugestellt << QStringLiteral("%1 %2").arg(int(e->type())).arg(vorbei);
             return false;
         }
@@ -460,13 +465,13 @@ TEST_F(ZuExceltest, WaehrendDerSucheSichtbarUndGesperrt)
         }
     EXPECT_GE(wartend, 3);
     EXPECT_EQ(b.last().text, "Fertig");
-    // Nothing the user did reached the program before the run was over.
-    EXPECT_GE(beobachter.zugestellt.size(), 2);
+    // Nothing ran before the run was over, and what the user did meanwhile never reached a
+    // window.
+    EXPECT_FALSE(beobachter.zugestellt.isEmpty());
     for (const QString &z : beobachter.zugestellt)
-        EXPECT_TRUE(z.endsWith(" 1")) << z.toStdString();
-    // Esc then acts as Fertig.
-    EXPECT_FALSE(f->istSichtbar());
-    EXPECT_TRUE(hm->istSichtbar());
+        EXPECT_EQ(z, "Excel 1");
+    EXPECT_TRUE(f->istSichtbar());
+    EXPECT_TRUE(meldungstest::texte().isEmpty()) << meldungstest::texte().join(QLatin1Char('|')).toStdString();
 }
 
 // A file cut short while it is read is a read error, not a shorter snapshot; the read
