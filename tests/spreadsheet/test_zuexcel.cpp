@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -583,10 +582,11 @@ TEST_F(ZuExceltest, NullzeichenBleibtUndWirdGezaehlt)
     EXPECT_EQ(m.blatt("Auswertung").zeile(2).mid(0, 4), QStringList({"1", "1", lang, "_x0041_"}));
 }
 
-// A failed write names what failed, with the system's reason; the data files stay as they were.
+// A failed write names what failed, then the system's cause in German; the data files stay
+// as they were.
 TEST_F(ZuExceltest, SchreibfehlerNennenDieUrsache)
 {
-    const QString folge = ".\rEs wurde keine Arbeitsmappe angelegt; die Datendateien sind unverändert.";
+    const QString folge = "\rEs wurde keine Arbeitsmappe angelegt; die Datendateien sind unverändert.";
     legeDatenAn({kern(1)}, {episode("1", "1")}, {diagnose("1", "1")});
     const QByteArray vorher = leseBytes(pfadKernDat) + leseBytes(pfadBetrDat) + leseBytes(pfadDiagDat);
     const QStringList dateien = QDir(pfadDaten).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -596,8 +596,8 @@ TEST_F(ZuExceltest, SchreibfehlerNennenDieUrsache)
         frmZuExcel *f = uebertrage();
         ASSERT_GE(meldungstest::gezeigt().size(), 1);
         EXPECT_EQ(meldungstest::gezeigt().first().text,
-                  "Der Ordner " + ordner() + " konnte nicht angelegt werden: "
-                      + QString::fromLocal8Bit(std::strerror(EEXIST)) + folge);
+                  "Der Ordner " + ordner() + " konnte nicht angelegt werden. Das System meldet den Fehler EEXIST."
+                      + folge);
         EXPECT_EQ(meldungstest::gezeigt().first().symbol, Symbol::Kritisch);
         EXPECT_EQ(f->aktDiaggruppeNr, -1);
         EXPECT_EQ(leseBytes(ordner()), "kein Ordner");
@@ -618,8 +618,9 @@ TEST_F(ZuExceltest, SchreibfehlerNennenDieUrsache)
         ASSERT_GE(meldungstest::gezeigt().size(), 1);
         const QString text = meldungstest::gezeigt().first().text;
         EXPECT_TRUE(text.startsWith("Die Arbeitsmappe " + ordner() + "/Auswertung ")) << text.toStdString();
-        EXPECT_TRUE(text.endsWith(".xlsx konnte nicht geschrieben werden: "
-                                  + QString::fromLocal8Bit(std::strerror(EFBIG)) + folge))
+        EXPECT_TRUE(text.endsWith(".xlsx konnte nicht geschrieben werden. Eine Datei würde größer, als das System "
+                                  "zulässt."
+                                  + folge))
             << text.toStdString();
         EXPECT_EQ(f->aktDiaggruppeNr, -1);
         EXPECT_TRUE(QDir(ordner()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
