@@ -9,8 +9,8 @@
 #include <atomic>
 #include <memory>
 #include <new>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "Listenansicht.h"

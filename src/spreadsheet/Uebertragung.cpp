@@ -158,7 +158,7 @@ private:
     struct Stapel {
         std::vector<Zeile> zeilen;
         int anzahl = 0;
-        bool voll = false;    // the writer's until it sets it back
+        bool voll = false; // set by the maker: the writer's until the writer clears it
         bool letzter = false;
     };
     void mache()
@@ -781,7 +781,8 @@ Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Datenstand &sta
     raeumeMappenordnerAuf(ordner);
     const QString stamm = QStringLiteral("Auswertung ")
                           + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
-    const Deskriptor dir(::open(QFile::encodeName(ordner).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const Deskriptor dir(
+        ::open(QFile::encodeName(ordner).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (dir.fd() < 0)
         return fehler(Ort::Arbeitsmappe, ordnerDir.filePath(stamm + QStringLiteral(".xlsx")), errno);
     // The part file gets a name of its own, even beside another run's of the same second.
@@ -792,7 +793,8 @@ Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Datenstand &sta
         teil = QLatin1Char('.') + name + QStringLiteral(".teil");
         if (ordnerDir.exists(name))
             continue;
-        fd = ::openat(dir.fd(), QFile::encodeName(teil).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = ::openat(dir.fd(), QFile::encodeName(teil).constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return fehler(Ort::Arbeitsmappe, ordnerDir.filePath(name), errno);
     }
@@ -802,42 +804,44 @@ Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Datenstand &sta
     // Nothing the writing throws, here or on its threads, goes past this: it is a failure of
     // the workbook like any other.
     try {
-        // Written through the descriptor just created, which the workbook closes.
-        Arbeitsmappe mappe(fd, {QStringLiteral("Auswertung"), QStringLiteral("KernDat"), QStringLiteral("BetrDat"),
-                                QStringLiteral("DiagDat")});
-        mappe.setzeLebenszeichen(status.halteSichtbar);
-        mappe.aktiviere(mappe.blatt(QStringLiteral("Auswertung")));
-        Uebertragung u(status);
-        u.beginneMessungen(betr, diag);
-        ok = mappe.istOk() && u.schreibeDatenblatt(mappe, Datenblatt::Kern, kern, kopfKern)
-             && u.schreibeDatenblatt(mappe, Datenblatt::Betr, betr, kopfBetr)
-             && u.schreibeDatenblatt(mappe, Datenblatt::Diag, diag, kopfDiag);
-        if (ok) {
-            status.zeigeStatus(QString(), false);
-            ok = u.erstelleAuswertung(mappe, kern, betr, diag, kopfBetr[2]);
+        {
+            // Written through the descriptor just created, which the workbook closes.
+            Arbeitsmappe mappe(fd, {QStringLiteral("Auswertung"), QStringLiteral("KernDat"), QStringLiteral("BetrDat"),
+                                    QStringLiteral("DiagDat")});
+            mappe.setzeLebenszeichen(status.halteSichtbar);
+            mappe.aktiviere(mappe.blatt(QStringLiteral("Auswertung")));
+            Uebertragung u(status);
+            u.beginneMessungen(betr, diag);
+            ok = mappe.istOk() && u.schreibeDatenblatt(mappe, Datenblatt::Kern, kern, kopfKern)
+                 && u.schreibeDatenblatt(mappe, Datenblatt::Betr, betr, kopfBetr)
+                 && u.schreibeDatenblatt(mappe, Datenblatt::Diag, diag, kopfDiag);
+            if (ok) {
+                status.zeigeStatus(QString(), false);
+                ok = u.erstelleAuswertung(mappe, kern, betr, diag, kopfBetr[2]);
+            }
+            if (ok) {
+                // What is left to deflate and the flush to the disk.
+                status.setzeStatus(QStringLiteral("speichere Arbeitsmappe"), true);
+                u.zeigeAnteil(mappe, QStringLiteral("speichere Arbeitsmappe"));
+                ok = mappe.schliesse();
+            }
+            fehlernummer = mappe.fehlernummer();
+            grund = fehlernummer == 0 ? mappe.fehler() : QString();
+            e.gekuerzt = mappe.gekuerzteZellen();
+            e.ausgelassen = mappe.ausgelasseneZellen();
+            e.mitNul = mappe.zellenMitNul();
         }
-        if (ok) {
-            // What is left to deflate and the flush to the disk.
-            status.setzeStatus(QStringLiteral("speichere Arbeitsmappe"), true);
-            u.zeigeAnteil(mappe, QStringLiteral("speichere Arbeitsmappe"));
-            ok = mappe.schliesse();
+        // The file is on the disk (Arbeitsmappe::schliesse): it takes its name, and one flush
+        // of the folder after it keeps the name.
+        if (ok && !gibNamen(dir.fd(), QFile::encodeName(teil), stamm, name)) {
+            ok = false;
+            fehlernummer = errno;
         }
-        fehlernummer = mappe.fehlernummer();
-        grund = fehlernummer == 0 ? mappe.fehler() : QString();
-        e.gekuerzt = mappe.gekuerzteZellen();
-        e.ausgelassen = mappe.ausgelasseneZellen();
-        e.mitNul = mappe.zellenMitNul();
     } catch (const std::bad_alloc &) {
         ok = false;
         fehlernummer = ENOMEM;
     } catch (...) {
         ok = false;
-    }
-    // The file is on the disk (Arbeitsmappe::schliesse): it takes its name, and one flush of
-    // the folder keeps the name.
-    if (ok && !gibNamen(dir.fd(), QFile::encodeName(teil), stamm, name)) {
-        ok = false;
-        fehlernummer = errno;
     }
     if (!ok) {
         ::unlinkat(dir.fd(), QFile::encodeName(teil).constData(), 0);
@@ -868,7 +872,8 @@ QString mappenFehlerText(const Mappenergebnis &e)
                           e.fehlernummer)
                + folge;
     case Ort::Arbeitsmappe: {
-        const QString text = QStringLiteral("Die Arbeitsmappe ") + name + QStringLiteral(" konnte nicht geschrieben werden");
+        const QString text =
+            QStringLiteral("Die Arbeitsmappe ") + name + QStringLiteral(" konnte nicht geschrieben werden");
         if (e.grund.isEmpty())
             return mitUrsache(text + QLatin1Char('.'), e.fehlernummer) + folge;
         // The workbook's own reason, in its words.

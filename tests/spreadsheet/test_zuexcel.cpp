@@ -718,7 +718,8 @@ TEST_F(ZuExceltest, OrdnerfehlerNachDemUmbenennenIstWarnung)
     ASSERT_EQ(meldungstest::gezeigt().size(), 1);
     EXPECT_EQ(meldungstest::gezeigt().first().text,
               "Die Arbeitsmappe " + f->pfadAuswertung
-                  + " wurde angelegt, doch der Datenträger meldete beim Sichern einen Fehler. Der Datenträger ist voll.");
+                  + " wurde angelegt, doch der Datenträger meldete beim Sichern einen Fehler."
+                    " Der Datenträger ist voll.");
     EXPECT_EQ(meldungstest::gezeigt().first().symbol, Symbol::Ausruf);
     EXPECT_EQ(QDir(ordner()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QFileInfo(f->pfadAuswertung).fileName()});
