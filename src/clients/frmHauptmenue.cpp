@@ -6,8 +6,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <atomic>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "Listenansicht.h"
@@ -186,6 +189,20 @@ QString frmHauptmenue::formatiereID(const QString &id)
 
 // Activation, backup, lists
 
+namespace {
+std::atomic<int> listenwurf{0}; // tests: 1 out of memory, 2 another exception
+}
+
+void hauptmenuetest::listenlesenWirft(bool speicher) { listenwurf = speicher ? 1 : 2; }
+
+void hauptmenuetest::pruefeListenwurf()
+{
+    if (const int w = listenwurf.exchange(0); w == 1)
+        throw std::bad_alloc();
+    else if (w == 2)
+        throw std::runtime_error("Testwurf");
+}
+
 void frmHauptmenue::formActivate()
 {
     positioniereForm(this);
@@ -201,9 +218,24 @@ void frmHauptmenue::formActivate()
         Listenzeilen klienten;
         Betreuungsindex betreuungen;
         Dateiergebnis eKern, eBetr;
+        // What a reading throws (memory running out) is that list's read failure, on
+        // whichever thread it runs: never the end of the program.
+        const auto gefangen = [](const std::function<Dateiergebnis()> &lese,
+                                 const std::function<void()> &leere) -> Dateiergebnis {
+            try {
+                return lese();
+            } catch (const std::bad_alloc &) {
+                leere();
+                return {Dateiergebnis::NichtLesbar, ENOMEM};
+            } catch (...) {
+                leere();
+                return Dateiergebnis::NichtLesbar;
+            }
+        };
         const auto lies = [&] {
-            eKern = leseKlientenzeilen(klienten, 0);
-            eBetr = betreuungen.lies(pfadBetrDat);
+            eKern = gefangen([&] { hauptmenuetest::pruefeListenwurf(); return leseKlientenzeilen(klienten, 0); },
+                             [&] { klienten = {}; });
+            eBetr = gefangen([&] { return betreuungen.lies(pfadBetrDat); }, [&] { betreuungen.leere(); });
         };
         bool gelesen = false;
         {

@@ -119,3 +119,10 @@ private:
     bool m_fuelltListen = false; // selection changes come from the refresh itself
     bool m_geoeffnet = false;    // shown since its last closing: the focus stays where it was
 };
+
+namespace hauptmenuetest {
+// Tests: the next reading of the client list at the start of a session throws, std::bad_alloc
+// when speicher, else another exception.
+void listenlesenWirft(bool speicher);
+void pruefeListenwurf(); // throws when set, once
+}

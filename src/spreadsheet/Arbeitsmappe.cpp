@@ -16,10 +16,12 @@
 #include <unistd.h>
 #include <utility>
 
+#include "Testwurf.h"
 #include "Zippaket.h"
 #include "core/Faden.h"
 #include "core/Win1252.h"
 #include "core/Zeichen.h"
+#include "core/Zeilendatei.h"
 
 // The parts and their markup follow ECMA-376 (Office Open XML): SpreadsheetML in the Open
 // Packaging Conventions, and the VML of the cell comments.
@@ -529,9 +531,7 @@ void Arbeitsblatt::messeBreiten(const Zeile &z)
 
 bool Arbeitsblatt::meldeZuGross()
 {
-    if (m_mappe->m_fehler.isEmpty())
-        m_mappe->m_fehler = m_name + QStringLiteral(": Worksheet row or column index out of range.");
-    return false;
+    return m_mappe->scheitere(0, m_name + QStringLiteral(": Worksheet row or column index out of range."));
 }
 
 bool Arbeitsblatt::schreibeZeile(int zeile, const Zeile &z, XmlPuffer &xml)
@@ -769,7 +769,7 @@ Arbeitsmappe::Arbeitsmappe(const QString &pfad, const QStringList &blaetter)
     : m_fd(::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600))
 {
     if (m_fd.fd() < 0)
-        m_fehler = QString::fromLocal8Bit(std::strerror(errno));
+        scheitere(errno);
     legeAn(blaetter);
 }
 
@@ -816,10 +816,20 @@ void Arbeitsmappe::meldeFortschritt(int prozent)
 
 bool Arbeitsmappe::pruefeZip()
 {
-    if (m_fehler.isEmpty() && !m_zip->istOk())
-        m_fehler = QString::fromLocal8Bit(std::strerror(m_zip->systemFehler()));
-    return m_fehler.isEmpty();
+    return m_zip->istOk() ? istOk() : scheitere(m_zip->systemFehler());
 }
+
+bool Arbeitsmappe::scheitere(int fehlernummer, const QString &grund)
+{
+    if (!m_gescheitert) {
+        m_gescheitert = true;
+        m_fehlernummer = fehlernummer;
+        m_grund = grund;
+    }
+    return false;
+}
+
+QString Arbeitsmappe::fehler() const { return m_grund.isEmpty() ? fehlerUrsache(m_fehlernummer) : m_grund; }
 
 void Arbeitsmappe::schreibeTeil(const std::string &name, std::string &&xml)
 {
@@ -1047,13 +1057,21 @@ bool Arbeitsmappe::sichere()
     std::future<int> fertig = ergebnis.get_future();
     const auto flush = [fd = m_fd.fd(), groesse, &gesichert, &ergebnis] {
         constexpr std::uint64_t SCHRITT = 16 << 20;
-        for (std::uint64_t von = 0; von < groesse; von += SCHRITT) {
-            // Fails on what is no regular file; the fsync below tells then.
-            ::sync_file_range(fd, off_t(von), off_t(std::min(SCHRITT, groesse - von)),
-                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        // The system reports a failed write-back once, to the first call that waits for it:
+        // an fsync after it would succeed.
+        int fehler = 0;
+        for (std::uint64_t von = 0; von < groesse && fehler == 0; von += SCHRITT) {
+            if (::sync_file_range(fd, off_t(von), off_t(std::min(SCHRITT, groesse - von)),
+                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
+                != 0)
+                fehler = errno;
+            else
+                fehler = mappentest::nimmSicherungsfehler();
             gesichert = std::min(groesse, von + SCHRITT);
         }
-        ergebnis.set_value(::fsync(fd) == 0 ? 0 : errno);
+        if (fehler == 0 && ::fsync(fd) != 0)
+            fehler = errno;
+        ergebnis.set_value(fehler);
     };
     int fehler = 0;
     {
@@ -1071,10 +1089,8 @@ bool Arbeitsmappe::sichere()
     m_zip.reset();
     if (const int beimSchliessen = m_fd.schliesse(); fehler == 0)
         fehler = beimSchliessen;
-    if (fehler != 0) {
-        m_fehler = QString::fromLocal8Bit(std::strerror(fehler));
-        return false;
-    }
+    if (fehler != 0)
+        return scheitere(fehler);
     meldeFortschritt(100);
     return true;
 }

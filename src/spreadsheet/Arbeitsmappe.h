@@ -168,8 +168,12 @@ public:
     Arbeitsmappe(const Arbeitsmappe &) = delete;
     Arbeitsmappe &operator=(const Arbeitsmappe &) = delete;
 
-    bool istOk() const { return m_fehler.isEmpty(); }
-    QString fehler() const { return m_fehler; }
+    bool istOk() const { return !m_gescheitert; }
+    // Why it failed: the system's cause in German, or the workbook's own reason; empty when
+    // neither is known.
+    QString fehler() const;
+    // errno of a failure the system reported, 0 otherwise.
+    int fehlernummer() const { return m_fehlernummer; }
     Arbeitsblatt *blatt(const QString &name);
     void aktiviere(Arbeitsblatt *blatt);
     // Called every thousand rows or so and, while the workers are waited for, every 50 ms:
@@ -179,7 +183,7 @@ public:
     // saving while schliesse() runs. Called when the value changes.
     void setzeFortschritt(std::function<void(int prozent)> fortschritt) { m_fortschritt = std::move(fortschritt); }
     // Writes the sheets not yet written and the other parts, flushes the file to the disk
-    // and closes it; false after any error, with the system's reason in fehler().
+    // and closes it; false after any error (see fehler()).
     bool schliesse();
     // Cells cut to the format's 32,767 characters, fields past its last column.
     int gekuerzteZellen() const { return m_gekuerzt; }
@@ -199,13 +203,16 @@ private:
     bool pruefeZip();
     void meldeFortschritt(int prozent);
     bool sichere();
+    bool scheitere(int fehlernummer, const QString &grund = {}); // keeps the first failure; false
 
     Deskriptor m_fd; // before the zip, which writes to it until it goes
     std::unique_ptr<Zippaket> m_zip;
     std::unique_ptr<GeteilteTexte> m_strings;
     std::vector<std::unique_ptr<Arbeitsblatt>> m_blaetter;
     int m_aktiv = 0;
-    QString m_fehler;
+    bool m_gescheitert = false;
+    int m_fehlernummer = 0;
+    QString m_grund;
     std::function<void()> m_lebenszeichen;
     std::function<void(int)> m_fortschritt;
     int m_prozent = -1;

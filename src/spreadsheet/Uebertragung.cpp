@@ -16,6 +16,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "Arbeitsmappe.h"
+#include "Testwurf.h"
 #include "core/BetrDatFelder.h"
 #include "core/DiagDatFelder.h"
 #include "core/Faden.h"
@@ -110,6 +112,9 @@ QByteArrayView feldVon(QByteArrayView zeile, int nr) { return rohFeld(zeile, nr)
 // Rows made on a thread of their own, a batch ahead of the writer: splitting and decoding a
 // row costs about as much as writing it. The rows are handed over by swapping, so each keeps
 // its buffers. jeZeile(nr) runs on the writer's thread as row nr (from 0) is handed over.
+// A batch belongs to the maker until it is full, then to the writer until the writer gives it
+// back; each side touches it only while it is its own. What the maker throws reaches the
+// writer, who throws it in turn where it would have taken the next row.
 class Zeilenvorrat {
 public:
     static Zeilenfabrik fabrik(Zeilenfabrik innen, std::function<void(qsizetype)> jeZeile = {})
@@ -131,7 +136,8 @@ public:
             };
         };
     }
-    explicit Zeilenvorrat(Zeilenquelle innen) : m_innen(std::move(innen))
+    explicit Zeilenvorrat(Zeilenquelle innen)
+        : m_innen(std::move(innen)), m_wurf(mappentest::nimmWurf(mappentest::Stelle::Zeilenbau))
     {
         for (auto &s : m_stapel)
             s.zeilen.resize(STAPEL);
@@ -152,12 +158,13 @@ private:
     struct Stapel {
         std::vector<Zeile> zeilen;
         int anzahl = 0;
-        bool voll = false;
+        bool voll = false; // set by the maker: the writer's until the writer clears it
         bool letzter = false;
     };
     void mache()
     {
         try {
+            std::int64_t nr = 0;
             for (int b = 0;; b ^= 1) {
                 Stapel &s = m_stapel[b];
                 {
@@ -168,7 +175,8 @@ private:
                 }
                 int n = 0;
                 bool ende = false;
-                for (; n < STAPEL; ++n) {
+                for (; n < STAPEL; ++n, ++nr) {
+                    m_wurf.pruefe(nr);
                     s.zeilen[size_t(n)].leere();
                     if (!m_innen(s.zeilen[size_t(n)])) {
                         ende = true;
@@ -186,50 +194,71 @@ private:
                     return;
             }
         } catch (...) {
-            std::lock_guard sperre(m_sperre);
-            m_fehler = std::current_exception();
-            m_stapel[0].voll = m_stapel[1].voll = true;
-            m_stapel[0].letzter = m_stapel[1].letzter = true;
+            // No batch is touched: the writer may be reading the other one.
+            {
+                std::lock_guard sperre(m_sperre);
+                m_fehler = std::current_exception();
+            }
             m_wechsel.notify_all();
         }
     }
     bool naechste(Zeile &z)
     {
         for (;;) {
-            Stapel &s = m_stapel[m_lesen];
             if (!m_hat) {
                 std::unique_lock sperre(m_sperre);
-                m_wechsel.wait(sperre, [&] { return s.voll; });
-                if (m_fehler)
+                Stapel &s = m_stapel[m_lesen];
+                m_wechsel.wait(sperre, [&] { return s.voll || m_fehler; });
+                if (!s.voll)
                     std::rethrow_exception(m_fehler);
                 m_hat = true;
                 m_pos = 0;
+                m_anzahl = s.anzahl;
+                m_letzter = s.letzter;
             }
-            if (m_pos < s.anzahl) {
-                std::swap(z, s.zeilen[size_t(m_pos++)]);
+            if (m_pos < m_anzahl) {
+                std::swap(z, m_stapel[m_lesen].zeilen[size_t(m_pos++)]);
+                if (m_wurf.haltBei >= 0)
+                    halteFuerTest();
                 return true;
             }
-            if (s.letzter)
-                return false;
             {
                 std::lock_guard sperre(m_sperre);
-                s.voll = false;
+                if (m_fehler)
+                    std::rethrow_exception(m_fehler);
+                if (m_letzter)
+                    return false;
+                m_stapel[m_lesen].voll = false;
             }
             m_wechsel.notify_all();
             m_hat = false;
+            m_genommen += m_anzahl;
             m_lesen ^= 1;
         }
     }
+    // Tests: at the row chosen, the writer waits until the maker has failed.
+    void halteFuerTest()
+    {
+        if (m_genommen + m_pos - 1 != m_wurf.haltBei)
+            return;
+        std::unique_lock sperre(m_sperre);
+        m_wechsel.wait(sperre, [&] { return bool(m_fehler); });
+    }
 
     Zeilenquelle m_innen;
+    mappentest::Wurf m_wurf;
     Stapel m_stapel[2];
     std::mutex m_sperre;
     std::condition_variable m_wechsel;
     bool m_halt = false;
     std::exception_ptr m_fehler;
-    int m_lesen = 0;  // the writer's batch
-    int m_pos = 0;    // its next row
+    // The writer's own: its batch, as it was when taken.
+    int m_lesen = 0;
+    int m_pos = 0;
+    int m_anzahl = 0;
+    bool m_letzter = false;
     bool m_hat = false;
+    std::int64_t m_genommen = 0; // rows of the batches before
     std::jthread m_faden;
 };
 
@@ -257,11 +286,19 @@ public:
         for (size_t i = 0; i + 1 < grenzen.size(); ++i)
             if (grenzen[i + 1] > grenzen[i]) {
                 Teil &t = m_teile.emplace_back();
+                t.nr = int(m_teile.size()) - 1;
                 t.daten = QByteArray::fromRawData(daten.constData() + grenzen[i], grenzen[i + 1] - grenzen[i]);
                 t.mitZusatz = grenzen[i] < mitZusatzBis;
             }
         for (Teil &t : m_teile)
-            t.faden = starteFaden([this, &t] { miss(t); });
+            t.faden = starteFaden([this, &t] {
+                // What the measuring throws is thrown again to the caller of ergebnis().
+                try {
+                    miss(t);
+                } catch (...) {
+                    t.fehler = std::current_exception();
+                }
+            });
     }
     Breitenmesser(const Breitenmesser &) = delete;
     Breitenmesser &operator=(const Breitenmesser &) = delete;
@@ -272,6 +309,8 @@ public:
                 t.faden.join();
             else
                 miss(t);
+            if (t.fehler)
+                std::rethrow_exception(t.fehler);
             if (breiten.size() < t.breiten.size())
                 breiten.resize(t.breiten.size());
             for (size_t c = 0; c < t.breiten.size(); ++c)
@@ -281,13 +320,16 @@ public:
 
 private:
     struct Teil {
+        int nr = 0;
         QByteArray daten;
         bool mitZusatz = false;
         std::vector<int> breiten;
+        std::exception_ptr fehler;
         std::jthread faden;
     };
     void miss(Teil &t) const
     {
+        m_wurf.pruefe(t.nr);
         if (!t.mitZusatz) {
             messeFeldbreiten(t.daten, t.breiten);
             return;
@@ -297,6 +339,7 @@ private:
         });
     }
     int m_zusatzVon, m_zusatzBis;
+    mappentest::Wurf m_wurf = mappentest::nimmWurf(mappentest::Stelle::Breitenmessung);
     std::deque<Teil> m_teile; // a thread keeps its piece's address
 };
 
@@ -577,8 +620,6 @@ QList<QByteArray> namenIn(int dir)
     return namen;
 }
 
-bool synchronisiereOrdner(int dir) { return ::fsync(dir) == 0; }
-
 // Renames teil to the first free name of the stamp, never over an existing file.
 bool gibNamen(int dir, const QByteArray &teil, const QString &stamm, QString &name)
 {
@@ -725,24 +766,25 @@ Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Datenstand &sta
 {
     using Ort = Mappenergebnis::Fehlerort;
     Mappenergebnis e;
-    const auto fehler = [&e](Ort ort, const QString &pfad, const QString &grund) {
+    const auto fehler = [&e](Ort ort, const QString &pfad, int fehlernummer, const QString &grund = {}) {
         e.fehlerort = ort;
         e.pfad = pfad;
+        e.fehlernummer = fehlernummer;
         e.grund = grund;
         return e;
     };
-    const auto systemGrund = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
     const QByteArray kern = stand.kern(), betr = stand.betr(), diag = stand.diag();
     // The workbook holds health data: a folder and files for the user alone.
     const QDir ordnerDir(ordner);
     if (!QFileInfo(ordner).isDir() && ::mkdir(QFile::encodeName(ordner).constData(), 0700) != 0)
-        return fehler(Ort::Ordner, ordner, systemGrund());
+        return fehler(Ort::Ordner, ordner, errno);
     raeumeMappenordnerAuf(ordner);
     const QString stamm = QStringLiteral("Auswertung ")
                           + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
-    const int dir = ::open(QFile::encodeName(ordner).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0)
-        return fehler(Ort::Arbeitsmappe, ordnerDir.filePath(stamm + QStringLiteral(".xlsx")), systemGrund());
+    const Deskriptor dir(
+        ::open(QFile::encodeName(ordner).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.fd() < 0)
+        return fehler(Ort::Arbeitsmappe, ordnerDir.filePath(stamm + QStringLiteral(".xlsx")), errno);
     // The part file gets a name of its own, even beside another run's of the same second.
     QString name, teil;
     int fd = -1;
@@ -751,54 +793,66 @@ Mappenergebnis schreibeArbeitsmappe(const QString &ordner, const Datenstand &sta
         teil = QLatin1Char('.') + name + QStringLiteral(".teil");
         if (ordnerDir.exists(name))
             continue;
-        fd = ::openat(dir, QFile::encodeName(teil).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) {
-            const QString grund = systemGrund();
-            ::close(dir);
-            return fehler(Ort::Arbeitsmappe, ordnerDir.filePath(name), grund);
-        }
+        fd = ::openat(dir.fd(), QFile::encodeName(teil).constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return fehler(Ort::Arbeitsmappe, ordnerDir.filePath(name), errno);
     }
+    bool ok = false;
+    int fehlernummer = 0;
     QString grund;
-    {
-        // Written through the descriptor just created, which the workbook closes.
-        Arbeitsmappe mappe(fd, {QStringLiteral("Auswertung"), QStringLiteral("KernDat"), QStringLiteral("BetrDat"),
-                                QStringLiteral("DiagDat")});
-        mappe.setzeLebenszeichen(status.halteSichtbar);
-        mappe.aktiviere(mappe.blatt(QStringLiteral("Auswertung")));
-        Uebertragung u(status);
-        u.beginneMessungen(betr, diag);
-        bool ok = mappe.istOk() && u.schreibeDatenblatt(mappe, Datenblatt::Kern, kern, kopfKern)
-                  && u.schreibeDatenblatt(mappe, Datenblatt::Betr, betr, kopfBetr)
-                  && u.schreibeDatenblatt(mappe, Datenblatt::Diag, diag, kopfDiag);
-        if (ok) {
-            status.zeigeStatus(QString(), false);
-            ok = u.erstelleAuswertung(mappe, kern, betr, diag, kopfBetr[2]);
+    // Nothing the writing throws, here or on its threads, goes past this: it is a failure of
+    // the workbook like any other.
+    try {
+        {
+            // Written through the descriptor just created, which the workbook closes.
+            Arbeitsmappe mappe(fd, {QStringLiteral("Auswertung"), QStringLiteral("KernDat"), QStringLiteral("BetrDat"),
+                                    QStringLiteral("DiagDat")});
+            mappe.setzeLebenszeichen(status.halteSichtbar);
+            mappe.aktiviere(mappe.blatt(QStringLiteral("Auswertung")));
+            Uebertragung u(status);
+            u.beginneMessungen(betr, diag);
+            ok = mappe.istOk() && u.schreibeDatenblatt(mappe, Datenblatt::Kern, kern, kopfKern)
+                 && u.schreibeDatenblatt(mappe, Datenblatt::Betr, betr, kopfBetr)
+                 && u.schreibeDatenblatt(mappe, Datenblatt::Diag, diag, kopfDiag);
+            if (ok) {
+                status.zeigeStatus(QString(), false);
+                ok = u.erstelleAuswertung(mappe, kern, betr, diag, kopfBetr[2]);
+            }
+            if (ok) {
+                // What is left to deflate and the flush to the disk.
+                status.setzeStatus(QStringLiteral("speichere Arbeitsmappe"), true);
+                u.zeigeAnteil(mappe, QStringLiteral("speichere Arbeitsmappe"));
+                ok = mappe.schliesse();
+            }
+            fehlernummer = mappe.fehlernummer();
+            grund = fehlernummer == 0 ? mappe.fehler() : QString();
+            e.gekuerzt = mappe.gekuerzteZellen();
+            e.ausgelassen = mappe.ausgelasseneZellen();
+            e.mitNul = mappe.zellenMitNul();
         }
-        if (ok) {
-            // What is left to deflate and the flush to the disk.
-            status.setzeStatus(QStringLiteral("speichere Arbeitsmappe"), true);
-            u.zeigeAnteil(mappe, QStringLiteral("speichere Arbeitsmappe"));
-            mappe.schliesse();
+        // The file is on the disk (Arbeitsmappe::schliesse): it takes its name, and one flush
+        // of the folder after it keeps the name.
+        if (ok && !gibNamen(dir.fd(), QFile::encodeName(teil), stamm, name)) {
+            ok = false;
+            fehlernummer = errno;
         }
-        grund = mappe.fehler();
-        e.gekuerzt = mappe.gekuerzteZellen();
-        e.ausgelassen = mappe.ausgelasseneZellen();
-        e.mitNul = mappe.zellenMitNul();
+    } catch (const std::bad_alloc &) {
+        ok = false;
+        fehlernummer = ENOMEM;
+    } catch (...) {
+        ok = false;
     }
-    // Flushed with its folder before it gets its name, and the name after.
-    if (grund.isEmpty() && !synchronisiereOrdner(dir))
-        grund = systemGrund();
-    if (grund.isEmpty() && !gibNamen(dir, QFile::encodeName(teil), stamm, name))
-        grund = systemGrund();
-    if (grund.isEmpty() && !synchronisiereOrdner(dir))
-        grund = systemGrund();
-    if (!grund.isEmpty()) {
-        ::unlinkat(dir, QFile::encodeName(teil).constData(), 0);
-        ::close(dir);
-        return fehler(Ort::Arbeitsmappe, ordnerDir.filePath(name), grund);
+    if (!ok) {
+        ::unlinkat(dir.fd(), QFile::encodeName(teil).constData(), 0);
+        return fehler(Ort::Arbeitsmappe, ordnerDir.filePath(name), fehlernummer, grund);
     }
-    ::close(dir);
     e.pfad = ordnerDir.filePath(name);
+    // The workbook is in place and whole whatever the disk says now; the user is told.
+    if (!synchronisiereVerzeichnis(dir.fd())) {
+        e.istUngesichert = true;
+        e.fehlernummer = errno;
+    }
     return e;
 }
 
@@ -806,10 +860,7 @@ QString mappenFehlerText(const Mappenergebnis &e)
 {
     using Ort = Mappenergebnis::Fehlerort;
     const QString name = QDir::toNativeSeparators(e.pfad);
-    QString grund = e.grund;
-    while (grund.endsWith(QLatin1Char('.')))
-        grund.chop(1);
-    const QString folge = QStringLiteral(".\rEs wurde keine Arbeitsmappe angelegt; die Datendateien sind unverändert.");
+    const QString folge = QStringLiteral("\rEs wurde keine Arbeitsmappe angelegt; die Datendateien sind unverändert.");
     switch (e.fehlerort) {
     case Ort::Keiner:
     case Ort::Abgebrochen:
@@ -817,10 +868,29 @@ QString mappenFehlerText(const Mappenergebnis &e)
     case Ort::Datendatei:
         return dateiFehlerText(Dateiergebnis::NichtLesbar, e.pfad);
     case Ort::Ordner:
-        return QStringLiteral("Der Ordner ") + name + QStringLiteral(" konnte nicht angelegt werden: ") + grund + folge;
-    case Ort::Arbeitsmappe:
-        return QStringLiteral("Die Arbeitsmappe ") + name + QStringLiteral(" konnte nicht geschrieben werden: ")
-               + grund + folge;
+        return mitUrsache(QStringLiteral("Der Ordner ") + name + QStringLiteral(" konnte nicht angelegt werden."),
+                          e.fehlernummer)
+               + folge;
+    case Ort::Arbeitsmappe: {
+        const QString text =
+            QStringLiteral("Die Arbeitsmappe ") + name + QStringLiteral(" konnte nicht geschrieben werden");
+        if (e.grund.isEmpty())
+            return mitUrsache(text + QLatin1Char('.'), e.fehlernummer) + folge;
+        // The workbook's own reason, in its words.
+        QString grund = e.grund;
+        while (grund.endsWith(QLatin1Char('.')))
+            grund.chop(1);
+        return text + QStringLiteral(": ") + grund + QLatin1Char('.') + folge;
+    }
     }
     return {};
+}
+
+QString mappenWarnText(const Mappenergebnis &e)
+{
+    if (!e.istOk() || !e.istUngesichert)
+        return {};
+    return mitUrsache(QStringLiteral("Die Arbeitsmappe ") + QDir::toNativeSeparators(e.pfad)
+                          + QStringLiteral(" wurde angelegt, doch der Datenträger meldete beim Sichern einen Fehler."),
+                      e.fehlernummer);
 }

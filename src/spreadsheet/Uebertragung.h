@@ -24,7 +24,10 @@ struct Mappenergebnis {
     enum class Fehlerort { Keiner, Datendatei, Ordner, Arbeitsmappe, Abgebrochen };
     Fehlerort fehlerort = Fehlerort::Keiner;
     QString pfad;         // the workbook written, or the file or folder that failed
-    QString grund;        // the system's reason of a failed write
+    int fehlernummer = 0; // errno of the failure, or of istUngesichert; 0 when the system gave none
+    QString grund;        // the workbook's own reason of a failed write, if any
+    // The workbook is in place, but the flush of its folder after it took its name failed.
+    bool istUngesichert = false;
     int gekuerzt = 0;     // cells cut to 32,767 characters
     int ausgelassen = 0;  // fields past the sheet's last column
     int mitNul = 0;       // cells holding a NUL
@@ -72,3 +75,6 @@ void raeumeMappenordnerAuf(const QString &ordner);
 void raeumeAuswertungenAuf(const QString &programmverzeichnis);
 // The message of a failed transfer: what failed and why; "" when it succeeded.
 QString mappenFehlerText(const Mappenergebnis &e);
+// The warning of a transfer whose workbook is in place while the disk reported an error;
+// "" when there is none.
+QString mappenWarnText(const Mappenergebnis &e);

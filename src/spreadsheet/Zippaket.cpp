@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "Testwurf.h"
 #include "core/Faden.h"
 #include "core/Zeilendatei.h"
 
@@ -68,6 +69,18 @@ unsigned anzahlPacker()
 }
 
 QByteArrayView bytesVon(const std::string &s) { return {s.data(), qsizetype(s.size())}; }
+
+// The failure of what threw: memory running out as such, anything else without a cause.
+int fehlerVon(const std::exception_ptr &ausnahme)
+{
+    try {
+        std::rethrow_exception(ausnahme);
+    } catch (const std::bad_alloc &) {
+        return ENOMEM;
+    } catch (...) {
+        return Zippaket::OHNE_URSACHE;
+    }
+}
 
 // Writes all of daten at offset, as often as the system takes part of it.
 int schreibeAn(int fd, const std::string &daten, std::uint64_t offset)
@@ -146,25 +159,29 @@ Zippaket::Zippaket(int fd) : m_fd(fd)
         m_packer.reserve(anzahl);
         m_schreiber = starteFaden([this] {
             pthread_setname_np(pthread_self(), "zip schreiben");
-            std::unique_lock lock(m_mutex);
-            for (;;) {
-                m_zuSchreiben.wait(lock, [this] { return m_ende || istNaechstesFertig(); });
-                if (m_ende)
-                    return;
-                schreibeNaechstes(lock);
-            }
+            arbeite([this](std::unique_lock<std::mutex> &lock) {
+                lock.lock();
+                for (;;) {
+                    m_zuSchreiben.wait(lock, [this] { return m_ende || istNaechstesFertig(); });
+                    if (m_ende)
+                        return;
+                    schreibeNaechstes(lock);
+                }
+            });
         });
         for (unsigned i = 0; i < anzahl; ++i) {
             std::jthread t = starteFaden([this] {
                 pthread_setname_np(pthread_self(), "deflate");
-                Packer packer;
-                std::unique_lock lock(m_mutex);
-                for (;;) {
-                    m_zuPacken.wait(lock, [this] { return m_ende || !m_warteschlange.empty(); });
-                    if (m_ende)
-                        return;
-                    packeNaechstes(lock, packer);
-                }
+                arbeite([this](std::unique_lock<std::mutex> &lock) {
+                    Packer packer;
+                    lock.lock();
+                    for (;;) {
+                        m_zuPacken.wait(lock, [this] { return m_ende || !m_warteschlange.empty(); });
+                        if (m_ende)
+                            return;
+                        packeNaechstes(lock, packer);
+                    }
+                });
             });
             if (!t.joinable())
                 break;
@@ -189,6 +206,23 @@ Zippaket::~Zippaket()
             m_fehler = ECANCELED;
     }
     halteAn();
+}
+
+// The body of a thread, given the lock unlocked: what it throws ends it as a failure of the
+// file, and whoever waits for it hears of it.
+void Zippaket::arbeite(const std::function<void(std::unique_lock<std::mutex> &)> &schleife)
+{
+    std::unique_lock lock(m_mutex, std::defer_lock);
+    try {
+        schleife(lock);
+    } catch (...) {
+        const int fehler = fehlerVon(std::current_exception());
+        if (!lock.owns_lock())
+            lock.lock();
+        if (m_fehler == 0)
+            m_fehler = fehler;
+        m_fortschritt.notify_all();
+    }
 }
 
 // Stops the threads and waits for them: each finishes the piece in its hands.
@@ -317,10 +351,18 @@ void Zippaket::packeNaechstes(std::unique_lock<std::mutex> &lock, Packer &packer
     m_warteschlange.pop_front();
     const bool weiter = m_fehler == 0;
     lock.unlock();
-    const bool ok = !weiter || packer.packe(*s);
+    int fehler = 0;
+    // Whatever deflating throws, the piece goes on to be counted.
+    try {
+        m_wurfPacker.pruefe(std::int64_t(s->nr));
+        if (weiter && !packer.packe(*s))
+            fehler = ENOMEM;
+    } catch (...) {
+        fehler = fehlerVon(std::current_exception());
+    }
     lock.lock();
-    if (!ok && m_fehler == 0)
-        m_fehler = ENOMEM;
+    if (fehler != 0 && m_fehler == 0)
+        m_fehler = fehler;
     s->gepackt = true;
     if (m_frei.empty())
         m_frei.push_back(std::move(s->ein));
@@ -341,7 +383,15 @@ void Zippaket::schreibeNaechstes(std::unique_lock<std::mutex> &lock)
     m_fertig.erase(m_fertig.begin());
     const bool weiter = m_fehler == 0;
     lock.unlock();
-    const int fehler = weiter ? verbuche(*s) : 0;
+    int fehler = 0;
+    // Whatever writing throws, the piece is counted.
+    try {
+        m_wurfSchreiber.pruefe(std::int64_t(s->nr));
+        if (weiter)
+            fehler = verbuche(*s);
+    } catch (...) {
+        fehler = fehlerVon(std::current_exception());
+    }
     lock.lock();
     if (fehler != 0 && m_fehler == 0)
         m_fehler = fehler;
@@ -416,7 +466,8 @@ int Zippaket::schreibeRoh(const std::string &daten)
 
 bool Zippaket::schliesse()
 {
-    const auto allesGeschrieben = [this] { return m_geschrieben == m_naechsteNr; };
+    // A failure ends the wait: a thread it ended may have taken a piece with it.
+    const auto allesGeschrieben = [this] { return m_geschrieben == m_naechsteNr || m_fehler != 0; };
     warte(allesGeschrieben);
     if (!istOk())
         return false;
@@ -510,7 +561,7 @@ bool Zippaket::istOk() const
 int Zippaket::systemFehler() const
 {
     std::lock_guard lock(m_mutex);
-    return m_fehler;
+    return m_fehler == OHNE_URSACHE ? 0 : m_fehler;
 }
 
 std::uint64_t Zippaket::erledigt() const

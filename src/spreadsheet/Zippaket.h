@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "Testwurf.h"
+
 // A zip file written in one pass: each entry deflated at level 1 in numbered pieces on
 // worker threads, the pieces written in their order by a writer thread of its own, as
 // parallel gzip tools do. Each piece ends on a byte boundary and is deflated with the last
@@ -40,13 +42,15 @@ public:
     bool schliesse();
 
     bool istOk() const;
-    int systemFehler() const; // errno of the first failure
+    int systemFehler() const; // errno of the first failure; 0 when it had no cause of the system's
     // Bytes handed over so far, and of them deflated and written.
     std::uint64_t uebergeben() const { return m_uebergeben; }
     std::uint64_t erledigt() const;
     std::uint64_t dateigroesse() const;
 
     static constexpr size_t STUECK = 128 << 10;
+    // A failure without a cause of the system's (a fault in the work itself).
+    static constexpr int OHNE_URSACHE = -1;
 
 private:
     struct Stueck;
@@ -57,6 +61,7 @@ private:
         std::uint32_t crc = 0;
         std::uint64_t gepackt = 0, laenge = 0;
     };
+    void arbeite(const std::function<void(std::unique_lock<std::mutex> &)> &schleife);
     void reiheEin(std::unique_ptr<Stueck> s);
     void warte(const std::function<bool()> &bis);
     void packeNaechstes(std::unique_lock<std::mutex> &lock, Packer &packer);
@@ -75,6 +80,8 @@ private:
     std::uint64_t m_uebergeben = 0;
     std::function<void()> m_wartehilfe;
     std::unique_ptr<Packer> m_eigenerPacker; // the caller's, when no worker could be had
+    mappentest::Wurf m_wurfPacker = mappentest::nimmWurf(mappentest::Stelle::Packer);
+    mappentest::Wurf m_wurfSchreiber = mappentest::nimmWurf(mappentest::Stelle::Schreiber);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_zuPacken, m_zuSchreiben, m_fortschritt;
@@ -86,7 +93,7 @@ private:
     size_t m_hoechstens = 1;         // pieces handed over and not yet written
     bool m_ende = false;
     bool m_geschlossen = false;
-    int m_fehler = 0;
+    int m_fehler = 0; // errno, or OHNE_URSACHE
     std::uint64_t m_erledigt = 0;
     std::atomic<std::uint64_t> m_offset = 0; // bytes written, by the one who writes
     std::uint64_t m_angestossen = 0;

@@ -121,6 +121,8 @@ void frmZuExcel::schreibeDatenNachExcel()
         return;
     }
     pfadAuswertung = e.pfad;
+    if (const QString warnung = mappenWarnText(e); !warnung.isEmpty())
+        zeigeMeldung(warnung, Knoepfe::OK, Symbol::Ausruf);
     if (!tabellenprogramm::oeffne(pfadAuswertung))
         zeigeMeldung(QStringLiteral("Die Datei ") + pfadAuswertung
                          + QStringLiteral(" konnte nicht geöffnet werden."),

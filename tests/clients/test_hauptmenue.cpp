@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <cerrno>
+#include <optional>
 #include <stdexcept>
 
 #include "Hauptmenuetest.h"
@@ -212,6 +214,29 @@ TEST_F(Hauptmenuetest, StartOhneFadenZeigtDieListen)
     EXPECT_EQ(spalte(klienten(), 0), QStringList({"0001", "0002"}));
     EXPECT_EQ(spalte(betreuungen(), 1), QStringList({"1", "2"}));
     EXPECT_EQ(leseBytes(pfadBetrDatBak), leseBytes(pfadBetrDat));
+}
+
+// What the list reader throws, on its own thread or on the window's, is the client list's read
+// failure, out of memory named as its cause; the backup and the episodes go on.
+TEST_F(Hauptmenuetest, AusnahmeDesListenlesersIstLesefehler)
+{
+    for (const bool mitFaden : {true, false})
+        for (const bool speicher : {true, false}) {
+            SCOPED_TRACE(std::string(mitFaden ? "thread" : "no thread") + (speicher ? ", bad_alloc" : ", other"));
+            std::optional<Fadengrenze> keinFaden;
+            if (!mitFaden)
+                keinFaden.emplace();
+            hauptmenuetest::listenlesenWirft(speicher);
+            starte({kern(1)}, {betr(1, 1)}, {diag(1, 1)});
+            ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+            EXPECT_EQ(meldungstest::gezeigt().first().text,
+                      dateiFehlerText({Dateiergebnis::NichtLesbar, speicher ? ENOMEM : 0}, pfadKernDat));
+            EXPECT_EQ(meldungstest::gezeigt().first().symbol, Symbol::Kritisch);
+            EXPECT_EQ(anzahl(klienten()), 0);
+            EXPECT_FALSE(ctl("cmdDatenübernahme")->isVisible());
+            EXPECT_EQ(leseBytes(pfadBetrDatBak), leseBytes(pfadBetrDat));
+            beende();
+        }
 }
 
 // A backup cut off by an exception lets it through only once the list reader has stopped.

@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 
 #include "Mappenleser.h"
@@ -252,7 +251,7 @@ TEST_F(Arbeitsmappentest, ZuLangeZelleWirdGekuerzt)
     EXPECT_EQ(m_gekuerzt, 4);
 }
 
-// A file that cannot be written: the system's reason.
+// A file that cannot be written: the system's cause, in German.
 TEST_F(Arbeitsmappentest, NichtSchreibbareMappeNenntDenGrund)
 {
     const struct { QString pfad; int fehler; } faelle[] = {
@@ -263,7 +262,8 @@ TEST_F(Arbeitsmappentest, NichtSchreibbareMappeNenntDenGrund)
         Arbeitsmappe mappe(f.pfad, {QStringLiteral("A")});
         mappe.blatt(QStringLiteral("A"))->setzeZelle(1, 1, QStringLiteral("x"));
         EXPECT_FALSE(mappe.schliesse());
-        EXPECT_EQ(mappe.fehler(), QString::fromLocal8Bit(std::strerror(f.fehler))) << f.pfad.toStdString();
+        EXPECT_EQ(mappe.fehlernummer(), f.fehler) << f.pfad.toStdString();
+        EXPECT_EQ(mappe.fehler(), fehlerUrsache(f.fehler)) << f.pfad.toStdString();
     }
     EXPECT_FALSE(QFile::exists(QDir(verzeichnis()).filePath("fehlt/t.xlsx")));
 }

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "Testumgebung.h"
+#include "core/Faden.h"
+#include "spreadsheet/Testwurf.h"
 #include "spreadsheet/Zippaket.h"
 
 namespace {
@@ -251,4 +253,36 @@ TEST_F(Zippakettest, SchreibfehlerMitGrund)
         EXPECT_EQ(zip.systemFehler(), ENOSPC);
     }
     ::close(fd);
+}
+
+// A deflater or the writer that throws at a piece, on a thread of its own or in the caller
+// that has none, fails the file: out of memory as ENOMEM, anything else without a cause of the
+// system's; the caller's waits end.
+TEST_F(Zippakettest, AusnahmeBeimPackenOderSchreibenIstFehler)
+{
+    using mappentest::Stelle;
+    for (const bool mitFaeden : {true, false})
+        for (const Stelle stelle : {Stelle::Packer, Stelle::Schreiber})
+            for (const bool speicher : {true, false}) {
+                SCOPED_TRACE(std::string(mitFaeden ? "threads" : "no threads")
+                             + (stelle == Stelle::Packer ? ", deflater" : ", writer")
+                             + (speicher ? ", bad_alloc" : ", other"));
+                const int fd = ::open(QFile::encodeName(pfad()).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                ASSERT_GE(fd, 0);
+                fadentest::erlaube(mitFaeden ? -1 : 0);
+                mappentest::wirf(stelle, 5, speicher);
+                {
+                    Zippaket zip(fd);
+                    zip.beginne("a.xml");
+                    std::string puffer;
+                    for (int i = 0; i < 30; ++i)
+                        puffer = zip.uebergib(inhalt(Zippaket::STUECK, unsigned(i)));
+                    zip.beende("ende");
+                    EXPECT_FALSE(zip.schliesse());
+                    EXPECT_EQ(zip.systemFehler(), speicher ? ENOMEM : 0);
+                }
+                fadentest::erlaube(-1);
+                mappentest::keinWurf();
+                ::close(fd);
+            }
 }

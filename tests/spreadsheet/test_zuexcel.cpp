@@ -9,15 +9,16 @@
 #include <cerrno>
 #include <qpa/qwindowsysteminterface.h>
 #include <csignal>
-#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "Mappenleser.h"
 #include "clients/Hauptmenuetest.h"
 #include "core/Faden.h"
+#include "core/Zeilendatei.h"
 #include "core/moMain.h"
 #include "spreadsheet/Tabellenprogramm.h"
+#include "spreadsheet/Testwurf.h"
 #include "spreadsheet/Uebertragung.h"
 #include "spreadsheet/frmZuExcel.h"
 
@@ -116,6 +117,8 @@ protected:
     }
     void TearDown() override
     {
+        mappentest::keinWurf();
+        zeilendateitest::ordnerSicherungScheitert(0);
         tabellenprogrammtest::aus();
         Hauptmenuetest::TearDown();
     }
@@ -588,10 +591,11 @@ TEST_F(ZuExceltest, NullzeichenBleibtUndWirdGezaehlt)
     EXPECT_EQ(m.blatt("Auswertung").zeile(2).mid(0, 4), QStringList({"1", "1", lang, "_x0041_"}));
 }
 
-// A failed write names what failed, with the system's reason; the data files stay as they were.
+// A failed write names what failed, then the system's cause in German; the data files stay
+// as they were.
 TEST_F(ZuExceltest, SchreibfehlerNennenDieUrsache)
 {
-    const QString folge = ".\rEs wurde keine Arbeitsmappe angelegt; die Datendateien sind unverändert.";
+    const QString folge = "\rEs wurde keine Arbeitsmappe angelegt; die Datendateien sind unverändert.";
     legeDatenAn({kern(1)}, {episode("1", "1")}, {diagnose("1", "1")});
     const QByteArray vorher = leseBytes(pfadKernDat) + leseBytes(pfadBetrDat) + leseBytes(pfadDiagDat);
     const QStringList dateien = QDir(pfadDaten).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -601,8 +605,8 @@ TEST_F(ZuExceltest, SchreibfehlerNennenDieUrsache)
         frmZuExcel *f = uebertrage();
         ASSERT_GE(meldungstest::gezeigt().size(), 1);
         EXPECT_EQ(meldungstest::gezeigt().first().text,
-                  "Der Ordner " + ordner() + " konnte nicht angelegt werden: "
-                      + QString::fromLocal8Bit(std::strerror(EEXIST)) + folge);
+                  "Der Ordner " + ordner() + " konnte nicht angelegt werden. Das System meldet den Fehler EEXIST."
+                      + folge);
         EXPECT_EQ(meldungstest::gezeigt().first().symbol, Symbol::Kritisch);
         EXPECT_EQ(f->aktDiaggruppeNr, -1);
         EXPECT_EQ(leseBytes(ordner()), "kein Ordner");
@@ -623,14 +627,112 @@ TEST_F(ZuExceltest, SchreibfehlerNennenDieUrsache)
         ASSERT_GE(meldungstest::gezeigt().size(), 1);
         const QString text = meldungstest::gezeigt().first().text;
         EXPECT_TRUE(text.startsWith("Die Arbeitsmappe " + ordner() + "/Auswertung ")) << text.toStdString();
-        EXPECT_TRUE(text.endsWith(".xlsx konnte nicht geschrieben werden: "
-                                  + QString::fromLocal8Bit(std::strerror(EFBIG)) + folge))
+        EXPECT_TRUE(text.endsWith(".xlsx konnte nicht geschrieben werden. Eine Datei würde größer, als das System "
+                                  "zulässt."
+                                  + folge))
             << text.toStdString();
         EXPECT_EQ(f->aktDiaggruppeNr, -1);
         EXPECT_TRUE(QDir(ordner()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
     EXPECT_EQ(leseBytes(pfadKernDat) + leseBytes(pfadBetrDat) + leseBytes(pfadDiagDat), vorher);
     EXPECT_EQ(QDir(pfadDaten).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), dateien);
+}
+
+// A failure on any of the workbook's threads, and a flush of the file whose error the system
+// reports once, end in the usual message with out of memory named as its cause, nothing left
+// in Auswertungen and nothing opened. The row maker fails with the writer held midway through
+// the other batch and with the writer waiting for it.
+TEST_F(ZuExceltest, FehlerAufDenFaedenUndBeimSichernWerdenGemeldet)
+{
+    using mappentest::Stelle;
+    QStringList kern, betr, diag;
+    for (int i = 1; i <= 700; ++i) {
+        const QString id = QString::number(i);
+        kern << satz(11, {{2, id}, {4, "Name " + id}}, false);
+        betr << episode(id, "1");
+        diag << diagnose(id, "1", {{gf(2, 8), "1"}});
+    }
+    legeDatenAn(kern, betr, diag);
+    const QByteArray vorher = leseBytes(pfadKernDat) + leseBytes(pfadBetrDat) + leseBytes(pfadDiagDat);
+    const QString speicher = " Der Arbeitsspeicher reicht nicht aus.";
+    const struct Fall {
+        const char *name;
+        std::function<void()> richteEin;
+        QString ursache;
+    } faelle[] = {
+        {"rows, writer midway", [] { mappentest::wirf(Stelle::Zeilenbau, 300, true, 100); }, speicher},
+        {"rows, writer midway, other", [] { mappentest::wirf(Stelle::Zeilenbau, 300, false, 100); }, ""},
+        {"rows, writer waiting", [] { mappentest::wirf(Stelle::Zeilenbau, 0, true); }, speicher},
+        {"widths", [] { mappentest::wirf(Stelle::Breitenmessung, 0, true); }, speicher},
+        {"widths, other", [] { mappentest::wirf(Stelle::Breitenmessung, 0, false); }, ""},
+        {"deflater", [] { mappentest::wirf(Stelle::Packer, 1, true); }, speicher},
+        {"deflater, other", [] { mappentest::wirf(Stelle::Packer, 1, false); }, ""},
+        {"writer", [] { mappentest::wirf(Stelle::Schreiber, 3, true); }, speicher},
+        {"writer, other", [] { mappentest::wirf(Stelle::Schreiber, 3, false); }, ""},
+        {"flush", [] { mappentest::sicherungMeldet(EIO); },
+         " Beim Zugriff auf den Datenträger trat ein Ein-/Ausgabefehler auf."},
+    };
+    for (const Fall &fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        starteRahmen();
+        meldungstest::leere();
+        fall.richteEin();
+        frmZuExcel *f = uebertrage();
+        ASSERT_GE(meldungstest::gezeigt().size(), 1);
+        const Meldung &m = meldungstest::gezeigt().first();
+        EXPECT_TRUE(m.text.startsWith("Die Arbeitsmappe " + ordner() + "/Auswertung ")) << m.text.toStdString();
+        EXPECT_TRUE(m.text.endsWith(".xlsx konnte nicht geschrieben werden." + fall.ursache
+                                    + "\rEs wurde keine Arbeitsmappe angelegt; die Datendateien sind unverändert."))
+            << m.text.toStdString();
+        EXPECT_EQ(m.symbol, Symbol::Kritisch);
+        EXPECT_EQ(f->aktDiaggruppeNr, -1);
+        EXPECT_TRUE(QDir(ordner()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_EQ(tabellenprogrammtest::befehle().size(), 1);
+        EXPECT_TRUE(hm->istSichtbar());
+        mappentest::keinWurf();
+        beende();
+        tabellenprogrammtest::ein(QStringLiteral("libreoffice-calc.desktop"));
+    }
+    EXPECT_EQ(leseBytes(pfadKernDat) + leseBytes(pfadBetrDat) + leseBytes(pfadDiagDat), vorher);
+}
+
+// The folder's flush fails after the workbook has taken its name: it is in place and whole,
+// so the user is told so, and it is opened as after any transfer.
+TEST_F(ZuExceltest, OrdnerfehlerNachDemUmbenennenIstWarnung)
+{
+    starte({kern(1)}, {episode("1", "1")}, {diagnose("1", "1")});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(hm->window()));
+    // Set once the workbook is being saved: the main menu's closing saves its place before.
+    struct Beobachter : QObject {
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && o->objectName() == "lblStatus" && !scharf
+                && static_cast<QLabel *>(o)->text().startsWith("speichere Arbeitsmappe")) {
+                zeilendateitest::ordnerSicherungScheitert(1, ENOSPC);
+                scharf = true;
+            }
+            return false;
+        }
+        bool scharf = false;
+    } beobachter;
+    qApp->installEventFilter(&beobachter);
+    frmZuExcel *f = uebertrage();
+    qApp->removeEventFilter(&beobachter);
+    ASSERT_TRUE(beobachter.scharf);
+    ASSERT_FALSE(f->pfadAuswertung.isEmpty());
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    EXPECT_EQ(meldungstest::gezeigt().first().text,
+              "Die Arbeitsmappe " + f->pfadAuswertung
+                  + " wurde angelegt, doch der Datenträger meldete beim Sichern einen Fehler."
+                    " Der Datenträger ist voll.");
+    EXPECT_EQ(meldungstest::gezeigt().first().symbol, Symbol::Ausruf);
+    EXPECT_EQ(QDir(ordner()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(f->pfadAuswertung).fileName()});
+    EXPECT_EQ(Mappenleser(f->pfadAuswertung).blatt("KernDat").text(4, 1), "1");
+    EXPECT_EQ(tabellenprogrammtest::befehle().last(), (QStringList{"xdg-open", f->pfadAuswertung}));
+    EXPECT_EQ(f->aktDiaggruppeNr, 0);
+    EXPECT_EQ(excelCtl<QLabel>("lblStatus")->text(), "Fertig");
+    EXPECT_TRUE(excelCtl<QPushButton>("cmdFertig")->isVisible());
 }
 
 // A cell past the format's limit is cut, and the user is told.
