@@ -140,7 +140,7 @@ void frmStammdaten::getFrmData()
     zeigeDatumswahl(false);
     alterDS.clear();
     geladeneFelder.clear();
-    isUngelesen = false;
+    leseFehler = Dateiergebnis::Ok;
     memoKern.clear();
     memoBetr = QStringLiteral("dieses Feld ist nur da, um auf Betreuungsebene Memos einzutragen. "
                               "Hier ist es ohne Sinn");
@@ -150,8 +150,8 @@ void frmStammdaten::getFrmData()
         ds = defaultKernDS;
     } else {
         QStringList zeilen;
-        isUngelesen = !meldeDateiFehler(leseZeilen(pfadKernDat, zeilen), pfadKernDat);
-        if (isUngelesen)
+        leseFehler = leseZeilen(pfadKernDat, zeilen);
+        if (!meldeDateiFehler(leseFehler, pfadKernDat))
             return;
         bool gefunden = false;
         for (const QString &zeile : zeilen) {
@@ -276,8 +276,8 @@ void frmStammdaten::cmdOK_Click()
             return;
     }
     auto *hauptmenue = Formregister::get<frmHauptmenue>(QStringLiteral("frmHauptmenü"));
-    if (isUngelesen) {
-        meldeDateiFehler(Dateiergebnis::NichtLesbar, pfadKernDat);
+    if (leseFehler != Dateiergebnis::Ok) {
+        meldeDateiFehler(leseFehler, pfadKernDat);
         return;
     }
     // A record that could not be written keeps the form open with everything entered.

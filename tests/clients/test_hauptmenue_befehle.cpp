@@ -423,7 +423,9 @@ TEST_F(Hauptmenuetest, VerwerfenMitUnlesbarerListeSagtDassVerworfenWurde)
     erwarteMeldung(meldungstest::gezeigt()[1],
                    QStringLiteral("Die Eingaben dieser Sitzung wurden verworfen, die Listen konnten danach aber "
                                   "nicht gelesen werden:\rDie Datei ")
-                       + QDir::toNativeSeparators(pfadBetrDat) + QStringLiteral(" konnte nicht gelesen werden."),
+                       + QDir::toNativeSeparators(pfadBetrDat)
+                       + QStringLiteral(" konnte nicht gelesen werden. Beim Zugriff auf den Datenträger trat ein "
+                                        "Ein-/Ausgabefehler auf."),
                    Knoepfe::OK, Symbol::Kritisch);
     EXPECT_EQ(leseZeilen1252(pfadBetrDat), QStringList({betr(1, 1)}));
     EXPECT_EQ(anzahl(klienten()), 1);

@@ -188,7 +188,7 @@ TEST_F(IniTest, SchreibfehlerWirdEinmalGemeldet)
             schliesse(QString::fromLatin1(fenster), 1, 2);
     };
     scheitere();
-    EXPECT_EQ(meldungstest::texte(), QStringList{dateiFehlerText(Dateiergebnis::NichtSchreibbar, pfadIni)});
+    EXPECT_EQ(meldungstest::texte(), QStringList{dateiFehlerText({Dateiergebnis::NichtSchreibbar, EFBIG}, pfadIni)});
     EXPECT_EQ(leseBytes(pfadIni), vorher);
 
     schliesse(QStringLiteral("frmInfo"), 1, 2);
