@@ -10,6 +10,7 @@
 #include "core/Dateigrenze.h"
 #include "core/moFelder.h"
 #include "core/moIni.h"
+#include "core/Sammelaenderung.h"
 #include "core/Zeilendatei.h"
 #include "episodes/frmBetreuungA.h"
 #include "spreadsheet/Tabellenprogramm.h"
@@ -468,6 +469,95 @@ TEST_F(Hauptmenuetest, VerwerfenOhneVollstaendigeKopienAendertNichts)
         EXPECT_EQ(anzahl(klienten()), 2);
         EXPECT_EQ(QDir(pfadDaten).entryList(QDir::Files).size(), f.kopieFehlt ? 5 : 6);
         beende();
+    }
+}
+
+// The disk reports an error when Daten is flushed after the first rename: the change is in
+// place and is said to be. A single file rewritten goes on as a success after a warning; a
+// change of several files keeps its journal, and the message says that the next start
+// completes it, never that the file is unchanged.
+TEST_F(Hauptmenuetest, FehlerBeimSichernNachDerUmbenennung)
+{
+    const QString ursache = QStringLiteral(" Beim Zugriff auf den Datenträger trat ein Ein-/Ausgabefehler auf.");
+    // Flushes that work before the failing one: a journal's comes first.
+    const auto scheitertNach = [](int uebergehen) { zeilendateitest::ordnerSicherungScheitert(1, EIO, uebergehen); };
+    const auto zuerst = [&] {
+        starte({kern(1, "o"), kern(2)}, {betr(1, 1)}, {diag(1, 1)});
+        schreibeZeilen1252(pfadKernDat, {kern(1, "o"), kern(2), kern(3)}); // after the backup
+    };
+    struct Fall {
+        const char *name;
+        std::function<void()> tue;
+        const QString &datei; // named in the message
+        QString folge;        // what the message says after the cause; empty: a warning only
+        QStringList kern;     // kernDat.txt afterwards
+    };
+    const Fall faelle[] = {
+        {"Klient speichern",
+         [&] {
+             zuerst();
+             klicke("cmdKlientenBearbeiten");
+             stammdaten()->findChild<QLineEdit *>("tbNachname")->setText("Neu");
+             scheitertNach(0);
+             QTest::mouseClick(stammdaten()->findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+         },
+         pfadKernDat, {}, {kern(1, "o", "Neu"), kern(2), kern(3)}},
+        {"Klient löschen",
+         [&] {
+             zuerst();
+             meldungstest::antworte(Antwort::OK);
+             scheitertNach(1);
+             klicke("cmdKlientenLöschen");
+         },
+         pfadBetrDat, "Die Änderung wird beim nächsten Start des Programms abgeschlossen.", {kern(2), kern(3)}},
+        {"Betreuung löschen",
+         [&] {
+             zuerst();
+             meldungstest::antworte(Antwort::OK);
+             scheitertNach(1);
+             klicke("cmdBetreuungLöschen");
+         },
+         pfadBetrDat, "Die Änderung wird beim nächsten Start des Programms abgeschlossen.",
+         {kern(1), kern(2), kern(3)}},
+        {"Eingaben verwerfen",
+         [&] {
+             zuerst();
+             meldungstest::antworte(Antwort::Ja);
+             scheitertNach(1);
+             klicke("cmdRollback");
+         },
+         pfadKernDat, "Die Eingaben dieser Sitzung werden beim nächsten Start des Programms verworfen.",
+         {kern(1, "o"), kern(2)}},
+        {"Sicherung",
+         [&] {
+             scheitertNach(1);
+             starte({kern(1, "o"), kern(2)}, {betr(1, 1)}, {diag(1, 1)});
+         },
+         pfadKernDatBak, "Die Sicherung wird beim nächsten Start des Programms abgeschlossen.",
+         {kern(1, "o"), kern(2)}},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        f.tue();
+        zeilendateitest::ordnerSicherungScheitert(0);
+        const QString text = "Die Datei " + QDir::toNativeSeparators(f.datei)
+                             + " wurde geschrieben, doch der Datenträger meldete beim Sichern einen Fehler." + ursache;
+        ASSERT_FALSE(meldungstest::gezeigt().isEmpty());
+        const Meldung m = meldungstest::gezeigt().last();
+        EXPECT_EQ(m.text, f.folge.isEmpty() ? text : text + "\r" + f.folge);
+        EXPECT_EQ(m.symbol, f.folge.isEmpty() ? Symbol::Ausruf : Symbol::Kritisch);
+        const QString &kernDatei = f.datei == pfadKernDatBak ? pfadKernDatBak : pfadKernDat;
+        EXPECT_EQ(leseZeilen1252(kernDatei), f.kern);
+        EXPECT_EQ(QFile::exists(QDir(pfadDaten).filePath("journal.pelnodra")), !f.folge.isEmpty());
+        // The window goes on as after the change: the main menu shows what is in place.
+        EXPECT_TRUE(hm->istSichtbar());
+        EXPECT_FALSE(istSichtbar("frmStammdaten"));
+        EXPECT_EQ(anzahl(klienten()), f.kern.size());
+        beende();
+        // The next start finds the change complete as it stands.
+        ASSERT_TRUE(stelleSammelaenderungWiederHer());
+        EXPECT_EQ(leseZeilen1252(kernDatei), f.kern);
+        meldungstest::leere();
     }
 }
 
