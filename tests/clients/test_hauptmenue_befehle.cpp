@@ -440,9 +440,14 @@ TEST_F(Hauptmenuetest, VerwerfenOhneVollstaendigeKopienAendertNichts)
     struct Fall {
         const char *name;
         bool kopieFehlt;
-        QString datei;
+        const QString &datei;
+        QString ursache; // named after the sentence that names the failure
     };
-    const Fall faelle[] = {{"Kopie fehlt", true, "diagDat.bak"}, {"Platte voll", false, "betrDat.txt"}};
+    const Fall faelle[] = {
+        {"Kopie fehlt", true, pfadDiagDatBak,
+         " konnte nicht gelesen werden. Die Datei oder ihr Ordner ist nicht vorhanden."},
+        {"Platte voll", false, pfadBetrDat,
+         " konnte nicht geschrieben werden. Eine Datei würde größer, als das System zulässt. Sie ist unverändert."}};
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
         // kernDat is small enough to copy, betrDat is not.
@@ -463,7 +468,8 @@ TEST_F(Hauptmenuetest, VerwerfenOhneVollstaendigeKopienAendertNichts)
         ASSERT_EQ(meldungstest::gezeigt().size(), 2);
         const Meldung m = meldungstest::gezeigt()[1];
         EXPECT_EQ(m.symbol, Symbol::Kritisch);
-        EXPECT_TRUE(m.text.contains(f.datei)) << m.text.toStdString();
+        EXPECT_EQ(m.text, "Die Datei " + QDir::toNativeSeparators(f.datei) + f.ursache
+                              + "\rDie Eingaben dieser Sitzung wurden nicht verworfen.");
         EXPECT_EQ(leseBytes(pfadKernDat), kernVorher);
         EXPECT_EQ(leseBytes(pfadBetrDat), betrVorher);
         EXPECT_EQ(anzahl(klienten()), 2);
@@ -573,6 +579,9 @@ TEST_F(Hauptmenuetest, KlientBleibtWennSeineBetreuungenNichtGeloeschtWerdenKoenn
     }
     ASSERT_EQ(meldungstest::gezeigt().size(), 2);
     EXPECT_EQ(meldungstest::gezeigt()[1].symbol, Symbol::Kritisch);
+    EXPECT_EQ(meldungstest::texte()[1], "Die Datei " + QDir::toNativeSeparators(pfadBetrDat)
+                                            + " konnte nicht geschrieben werden. Eine Datei würde größer, als das "
+                                              "System zulässt. Sie ist unverändert.");
     EXPECT_EQ(leseZeilen1252(pfadKernDat), k);
     EXPECT_EQ(leseZeilen1252(pfadBetrDat), b);
     EXPECT_EQ(hm->aktKernID, 1);

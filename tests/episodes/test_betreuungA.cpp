@@ -484,7 +484,9 @@ TEST_F(BetreuungA, SchreibfehlerLaesstFensterUndDateien)
     }
     ASSERT_EQ(meldungstest::gezeigt().size(), 1);
     EXPECT_EQ(meldungstest::gezeigt()[0].symbol, Symbol::Kritisch);
-    EXPECT_TRUE(meldungstest::texte()[0].contains("betrDat.txt")) << meldungstest::texte()[0].toStdString();
+    EXPECT_EQ(meldungstest::texte()[0], "Die Datei " + QDir::toNativeSeparators(pfadBetrDat)
+                                            + " konnte nicht geschrieben werden. Eine Datei würde größer, als das "
+                                              "System zulässt. Sie ist unverändert.");
     EXPECT_TRUE(b()->istSichtbar());
     EXPECT_EQ(dateien(), vorher);
     EXPECT_EQ(combo("comboWieder")->currentText(), "ja");
