@@ -223,7 +223,8 @@ TEST_F(Datensatzspeicher, SchreibfehlerWirdGemeldetUndDieDateiBleibt)
 
 TEST_F(Datensatzspeicher, UnlesbareDateiWirdGemeldetUndNichtsAendertSich)
 {
-    const QString fehlt = dateiFehlerText({Dateiergebnis::NichtLesbar, ENOENT}, pfadBetrDat);
+    const QString fehlt = "Die Datei " + QDir::toNativeSeparators(pfadBetrDat)
+                          + " konnte nicht gelesen werden. Die Datei oder ihr Ordner ist nicht vorhanden.";
     ASSERT_TRUE(fehlt.contains(QDir::toNativeSeparators(pfadBetrDat)));
     QFile::remove(pfadBetrDat);
     struct Fall { std::function<QString()> rufe; QString ergebnis; };
