@@ -453,7 +453,8 @@ bool Sammelaenderung::uebernimm(bool melden)
         }
         // In place but perhaps not on disk: the others follow, so that what the program
         // shows now is what the next start makes sure of from the journal.
-        s.setzeFehler(z.fehler(), z.ziel());
+        if (z.fehler() != Dateiergebnis::Ok)
+            s.setzeFehler(z.fehler(), z.ziel());
         if (!schritt())
             return stuerzeAb();
     }
