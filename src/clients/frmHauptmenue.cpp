@@ -296,11 +296,18 @@ void frmHauptmenue::sichereDaten()
                                     {pfadBetrDat, pfadBetrDatBak},
                                     {pfadDiagDat, pfadDiagDatBak}},
                                    aenderung);
-    if (!m_sicherungOk)
+    if (aenderung.bleibtUnfertig()) {
+        zeigeMeldung(aenderung.fehlerText()
+                         + QStringLiteral("\rDie Sicherung wird beim nächsten Start des Programms abgeschlossen."),
+                     Knoepfe::OK, Symbol::Kritisch);
+        // Not failed: a rollback is refused as every change is until then, and says why.
+        m_sicherungOk = true;
+    } else if (!m_sicherungOk) {
         zeigeMeldung(QStringLiteral("Die Sicherung der Daten zu Beginn dieser Sitzung ist fehlgeschlagen.\r")
-                         + dateiFehlerText(aenderung.fehler(), aenderung.fehlerPfad())
+                         + aenderung.fehlerText()
                          + QStringLiteral("\rDie Eingaben dieser Sitzung können nicht verworfen werden."),
                      Knoepfe::OK, Symbol::Kritisch);
+    }
     // Once per run, also after a failure: a later copy would hold this run's changes.
     aktKernID = 0;
     isGesichert = true;
@@ -663,8 +670,11 @@ void frmHauptmenue::cmdRollback_Click()
                                            {pfadDiagDatBak, pfadDiagDat}},
                                           aenderung);
     if (!verworfen)
-        zeigeMeldung(dateiFehlerText(aenderung.fehler(), aenderung.fehlerPfad())
-                         + QStringLiteral("\rDie Eingaben dieser Sitzung wurden nicht verworfen."),
+        zeigeMeldung(aenderung.fehlerText()
+                         + (aenderung.bleibtUnfertig()
+                                ? QStringLiteral("\rDie Eingaben dieser Sitzung werden beim nächsten Start des "
+                                                 "Programms verworfen.")
+                                : QStringLiteral("\rDie Eingaben dieser Sitzung wurden nicht verworfen.")),
                      Knoepfe::OK, Symbol::Kritisch);
     aktualisiereListen(verworfen);
 }

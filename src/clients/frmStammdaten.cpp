@@ -141,7 +141,7 @@ void frmStammdaten::getFrmData()
     zeigeDatumswahl(false);
     alterDS.clear();
     geladeneFelder.clear();
-    isUngelesen = false;
+    leseFehler = Dateiergebnis::Ok;
     memoKern.clear();
     memoBetr = QStringLiteral("dieses Feld ist nur da, um auf Betreuungsebene Memos einzutragen. "
                               "Hier ist es ohne Sinn");
@@ -151,8 +151,8 @@ void frmStammdaten::getFrmData()
         ds = defaultKernDS;
     } else {
         QStringList zeilen;
-        isUngelesen = !meldeDateiFehler(leseZeilen(pfadKernDat, zeilen), pfadKernDat);
-        if (isUngelesen)
+        leseFehler = leseZeilen(pfadKernDat, zeilen);
+        if (!meldeDateiFehler(leseFehler, pfadKernDat))
             return;
         bool gefunden = false;
         for (const QString &zeile : zeilen) {
@@ -278,8 +278,8 @@ void frmStammdaten::cmdOK_Click()
     }
     const Laufstrecke lauf;
     auto *hauptmenue = Formregister::get<frmHauptmenue>(QStringLiteral("frmHauptmenü"));
-    if (isUngelesen) {
-        meldeDateiFehler(Dateiergebnis::NichtLesbar, pfadKernDat);
+    if (leseFehler != Dateiergebnis::Ok) {
+        meldeDateiFehler(leseFehler, pfadKernDat);
         return;
     }
     // A record that could not be written keeps the form open with everything entered.

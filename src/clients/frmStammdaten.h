@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/Zeilendatei.h"
 #include "widgets/Form.h"
 
 class FarbButton;
@@ -56,8 +57,9 @@ private:
     // that what it does not edit (the id as stored, field 1, fields past the memo) goes back
     // as it was.
     QStringList geladeneFelder;
-    // The client file could not be read: the blank form must not overwrite the record.
-    bool isUngelesen = false;
+    // Why the client file could not be read (Ok when it could): the blank form must not
+    // overwrite the record.
+    Dateiergebnis leseFehler;
     // A stored birth date the picker cannot show: it stands on the cover and goes back into
     // the record unchanged until the user picks a date or "unbekannt".
     std::optional<QString> gebdatumUnlesbar;

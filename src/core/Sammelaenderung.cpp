@@ -262,6 +262,11 @@ bool Sammelaenderung::bleibtUnfertig() const
     return d->unfertig;
 }
 
+QString Sammelaenderung::fehlerText() const
+{
+    return d->unfertig ? dateiFehlerSatz(d->fehler, d->fehlerPfad) : dateiFehlerText(d->fehler, d->fehlerPfad);
+}
+
 Dateiergebnis Sammelaenderung::fehler() const
 {
     return d->fehler;
@@ -347,7 +352,7 @@ bool Sammelaenderung::uebernimm(bool melden)
     for (Daten::Anhang &a : s.anhaenge) {
         QFile f;
         if (!oeffneDatei(f, a.pfad, QIODevice::ReadOnly))
-            return scheitere(Dateiergebnis::NichtSchreibbar, a.pfad);
+            return scheitere({Dateiergebnis::NichtSchreibbar, errno}, a.pfad);
         a.alteGroesse = f.size();
         std::optional<char> letztes;
         char c = 0;
@@ -379,10 +384,11 @@ bool Sammelaenderung::uebernimm(bool melden)
         journal.behalte();
         return stuerzeAb();
     }
-    if (!journal.ersetzeZiel()) {
+    if (!journal.ersetzeZiel() || journal.fehler() != Dateiergebnis::Ok) {
         // Possibly in place but not on disk: take it back, nothing has changed yet.
+        const int fehlernummer = journal.fehler().fehlernummer();
         QFile::remove(journalPfad());
-        return scheitere(Dateiergebnis::NichtSchreibbar, ersteDatei);
+        return scheitere({Dateiergebnis::NichtSchreibbar, fehlernummer}, ersteDatei);
     }
     if (!schritt())
         return stuerzeAb();
@@ -394,38 +400,42 @@ bool Sammelaenderung::uebernimm(bool melden)
             ok = kuerze(s.anhaenge[i].pfad, s.anhaenge[i].alteGroesse) && ok;
         return ok && entferne(journalPfad());
     };
-    const auto haengeAnDatei = [&](const Daten::Anhang &a, bool &absturz) {
+    // Ok, or the failure with the error number of the call that failed, taken at once.
+    const auto haengeAnDatei = [&](const Daten::Anhang &a, bool &absturz) -> Dateiergebnis {
+        const auto fehlschlag = [] { return Dateiergebnis(Dateiergebnis::NichtSchreibbar, errno); };
         QFile f;
         if (!oeffneDatei(f, a.pfad, QIODevice::ReadWrite | QIODevice::Unbuffered) || !f.seek(a.alteGroesse))
-            return false;
+            return fehlschlag();
         const qsizetype haelfte = a.bytes.size() / 2;
         if (f.write(a.bytes.constData(), haelfte) != haelfte)
-            return false;
+            return fehlschlag();
         if (!schritt()) {
             absturz = true;
-            return false;
+            return Dateiergebnis::NichtSchreibbar;
         }
         const qsizetype rest = a.bytes.size() - haelfte;
-        return f.write(a.bytes.constData() + haelfte, rest) == rest && synchronisiere(f);
+        if (f.write(a.bytes.constData() + haelfte, rest) != rest || !synchronisiere(f))
+            return fehlschlag();
+        return Dateiergebnis::Ok;
     };
     // The journal stays: the next start completes the change.
-    const auto bleibtUnfertig = [&](const QString &pfad) {
-        s.setzeFehler(Dateiergebnis::NichtSchreibbar, pfad);
+    const auto bleibtUnfertig = [&](Dateiergebnis e, const QString &pfad) {
+        s.setzeFehler(e, pfad);
         s.unfertig = true;
         if (melden)
-            zeigeMeldung(dateiFehlerText(s.fehler, s.fehlerPfad)
+            zeigeMeldung(fehlerText()
                              + QStringLiteral("\rDie Änderung wird beim nächsten Start des Programms abgeschlossen."),
                          Knoepfe::OK, Symbol::Kritisch);
         return false;
     };
     for (size_t i = 0; i < s.anhaenge.size(); ++i) {
         bool absturz = false;
-        if (!haengeAnDatei(s.anhaenge[i], absturz)) {
+        if (const Dateiergebnis e = haengeAnDatei(s.anhaenge[i], absturz); e != Dateiergebnis::Ok) {
             if (absturz)
                 return stuerzeAb();
             if (nimmZurueck(i + 1))
-                return scheitere(Dateiergebnis::NichtSchreibbar, s.anhaenge[i].pfad);
-            return bleibtUnfertig(s.anhaenge[i].pfad);
+                return scheitere(e, s.anhaenge[i].pfad);
+            return bleibtUnfertig(e, s.anhaenge[i].pfad);
         }
         if (!schritt())
             return stuerzeAb();
@@ -436,14 +446,20 @@ bool Sammelaenderung::uebernimm(bool melden)
             // Before the first rename the appends can be taken back; after it, only the
             // journal can complete the change.
             if (i == 0 && dateiart(z.pfad()) != Dateiart::Fehlt && nimmZurueck(s.anhaenge.size()))
-                return scheitere(Dateiergebnis::NichtSchreibbar, z.ziel());
+                return scheitere(z.fehler(), z.ziel());
             for (auto &rest : s.ersetzungen)
                 rest->behalte();
-            return bleibtUnfertig(z.ziel());
+            return bleibtUnfertig(z.fehler(), z.ziel());
         }
+        // In place but perhaps not on disk: the others follow, so that what the program
+        // shows now is what the next start makes sure of from the journal.
+        if (z.fehler() != Dateiergebnis::Ok)
+            s.setzeFehler(z.fehler(), z.ziel());
         if (!schritt())
             return stuerzeAb();
     }
+    if (s.fehler != Dateiergebnis::Ok)
+        return bleibtUnfertig(s.fehler, s.fehlerPfad);
     // Should the removal fail, the next start finds the change complete and removes it.
     entferne(journalPfad());
     schritt();

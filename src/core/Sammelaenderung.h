@@ -46,17 +46,20 @@ public:
     void haengeAn(const QString &pfad, const QString &zeile);
 
     // Carries out every staged change as one. On failure no data file has changed (or, when
-    // the disk failed midway, the journal stays and the next start completes the change),
-    // and false is returned after a critical message naming the file (melden = false: the
-    // caller reports fehler() and fehlerPfad() itself). Called once.
+    // the disk failed midway or reported an error after a rename, the journal stays and the
+    // next start completes the change), and false is returned after a critical message
+    // naming the file (melden = false: the caller reports fehlerText() itself). Called once.
     bool uebernimm(bool melden = true);
 
     // The first failure so far: Ok when none.
     Dateiergebnis fehler() const;
     QString fehlerPfad() const;
-    // After a failed uebernimm(): the disk failed midway and the next start completes the
-    // change from the journal.
+    // After a failed uebernimm(): the disk failed midway (or after a rename) and the next
+    // start completes the change from the journal.
     bool bleibtUnfertig() const;
+    // What failed, with its cause, as a message says it (dateiFehlerText); when the change
+    // stays for the next start, without saying that the file is unchanged.
+    QString fehlerText() const;
 
 private:
     struct Daten;

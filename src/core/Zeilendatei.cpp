@@ -79,14 +79,22 @@ Dateiergebnis jedeZeile(const QString &pfad,
 } // namespace
 
 namespace {
-// Tests: how many of the next flushes of a directory fail, and with what.
+// Tests: how many of the next flushes of a directory fail, after how many that work, and with
+// what.
 std::atomic<int> ordnerFehlschlaege{0};
+std::atomic<int> ordnerUebergehen{0};
 std::atomic<int> ordnerFehler{EIO};
+
+bool ordnerSicherungScheitert()
+{
+    return ordnerFehlschlaege > 0 && ordnerUebergehen.fetch_sub(1) <= 0 && ordnerFehlschlaege.fetch_sub(1) > 0;
+}
 } // namespace
 
-void zeilendateitest::ordnerSicherungScheitert(int mal, int fehlernummer)
+void zeilendateitest::ordnerSicherungScheitert(int mal, int fehlernummer, int uebergehen)
 {
     ordnerFehler = fehlernummer;
+    ordnerUebergehen = uebergehen;
     ordnerFehlschlaege = mal;
 }
 
@@ -221,7 +229,7 @@ bool synchronisiere(QFile &datei)
 
 bool synchronisiereVerzeichnis(int fd)
 {
-    if (ordnerFehlschlaege > 0 && ordnerFehlschlaege.fetch_sub(1) > 0) {
+    if (ordnerSicherungScheitert()) {
         errno = ordnerFehler;
         return false;
     }
@@ -346,7 +354,9 @@ bool Zwischendatei::ersetzeZiel()
     if (::rename(QFile::encodeName(pfad()).constData(), QFile::encodeName(m_ziel).constData()) != 0)
         return scheitere(errno);
     m_behalten = true; // it is the target now
-    return synchronisiereVerzeichnis(QFileInfo(m_ziel).absolutePath()) || scheitere(errno);
+    if (!synchronisiereVerzeichnis(QFileInfo(m_ziel).absolutePath()))
+        m_fehler = {Dateiergebnis::Ungesichert, errno};
+    return true;
 }
 
 QByteArray Zwischendatei::pruefsumme() const
@@ -428,7 +438,7 @@ Dateiergebnis Umschreibung::kopiereRoh(const RohAenderung &aendere)
         if ((fehler = m_datei->oeffne()) != Dateiergebnis::Ok)
             return;
         if (!oeffneDatei(alt, m_pfad, QIODevice::ReadOnly)) {
-            fehler = Dateiergebnis::NichtSchreibbar;
+            fehler = {Dateiergebnis::NichtSchreibbar, errno};
             return;
         }
         puffer.reserve(2 * BLOCK);
@@ -518,7 +528,7 @@ Dateiergebnis schreibeUmRoh(const QString &pfad, const RohAenderung &aendere, bo
     if (e == Dateiergebnis::Ok && u.geaendert())
         e = u.uebernimm();
     if (geaendert)
-        *geaendert = e == Dateiergebnis::Ok && u.geaendert();
+        *geaendert = e.istAmOrt() && u.geaendert();
     return e;
 }
 
@@ -549,32 +559,53 @@ Dateiergebnis haengeZeileAn(const QString &pfad, const QString &zeile)
     return Dateiergebnis::Ok;
 }
 
-QString dateiFehlerText(Dateiergebnis ergebnis, const QString &pfad)
+QString dateiFehlerSatz(Dateiergebnis ergebnis, const QString &pfad)
 {
     const QString name = QDir::toNativeSeparators(pfad);
+    QString satz;
     switch (ergebnis.art()) {
     case Dateiergebnis::Ok:
         return {};
     case Dateiergebnis::NichtLesbar:
-        return QStringLiteral("Die Datei ") + name + QStringLiteral(" konnte nicht gelesen werden.");
+        satz = QStringLiteral("Die Datei ") + name + QStringLiteral(" konnte nicht gelesen werden.");
+        break;
     case Dateiergebnis::NichtSchreibbar:
-        return QStringLiteral("Die Datei ") + name
-               + QStringLiteral(" konnte nicht geschrieben werden. Sie ist unverändert.");
+        satz = QStringLiteral("Die Datei ") + name + QStringLiteral(" konnte nicht geschrieben werden.");
+        break;
     case Dateiergebnis::NichtKodierbar:
-        return QStringLiteral("Ein Datensatz für ") + name
-               + QStringLiteral(" enthält Zeichen, die nicht gespeichert werden können. "
-                                "Die Datei ist unverändert.");
+        satz = QStringLiteral("Ein Datensatz für ") + name
+               + QStringLiteral(" enthält Zeichen, die nicht gespeichert werden können.");
+        break;
     case Dateiergebnis::Zeilenumbruch:
-        return QStringLiteral("Ein Datensatz für ") + name
-               + QStringLiteral(" enthält einen Zeilenumbruch und wurde nicht gespeichert. "
-                                "Die Datei ist unverändert.");
+        satz = QStringLiteral("Ein Datensatz für ") + name
+               + QStringLiteral(" enthält einen Zeilenumbruch und wurde nicht gespeichert.");
+        break;
     case Dateiergebnis::AenderungOffen:
-        return QStringLiteral("Die Datei ") + name
+        satz = QStringLiteral("Die Datei ") + name
                + QStringLiteral(" wurde nicht geändert: Eine unterbrochene Änderung der Daten wird erst beim "
                                 "nächsten Start des Programms abgeschlossen. Bitte beenden Sie das Programm "
                                 "und starten Sie es neu.");
+        break;
+    case Dateiergebnis::Ungesichert:
+        satz = QStringLiteral("Die Datei ") + name
+               + QStringLiteral(" wurde geschrieben, doch der Datenträger meldete beim Sichern einen Fehler.");
+        break;
     }
-    return {};
+    return mitUrsache(satz, ergebnis.fehlernummer());
+}
+
+QString dateiFehlerText(Dateiergebnis ergebnis, const QString &pfad)
+{
+    const QString satz = dateiFehlerSatz(ergebnis, pfad);
+    switch (ergebnis.art()) {
+    case Dateiergebnis::NichtSchreibbar:
+        return satz + QStringLiteral(" Sie ist unverändert.");
+    case Dateiergebnis::NichtKodierbar:
+    case Dateiergebnis::Zeilenumbruch:
+        return satz + QStringLiteral(" Die Datei ist unverändert.");
+    default:
+        return satz;
+    }
 }
 
 QString fehlerUrsache(int fehlernummer)
@@ -617,6 +648,7 @@ bool meldeDateiFehler(Dateiergebnis ergebnis, const QString &pfad)
 {
     if (ergebnis == Dateiergebnis::Ok)
         return true;
-    zeigeMeldung(dateiFehlerText(ergebnis, pfad), Knoepfe::OK, Symbol::Kritisch);
-    return false;
+    const bool amOrt = ergebnis.istAmOrt();
+    zeigeMeldung(dateiFehlerText(ergebnis, pfad), Knoepfe::OK, amOrt ? Symbol::Ausruf : Symbol::Kritisch);
+    return amOrt;
 }

@@ -25,12 +25,15 @@ public:
         NichtKodierbar,  // a character has no Windows-1252 byte
         Zeilenumbruch,   // a line contains LF
         AenderungOffen,  // an interrupted change of several files waits for the next start
+        Ungesichert,     // in place, but flushing its directory failed: the disk reported an error
     };
     using enum Art;
     constexpr Dateiergebnis(Art art = Ok, int fehlernummer = 0) : m_art(art), m_fehlernummer(fehlernummer) {}
     constexpr Art art() const { return m_art; }
     // errno of the failure, 0 when the system reported none.
     constexpr int fehlernummer() const { return m_fehlernummer; }
+    // The new content has taken the file's name (Ok or Ungesichert).
+    constexpr bool istAmOrt() const { return m_art == Ok || m_art == Ungesichert; }
     friend constexpr bool operator==(Dateiergebnis a, Dateiergebnis b) { return a.m_art == b.m_art; }
 
 private:
@@ -83,9 +86,9 @@ private:
 namespace zeilendateitest {
 // Tests: reading pfad by lines fails from now on as on a damaged disk; an empty path ends it.
 void lesenScheitertIn(const QString &pfad);
-// Tests: the next `mal` flushes of a directory (synchronisiereVerzeichnis) fail with
-// fehlernummer, as when the disk reports an error after a rename.
-void ordnerSicherungScheitert(int mal, int fehlernummer = EIO);
+// Tests: after `uebergehen` flushes of a directory (synchronisiereVerzeichnis) that work, the
+// next `mal` fail with fehlernummer, as when the disk reports an error after a rename.
+void ordnerSicherungScheitert(int mal, int fehlernummer = EIO, int uebergehen = 0);
 }
 // A new content of a file, written beside it under a name of this program's own (the
 // file's name followed by ZWISCHEN_ENDUNG, so that start-up knows its leftovers exactly) and
@@ -114,7 +117,8 @@ public:
     bool schliesse();
     // Renames the file closed without failure to its target and flushes the directory;
     // refuses when the staged name no longer names the file written (replaced by a link or
-    // another file).
+    // another file). True once the file has its target's name, also when the flush of the
+    // directory failed after that: then fehler() is Ungesichert.
     bool ersetzeZiel();
     // The first failure so far, with the system's error number where it gave one.
     Dateiergebnis fehler() const { return m_fehler; }
@@ -197,8 +201,13 @@ Dateiergebnis kodiereZeile(const QString &zeile, QByteArray &ziel);
 // (nullopt for an empty file).
 QByteArray zeilenendeNach(std::optional<char> letztes);
 
-// The text of a critical message for a failed file operation; names the file.
+// The sentence that names the file and what failed with it, followed by the system's cause
+// where it gave one; not what became of the file.
+QString dateiFehlerSatz(Dateiergebnis ergebnis, const QString &pfad);
+// The text of the message for a failed file operation: dateiFehlerSatz, then what became of
+// the file ("Sie ist unverändert.").
 QString dateiFehlerText(Dateiergebnis ergebnis, const QString &pfad);
-// Shows that message (critical icon, programmTitel as caption) unless ergebnis is Ok;
-// returns ergebnis == Ok.
+// Shows that message (critical icon, programmTitel as caption) unless ergebnis is Ok; for
+// Ungesichert it is a warning. True when the new content is in place (Dateiergebnis::istAmOrt),
+// so that the caller goes on as after success.
 bool meldeDateiFehler(Dateiergebnis ergebnis, const QString &pfad);

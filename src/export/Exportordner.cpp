@@ -72,8 +72,10 @@ bool benenneUm(const QString &von, const QString &nach, unsigned flags = 0)
 // cannot do it in one call (single user: nothing comes between).
 bool benenneUmOhneErsetzen(const QString &von, const QString &nach)
 {
-    if (gibt(nach))
+    if (gibt(nach)) {
+        errno = EEXIST;
         return false;
+    }
     if (benenneUm(von, nach, RENAME_NOREPLACE))
         return true;
     return (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) && !s_abgebrochen && benenneUm(von, nach);
@@ -202,7 +204,7 @@ public:
         m_pfad = pfad;
         m_puffer.reserve(BLOCK + 4096);
         m_fd = darf() ? ::open(roh(pfad).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666) : -1;
-        return m_fd >= 0;
+        return m_fd >= 0 || scheitere();
     }
     void schreibe(QByteArrayView zeile)
     {
@@ -215,12 +217,16 @@ public:
     bool schliesse()
     {
         leere();
-        m_ok = m_ok && ::fsync(m_fd) == 0;
-        m_ok = ::close(m_fd) == 0 && m_ok;
+        if (m_ok && ::fsync(m_fd) != 0)
+            scheitere();
+        if (::close(m_fd) != 0)
+            scheitere();
         m_fd = -1;
         return m_ok;
     }
     QString pfad() const { return m_pfad; }
+    // errno of the first failure, 0 when the system gave none.
+    int fehlernummer() const { return m_fehlernummer; }
 
 private:
     // Small enough to stay in the cache and to reuse its pages.
@@ -232,7 +238,8 @@ private:
             const ssize_t n = darf() ? ::write(m_fd, m_puffer.data() + geschrieben, m_puffer.size() - geschrieben) : -1;
             if (n < 0 && errno == EINTR)
                 continue;
-            m_ok = n > 0;
+            if (n <= 0)
+                scheitere(n < 0 ? errno : 0);
             geschrieben += size_t(qMax<ssize_t>(n, 0));
         }
         m_geschrieben += qint64(m_puffer.size());
@@ -244,11 +251,20 @@ private:
             m_angestossen = m_geschrieben;
         }
     }
+    // The first failure sticks.
+    bool scheitere(int fehlernummer = errno)
+    {
+        if (m_ok)
+            m_fehlernummer = fehlernummer;
+        m_ok = false;
+        return false;
+    }
     QString m_pfad;
     int m_fd = -1;
     std::string m_puffer;
     qint64 m_geschrieben = 0, m_angestossen = 0; // bytes written; of those, sent to disk
     bool m_ok = true;
+    int m_fehlernummer = 0;
 };
 } // namespace
 
@@ -258,10 +274,11 @@ struct Exportpaar::Daten {
     QString fehlerPfad;
     bool uebernommen = false;
 
-    Dateiergebnis fehler(const QString &pfad)
+    // fehlernummer: errno of the call that failed, taken before any other call.
+    Dateiergebnis fehler(const QString &pfad, int fehlernummer)
     {
         fehlerPfad = pfad;
-        return Dateiergebnis::NichtSchreibbar;
+        return {Dateiergebnis::NichtSchreibbar, fehlernummer};
     }
 };
 
@@ -287,15 +304,15 @@ Dateiergebnis Exportpaar::oeffne()
     struct stat st;
     const bool gibtJahr = ::stat(roh(d->jahresordner).constData(), &st) == 0;
     if (gibt(d->jahresordner) && !(gibtJahr && S_ISDIR(st.st_mode))) // a file, or a link to nothing
-        return d->fehler(d->pfadKern);
+        return d->fehler(d->pfadKern, 0);
     if (!darf() || ::mkdir(roh(d->gestuft).constData(), 0777) != 0)
-        return d->fehler(d->pfadKern);
+        return d->fehler(d->pfadKern, errno);
     if (gibtJahr && (!darf() || ::chmod(roh(d->gestuft).constData(), st.st_mode & 07777) != 0))
-        return d->fehler(d->pfadKern);
+        return d->fehler(d->pfadKern, errno);
     if (!d->kern.oeffne(in(d->gestuft, KERN)))
-        return d->fehler(d->pfadKern);
+        return d->fehler(d->pfadKern, d->kern.fehlernummer());
     if (!d->diag.oeffne(in(d->gestuft, DIAG)))
-        return d->fehler(d->pfadDiag);
+        return d->fehler(d->pfadDiag, d->diag.fehlernummer());
     return Dateiergebnis::Ok;
 }
 
@@ -305,27 +322,28 @@ void Exportpaar::schreibeDiag(QByteArrayView zeile) { d->diag.schreibe(zeile); }
 Dateiergebnis Exportpaar::uebernimm()
 {
     if (!d->kern.schliesse())
-        return d->fehler(d->pfadKern);
+        return d->fehler(d->pfadKern, d->kern.fehlernummer());
     if (!d->diag.schliesse())
-        return d->fehler(d->pfadDiag);
+        return d->fehler(d->pfadDiag, d->diag.fehlernummer());
     if (!synchronisiereVerzeichnis(d->gestuft))
-        return d->fehler(d->pfadKern);
+        return d->fehler(d->pfadKern, errno);
     const QString exporte = QFileInfo(d->jahresordner).absolutePath();
     QString alt;
     if (!gibt(d->jahresordner)) {
         if (!benenneUmOhneErsetzen(d->gestuft, d->jahresordner))
-            return d->fehler(d->pfadKern);
+            return d->fehler(d->pfadKern, errno);
     } else if (benenneUm(d->gestuft, d->jahresordner, RENAME_EXCHANGE)) {
         alt = d->gestuft; // the old folder now carries the staged name
     } else {
         if (s_abgebrochen || (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP))
-            return d->fehler(d->pfadKern);
+            return d->fehler(d->pfadKern, errno);
         alt = d->jahresordner + ALT;
         if (!benenneUm(d->jahresordner, alt))
-            return d->fehler(d->pfadKern);
+            return d->fehler(d->pfadKern, errno);
         if (!benenneUm(d->gestuft, d->jahresordner)) {
+            const int fehlernummer = errno;
             benenneUm(alt, d->jahresordner);
-            return d->fehler(d->pfadKern);
+            return d->fehler(d->pfadKern, fehlernummer);
         }
     }
     // The new pair is in place; an old folder left by a failure here goes at the next run.

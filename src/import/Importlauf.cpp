@@ -105,6 +105,13 @@ int legeScratchOrdnerAn(const QString &verz)
 void raeumeImportAuf(const QString &programmVerzeichnis)
 {
     raeumeAuf(Importdateien(programmVerzeichnis));
+    // The list of a run killed before its rename holds client names: a file or link of exactly
+    // its staged name goes; a folder of that name is not ours.
+    const QByteArray liste =
+        QFile::encodeName(zwischenPfad(QDir(programmVerzeichnis).filePath(QStringLiteral("importDatenListe.txt"))));
+    struct stat st;
+    if (::lstat(liste.constData(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        ::unlink(liste.constData());
 }
 
 QString entferneDoppelteZeilen(const QString &pfad, const QString &pfadDummy)
@@ -178,7 +185,7 @@ QString setzeKlientenStatus(const QString &pfadKernDat, const QString &pfadBetrD
 }
 
 QString schreibeImportDatenListe(const QString &pfadListe, const QString &pfadKernDat, const QString &pfadBetrDat,
-                                 qint32 &anzahlKlienten, qint32 &anzahlBetreuungen)
+                                 qint32 &anzahlKlienten, qint32 &anzahlBetreuungen, QString *warnung)
 {
     QHash<QString, QString> namen; // client id -> surname TAB first name, first line of an id
     anzahlKlienten = anzahlBetreuungen = 0;
@@ -202,7 +209,11 @@ QString schreibeImportDatenListe(const QString &pfadListe, const QString &pfadKe
     if (e != Dateiergebnis::Ok)
         return schrittFehlerText(NAME_LISTE, e, pfadBetrDat);
     e = schreibeZeilen(pfadListe, liste);
-    return e == Dateiergebnis::Ok ? QString() : schrittFehlerText(NAME_LISTE, e, pfadListe);
+    if (!e.istAmOrt())
+        return schrittFehlerText(NAME_LISTE, e, pfadListe);
+    if (e != Dateiergebnis::Ok && warnung)
+        *warnung = dateiFehlerText(e, pfadListe);
+    return {};
 }
 
 Importergebnis starteImport(const QString &pfadKernDatAlt, const QString &pfadBetrDatAlt,
@@ -256,7 +267,7 @@ Importergebnis starteImport(const QString &pfadKernDatAlt, const QString &pfadBe
     schritt(bereit, -1, [&] { return setzeKlientenStatus(d.kernDat, d.betrDat, d.dummyDat); });
     schritt(bereit, -1, [&] {
         return schreibeImportDatenListe(pfadImportDatenListe, d.kernDat, d.betrDat, erg.anzahlKlienten,
-                                        erg.anzahlBetreuungen);
+                                        erg.anzahlBetreuungen, &erg.warnung);
     });
     schritt(bereit, -1, [&] {
         Sammelaenderung s;

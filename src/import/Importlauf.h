@@ -23,13 +23,15 @@ struct Importergebnis {
     qint32 anzahlKlienten = 0;
     qint32 anzahlBetreuungen = 0;
     bool unfertig = false; // the disk failed while Daten was changed: the next start completes it
+    QString warnung;       // the list file is in place, but the disk reported an error
 };
 
 // What an import that was cut off left in the program directory: the scratch files in
 // importDummyVerz go, by their own names and without following a link (a link by such a
 // name goes itself), and the folder when that leaves it empty. A folder of that name that
-// is a link is left alone. Runs at the program's start, under the instance lock, and before
-// every import.
+// is a link is left alone. The staged list file (importDatenListe.txt.pelnodra-neu) goes
+// too, when it is a file or a link. Runs at the program's start, under the instance lock; the
+// scratch files go before every import as well.
 void raeumeImportAuf(const QString &programmVerzeichnis);
 
 // zeige(status, fortschritt) is called before and after each step; fortschritt -1 keeps the
@@ -47,5 +49,6 @@ QString markiereImportierteDatensaetze(const QString &pfadBetrDat, const QString
 // Each client's status from the episodes: "o" with an open one, "a" with only closed ones.
 QString setzeKlientenStatus(const QString &pfadKernDat, const QString &pfadBetrDat, const QString &pfadDummy);
 // importDatenListe.txt: client id, episode id, surname, first name per episode; counts the lines.
+// A list in place of which the disk reported an error after all is no failure: *warnung says so.
 QString schreibeImportDatenListe(const QString &pfadListe, const QString &pfadKernDat, const QString &pfadBetrDat,
-                                 qint32 &anzahlKlienten, qint32 &anzahlBetreuungen);
+                                 qint32 &anzahlKlienten, qint32 &anzahlBetreuungen, QString *warnung = nullptr);

@@ -71,26 +71,20 @@ Dateiergebnis Zeilenausgabe::schliesse()
 }
 
 namespace {
-// The import's own wording of dateiFehlerText.
+// The import's own wording of dateiFehlerSatz: the message goes on to say what became of the
+// data.
 QString dateiText(Dateiergebnis ergebnis, const QString &pfad)
 {
     const QString name = QDir::toNativeSeparators(pfad);
     switch (ergebnis.art()) {
-    case Dateiergebnis::Ok:
-        return {};
-    case Dateiergebnis::NichtLesbar:
-        return QStringLiteral("Die Datei ") + name + QStringLiteral(" konnte nicht gelesen werden.");
-    case Dateiergebnis::NichtSchreibbar:
-        return QStringLiteral("Die Datei ") + name + QStringLiteral(" konnte nicht geschrieben werden.");
     case Dateiergebnis::NichtKodierbar:
         return QStringLiteral("Ein Datensatz für ") + name
                + QStringLiteral(" enthält Zeichen, die nicht gespeichert werden können.");
     case Dateiergebnis::Zeilenumbruch:
         return QStringLiteral("Ein Datensatz für ") + name + QStringLiteral(" enthält einen Zeilenumbruch.");
-    case Dateiergebnis::AenderungOffen:
-        return dateiFehlerText(ergebnis, pfad);
+    default:
+        return dateiFehlerSatz(ergebnis, pfad);
     }
-    return {};
 }
 
 // A scratch file that could not be read or written: the user knows nothing of it, and the
@@ -120,11 +114,10 @@ QString schrittFehlerText(const QString &schritt, Dateiergebnis ergebnis, const 
         return {};
     if (const auto zwischen = zwischendateiFehlerText(ergebnis, pfad))
         return schrittFehlerText(schritt, *zwischen);
-    return schrittFehlerText(schritt, mitUrsache(dateiText(ergebnis, pfad), ergebnis.fehlernummer()));
+    return schrittFehlerText(schritt, dateiText(ergebnis, pfad));
 }
 
 QString importDateiFehlerText(Dateiergebnis ergebnis, const QString &pfad)
 {
-    return zwischendateiFehlerText(ergebnis, pfad)
-        .value_or(mitUrsache(dateiFehlerText(ergebnis, pfad), ergebnis.fehlernummer()));
+    return zwischendateiFehlerText(ergebnis, pfad).value_or(dateiFehlerText(ergebnis, pfad));
 }

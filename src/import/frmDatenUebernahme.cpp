@@ -143,6 +143,8 @@ void frmDatenUebernahme::starteImport()
         zeigeStatus(status);
     });
     cmdBeiDerArbeit->hide();
+    if (!e.warnung.isEmpty())
+        zeigeMeldung(e.warnung, Knoepfe::OK, Symbol::Ausruf);
     if (!e.fehler.isEmpty()) {
         QString text = QStringLiteral("Bei der Übernahme der Daten trat ein Fehler auf.\r") + e.fehler;
         text += e.unfertig ? QStringLiteral("\rDie Übernahme wird beim nächsten Start des Programms abgeschlossen.")

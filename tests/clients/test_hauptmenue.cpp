@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "Hauptmenuetest.h"
+#include "core/Dateigrenze.h"
 #include "core/Fadengrenze.h"
 #include "clients/Listenansicht.h"
 #include "clients/frmStammdaten.h"
@@ -271,9 +272,11 @@ TEST_F(Hauptmenuetest, FehlgeschlageneSicherungVerhindertDasVerwerfen)
         const char *name;
         std::function<void()> verderbe;
         QString datei;
+        rlim_t grenze = 0; // a file-size limit during the backup, as a full disk
     };
     const QList<Fall> faelle = {
         {"Datendatei fehlt", [] { QFile::remove(pfadBetrDat); }, "betrDat.txt"},
+        {"Platte voll", [] {}, "kernDat.bak", 10},
         {"Kopie ist ein Ordner", [] { QFile::remove(pfadDiagDatBak); QDir().mkdir(pfadDiagDatBak); },
          "diagDat.bak"},
     };
@@ -283,7 +286,18 @@ TEST_F(Hauptmenuetest, FehlgeschlageneSicherungVerhindertDasVerwerfen)
         schreibeBytes(pfadKernDatBak, "alt\r\n");
         fall.verderbe();
         meldungstest::leere();
-        starteRahmen();
+        {
+            std::optional<Dateigrenze> grenze;
+            if (fall.grenze)
+                grenze.emplace(fall.grenze);
+            starteRahmen();
+        }
+        if (fall.grenze)
+            EXPECT_EQ(meldungstest::texte().value(0),
+                      "Die Sicherung der Daten zu Beginn dieser Sitzung ist fehlgeschlagen.\rDie Datei "
+                          + QDir::toNativeSeparators(pfadKernDatBak)
+                          + " konnte nicht geschrieben werden. Eine Datei würde größer, als das System zulässt. "
+                            "Sie ist unverändert.\rDie Eingaben dieser Sitzung können nicht verworfen werden.");
 
         ASSERT_EQ(meldungstest::gezeigt().size(), fall.datei == "betrDat.txt" ? 2 : 1)
             << meldungstest::texte().join("|").toStdString();

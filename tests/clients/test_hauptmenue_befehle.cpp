@@ -10,6 +10,7 @@
 #include "core/Dateigrenze.h"
 #include "core/moFelder.h"
 #include "core/moIni.h"
+#include "core/Sammelaenderung.h"
 #include "core/Zeilendatei.h"
 #include "episodes/frmBetreuungA.h"
 #include "spreadsheet/Tabellenprogramm.h"
@@ -423,7 +424,9 @@ TEST_F(Hauptmenuetest, VerwerfenMitUnlesbarerListeSagtDassVerworfenWurde)
     erwarteMeldung(meldungstest::gezeigt()[1],
                    QStringLiteral("Die Eingaben dieser Sitzung wurden verworfen, die Listen konnten danach aber "
                                   "nicht gelesen werden:\rDie Datei ")
-                       + QDir::toNativeSeparators(pfadBetrDat) + QStringLiteral(" konnte nicht gelesen werden."),
+                       + QDir::toNativeSeparators(pfadBetrDat)
+                       + QStringLiteral(" konnte nicht gelesen werden. Beim Zugriff auf den Datenträger trat ein "
+                                        "Ein-/Ausgabefehler auf."),
                    Knoepfe::OK, Symbol::Kritisch);
     EXPECT_EQ(leseZeilen1252(pfadBetrDat), QStringList({betr(1, 1)}));
     EXPECT_EQ(anzahl(klienten()), 1);
@@ -437,9 +440,14 @@ TEST_F(Hauptmenuetest, VerwerfenOhneVollstaendigeKopienAendertNichts)
     struct Fall {
         const char *name;
         bool kopieFehlt;
-        QString datei;
+        const QString &datei;
+        QString ursache; // named after the sentence that names the failure
     };
-    const Fall faelle[] = {{"Kopie fehlt", true, "diagDat.bak"}, {"Platte voll", false, "betrDat.txt"}};
+    const Fall faelle[] = {
+        {"Kopie fehlt", true, pfadDiagDatBak,
+         " konnte nicht gelesen werden. Die Datei oder ihr Ordner ist nicht vorhanden."},
+        {"Platte voll", false, pfadBetrDat,
+         " konnte nicht geschrieben werden. Eine Datei würde größer, als das System zulässt. Sie ist unverändert."}};
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
         // kernDat is small enough to copy, betrDat is not.
@@ -460,12 +468,102 @@ TEST_F(Hauptmenuetest, VerwerfenOhneVollstaendigeKopienAendertNichts)
         ASSERT_EQ(meldungstest::gezeigt().size(), 2);
         const Meldung m = meldungstest::gezeigt()[1];
         EXPECT_EQ(m.symbol, Symbol::Kritisch);
-        EXPECT_TRUE(m.text.contains(f.datei)) << m.text.toStdString();
+        EXPECT_EQ(m.text, "Die Datei " + QDir::toNativeSeparators(f.datei) + f.ursache
+                              + "\rDie Eingaben dieser Sitzung wurden nicht verworfen.");
         EXPECT_EQ(leseBytes(pfadKernDat), kernVorher);
         EXPECT_EQ(leseBytes(pfadBetrDat), betrVorher);
         EXPECT_EQ(anzahl(klienten()), 2);
         EXPECT_EQ(QDir(pfadDaten).entryList(QDir::Files).size(), f.kopieFehlt ? 5 : 6);
         beende();
+    }
+}
+
+// The disk reports an error when Daten is flushed after the first rename: the change is in
+// place and is said to be. A single file rewritten goes on as a success after a warning; a
+// change of several files keeps its journal, and the message says that the next start
+// completes it, never that the file is unchanged.
+TEST_F(Hauptmenuetest, FehlerBeimSichernNachDerUmbenennung)
+{
+    const QString ursache = QStringLiteral(" Beim Zugriff auf den Datenträger trat ein Ein-/Ausgabefehler auf.");
+    // Flushes that work before the failing one: a journal's comes first.
+    const auto scheitertNach = [](int uebergehen) { zeilendateitest::ordnerSicherungScheitert(1, EIO, uebergehen); };
+    const auto zuerst = [&] {
+        starte({kern(1, "o"), kern(2)}, {betr(1, 1)}, {diag(1, 1)});
+        schreibeZeilen1252(pfadKernDat, {kern(1, "o"), kern(2), kern(3)}); // after the backup
+    };
+    struct Fall {
+        const char *name;
+        std::function<void()> tue;
+        const QString &datei; // named in the message
+        QString folge;        // what the message says after the cause; empty: a warning only
+        QStringList kern;     // kernDat.txt afterwards
+    };
+    const Fall faelle[] = {
+        {"Klient speichern",
+         [&] {
+             zuerst();
+             klicke("cmdKlientenBearbeiten");
+             stammdaten()->findChild<QLineEdit *>("tbNachname")->setText("Neu");
+             scheitertNach(0);
+             QTest::mouseClick(stammdaten()->findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+         },
+         pfadKernDat, {}, {kern(1, "o", "Neu"), kern(2), kern(3)}},
+        {"Klient löschen",
+         [&] {
+             zuerst();
+             meldungstest::antworte(Antwort::OK);
+             scheitertNach(1);
+             klicke("cmdKlientenLöschen");
+         },
+         pfadBetrDat, "Die Änderung wird beim nächsten Start des Programms abgeschlossen.", {kern(2), kern(3)}},
+        {"Betreuung löschen",
+         [&] {
+             zuerst();
+             meldungstest::antworte(Antwort::OK);
+             scheitertNach(1);
+             klicke("cmdBetreuungLöschen");
+         },
+         pfadBetrDat, "Die Änderung wird beim nächsten Start des Programms abgeschlossen.",
+         {kern(1), kern(2), kern(3)}},
+        {"Eingaben verwerfen",
+         [&] {
+             zuerst();
+             meldungstest::antworte(Antwort::Ja);
+             scheitertNach(1);
+             klicke("cmdRollback");
+         },
+         pfadKernDat, "Die Eingaben dieser Sitzung werden beim nächsten Start des Programms verworfen.",
+         {kern(1, "o"), kern(2)}},
+        {"Sicherung",
+         [&] {
+             scheitertNach(1);
+             starte({kern(1, "o"), kern(2)}, {betr(1, 1)}, {diag(1, 1)});
+         },
+         pfadKernDatBak, "Die Sicherung wird beim nächsten Start des Programms abgeschlossen.",
+         {kern(1, "o"), kern(2)}},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        f.tue();
+        zeilendateitest::ordnerSicherungScheitert(0);
+        const QString text = "Die Datei " + QDir::toNativeSeparators(f.datei)
+                             + " wurde geschrieben, doch der Datenträger meldete beim Sichern einen Fehler." + ursache;
+        ASSERT_FALSE(meldungstest::gezeigt().isEmpty());
+        const Meldung m = meldungstest::gezeigt().last();
+        EXPECT_EQ(m.text, f.folge.isEmpty() ? text : text + "\r" + f.folge);
+        EXPECT_EQ(m.symbol, f.folge.isEmpty() ? Symbol::Ausruf : Symbol::Kritisch);
+        const QString &kernDatei = f.datei == pfadKernDatBak ? pfadKernDatBak : pfadKernDat;
+        EXPECT_EQ(leseZeilen1252(kernDatei), f.kern);
+        EXPECT_EQ(QFile::exists(QDir(pfadDaten).filePath("journal.pelnodra")), !f.folge.isEmpty());
+        // The window goes on as after the change: the main menu shows what is in place.
+        EXPECT_TRUE(hm->istSichtbar());
+        EXPECT_FALSE(istSichtbar("frmStammdaten"));
+        EXPECT_EQ(anzahl(klienten()), f.kern.size());
+        beende();
+        // The next start finds the change complete as it stands.
+        ASSERT_TRUE(stelleSammelaenderungWiederHer());
+        EXPECT_EQ(leseZeilen1252(kernDatei), f.kern);
+        meldungstest::leere();
     }
 }
 
@@ -481,6 +579,9 @@ TEST_F(Hauptmenuetest, KlientBleibtWennSeineBetreuungenNichtGeloeschtWerdenKoenn
     }
     ASSERT_EQ(meldungstest::gezeigt().size(), 2);
     EXPECT_EQ(meldungstest::gezeigt()[1].symbol, Symbol::Kritisch);
+    EXPECT_EQ(meldungstest::texte()[1], "Die Datei " + QDir::toNativeSeparators(pfadBetrDat)
+                                            + " konnte nicht geschrieben werden. Eine Datei würde größer, als das "
+                                              "System zulässt. Sie ist unverändert.");
     EXPECT_EQ(leseZeilen1252(pfadKernDat), k);
     EXPECT_EQ(leseZeilen1252(pfadBetrDat), b);
     EXPECT_EQ(hm->aktKernID, 1);

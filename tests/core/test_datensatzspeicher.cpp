@@ -214,14 +214,17 @@ TEST_F(Datensatzspeicher, SchreibfehlerWirdGemeldetUndDieDateiBleibt)
             Dateigrenze grenze(10);
             f.schreibe();
         }
-        EXPECT_EQ(meldungen(), QStringList{dateiFehlerText(Dateiergebnis::NichtSchreibbar, f.pfad)});
+        EXPECT_EQ(meldungen(), QStringList{"Die Datei " + QDir::toNativeSeparators(f.pfad)
+                                           + " konnte nicht geschrieben werden. Eine Datei würde größer, als "
+                                             "das System zulässt. Sie ist unverändert."});
         EXPECT_EQ(leseBytes(f.pfad), vorher);
     }
 }
 
 TEST_F(Datensatzspeicher, UnlesbareDateiWirdGemeldetUndNichtsAendertSich)
 {
-    const QString fehlt = dateiFehlerText(Dateiergebnis::NichtLesbar, pfadBetrDat);
+    const QString fehlt = "Die Datei " + QDir::toNativeSeparators(pfadBetrDat)
+                          + " konnte nicht gelesen werden. Die Datei oder ihr Ordner ist nicht vorhanden.";
     ASSERT_TRUE(fehlt.contains(QDir::toNativeSeparators(pfadBetrDat)));
     QFile::remove(pfadBetrDat);
     struct Fall { std::function<QString()> rufe; QString ergebnis; };

@@ -188,7 +188,9 @@ TEST_F(IniTest, SchreibfehlerWirdEinmalGemeldet)
             schliesse(QString::fromLatin1(fenster), 1, 2);
     };
     scheitere();
-    EXPECT_EQ(meldungstest::texte(), QStringList{dateiFehlerText(Dateiergebnis::NichtSchreibbar, pfadIni)});
+    EXPECT_EQ(meldungstest::texte(), QStringList{"Die Datei " + QDir::toNativeSeparators(pfadIni)
+                                                 + " konnte nicht geschrieben werden. Eine Datei würde größer, als "
+                                                   "das System zulässt. Sie ist unverändert."});
     EXPECT_EQ(leseBytes(pfadIni), vorher);
 
     schliesse(QStringLiteral("frmInfo"), 1, 2);

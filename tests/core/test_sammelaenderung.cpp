@@ -228,7 +228,9 @@ TEST_F(SammelaenderungTest, FehlgeschlageneAenderungLaesstAlleDateienStehen)
     }
     EXPECT_EQ(stand(), alt);
     ASSERT_EQ(meldungstest::gezeigt().size(), 1);
-    EXPECT_EQ(meldungstest::gezeigt()[0].text, dateiFehlerText(Dateiergebnis::NichtSchreibbar, pfadBetrDat));
+    EXPECT_EQ(meldungstest::gezeigt()[0].text, "Die Datei " + QDir::toNativeSeparators(pfadBetrDat)
+                                                   + " konnte nicht geschrieben werden. Eine Datei würde größer, "
+                                                     "als das System zulässt. Sie ist unverändert.");
 
     // A line that cannot be stored stops the whole change before anything is written.
     meldungstest::leere();
@@ -238,6 +240,55 @@ TEST_F(SammelaenderungTest, FehlgeschlageneAenderungLaesstAlleDateienStehen)
     EXPECT_FALSE(s.uebernimm());
     EXPECT_EQ(stand(), alt);
     EXPECT_EQ(meldungstest::texte(), QStringList{dateiFehlerText(Dateiergebnis::Zeilenumbruch, pfadBetrDat)});
+}
+
+// The disk reports an error when Daten is flushed: before the journal is in place nothing
+// has changed; after a rename the change is in place and the journal stays, so that the next
+// start makes sure of it, and the message says so, not that the file is unchanged.
+TEST_F(SammelaenderungTest, FehlerBeimSichernDesOrdners)
+{
+    const Stand alt{{"kernDat.txt", KERN_ALT}, {"betrDat.txt", BETR_ALT}, {"diagDat.txt", DIAG_ALT}};
+    Stand neu = alt;
+    neu["kernDat.txt"] = "neu\r\nneu\r\n";
+    neu["betrDat.txt"] = BETR_NEU;
+    neu["diagDat.txt"] = "";
+    const QString ursache = QStringLiteral(" Beim Zugriff auf den Datenträger trat ein Ein-/Ausgabefehler auf.");
+    const QString kern = QDir::toNativeSeparators(pfadKernDat);
+    struct Fall {
+        const char *name;
+        int uebergehen; // flushes that work first: the journal's is the first
+        QString meldung;
+        Stand danach;
+    };
+    const Fall faelle[] = {
+        {"Journal", 0, "Die Datei " + kern + " konnte nicht geschrieben werden." + ursache + " Sie ist unverändert.",
+         alt},
+        {"nach der ersten Umbenennung", 1,
+         "Die Datei " + kern + " wurde geschrieben, doch der Datenträger meldete beim Sichern einen Fehler."
+             + ursache + "\rDie Änderung wird beim nächsten Start des Programms abgeschlossen.",
+         neu},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        lege(alt);
+        meldungstest::leere();
+        {
+            Sammelaenderung s;
+            s.haengeAn(pfadBetrDat, QStringLiteral("2·2·03.04.2024·offen"));
+            s.ersetze(pfadKernDat, [](const QString &) { return std::optional<QStringList>(QStringList{"neu"}); });
+            s.ersetze(pfadDiagDat, [](const QString &) { return std::optional<QStringList>(QStringList{}); });
+            zeilendateitest::ordnerSicherungScheitert(1, EIO, f.uebergehen);
+            EXPECT_FALSE(s.uebernimm());
+            zeilendateitest::ordnerSicherungScheitert(0);
+            EXPECT_EQ(s.bleibtUnfertig(), f.danach == neu);
+        }
+        EXPECT_EQ(meldungstest::texte(), QStringList{f.meldung});
+        Stand jetzt = stand();
+        EXPECT_EQ(jetzt.take("journal.pelnodra").isEmpty(), f.danach == alt);
+        EXPECT_EQ(jetzt, f.danach);
+        ASSERT_TRUE(starte());
+        EXPECT_EQ(stand(), f.danach);
+    }
 }
 
 // The journal is input: it changes nothing unless everything it names fits. Only a complete

@@ -484,13 +484,37 @@ TEST_F(BetreuungA, SchreibfehlerLaesstFensterUndDateien)
     }
     ASSERT_EQ(meldungstest::gezeigt().size(), 1);
     EXPECT_EQ(meldungstest::gezeigt()[0].symbol, Symbol::Kritisch);
-    EXPECT_TRUE(meldungstest::texte()[0].contains("betrDat.txt")) << meldungstest::texte()[0].toStdString();
+    EXPECT_EQ(meldungstest::texte()[0], "Die Datei " + QDir::toNativeSeparators(pfadBetrDat)
+                                            + " konnte nicht geschrieben werden. Eine Datei würde größer, als das "
+                                              "System zulässt. Sie ist unverändert.");
     EXPECT_TRUE(b()->istSichtbar());
     EXPECT_EQ(dateien(), vorher);
     EXPECT_EQ(combo("comboWieder")->currentText(), "ja");
     meldungstest::leere();
     klickeB(QStringLiteral("cmdOK"));
     EXPECT_EQ(getFeld(leseZeilen1252(pfadBetrDat).value(0), 5), "ja");
+}
+
+// The disk reports an error when Daten is flushed after the episode file took its new
+// content: the change is in place and the next start completes it, and the message says so,
+// not that the file is unchanged.
+TEST_F(BetreuungA, FehlerBeimSichernNachDerUmbenennung)
+{
+    starte({kern(7)}, {episode("7", 1, "01.01.2020", "31.12.2020")}, {diagnose("7", 1)});
+    bearbeite();
+    combo("comboWieder")->setCurrentText("ja");
+    zeilendateitest::ordnerSicherungScheitert(1, EIO, 1); // the journal's flush works
+    klickeB(QStringLiteral("cmdOK"));
+    zeilendateitest::ordnerSicherungScheitert(0);
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    EXPECT_EQ(meldungstest::gezeigt()[0].symbol, Symbol::Kritisch);
+    EXPECT_EQ(meldungstest::texte()[0],
+              "Die Datei " + QDir::toNativeSeparators(pfadBetrDat)
+                  + " wurde geschrieben, doch der Datenträger meldete beim Sichern einen Fehler. Beim Zugriff "
+                    "auf den Datenträger trat ein Ein-/Ausgabefehler auf.\rDie Änderung wird beim nächsten Start "
+                    "des Programms abgeschlossen.");
+    EXPECT_EQ(getFeld(leseZeilen1252(pfadBetrDat).value(0), 5), "ja");
+    EXPECT_TRUE(QFile::exists(QDir(pfadDaten).filePath("journal.pelnodra")));
 }
 
 TEST_F(BetreuungA, ExitFragtUndVerwirft)

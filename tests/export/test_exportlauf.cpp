@@ -328,6 +328,7 @@ TEST_F(Exportlauf, FehlerLaesstDenAltenExport)
         Dateigrenze grenze(4096); // the new Kern.txt does not fit
         const Exportergebnis e = erstelleExport(auftrag());
         EXPECT_EQ(e.ergebnis, Dateiergebnis::NichtSchreibbar);
+        EXPECT_EQ(e.ergebnis.fehlernummer(), EFBIG);
         EXPECT_EQ(e.fehlerPfad, auftrag().pfadKern);
     }
     erwarteAltenExport();
@@ -481,6 +482,7 @@ TEST_F(Exportordner, FehlerBeiJedemSchritt)
                     break;
                 if (e.ergebnis != Dateiergebnis::Ok) {
                     EXPECT_EQ(e.ergebnis, Dateiergebnis::NichtSchreibbar);
+                    EXPECT_EQ(e.ergebnis.fehlernummer(), EIO); // the cause of the call that failed
                     EXPECT_TRUE(e.fehlerPfad == auftrag().pfadKern || e.fehlerPfad == auftrag().pfadDiag);
                     EXPECT_EQ(inhalt(exporte()).keys(), mitAltemExport ? QStringList{u("DBDD2008/")} : QStringList());
                     EXPECT_EQ(inhalt(ordner), mitAltemExport ? alt() : Inhalt());

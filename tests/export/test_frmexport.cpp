@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include "core/Dateigrenze.h"
 #include "export/frmExport.h"
 #include "widgets/Twips.h"
 
@@ -242,6 +243,23 @@ TEST_F(Exportfenster, DateifehlerOhneAnzahl)
     QTest::mouseClick(e<QPushButton>("cmdExit"), Qt::LeftButton);
     EXPECT_FALSE(ex->istSichtbar());
     EXPECT_TRUE(hm->istAktiv());
+}
+
+// A full disk: the message names the cause after the file that failed.
+TEST_F(Exportfenster, VolleFestplatteNenntDieUrsache)
+{
+    oeffne();
+    waehleJahr("2008");
+    {
+        Dateigrenze grenze(10);
+        exportiere({});
+    }
+    ASSERT_EQ(meldungstest::gezeigt().size(), 2);
+    EXPECT_EQ(meldungstest::texte()[1], u("Die Datei ") + QDir::toNativeSeparators(jahresordner("2008") + u("/Kern.txt"))
+                                            + u(" konnte nicht geschrieben werden. Eine Datei würde größer, als das "
+                                                "System zulässt. Sie ist unverändert."));
+    erwarteBereit();
+    EXPECT_FALSE(QFileInfo::exists(jahresordner("2008")));
 }
 
 // While the run goes on, the window shows its progress and refuses to close.

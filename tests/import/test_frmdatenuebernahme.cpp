@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
+#include "core/Zeilendatei.h"
 #include "import/frmDatenUebernahme.h"
 
 namespace {
@@ -98,4 +99,26 @@ TEST_F(Importfenster, FehlgeschlagenerImport)
     klicke(u("cmdDatenübernahme"));
     EXPECT_EQ(e<QLineEdit>("tbKernDatAlt")->text(), "");
     EXPECT_EQ(fenster->letztesVerz, "");
+}
+
+// The disk reports an error when the program folder is flushed after the list file took its
+// name: the list is there, the import goes on and succeeds, and a warning says what happened.
+TEST_F(Importfenster, FehlerBeimSichernDerListe)
+{
+    oeffne();
+    e<QLineEdit>("tbKernDatAlt")->setText(kernAlt);
+    e<QLineEdit>("tbBetrDatAlt")->setText(betrAlt);
+    meldungstest::leere();
+    zeilendateitest::ordnerSicherungScheitert(1, EIO);
+    klickeImFenster("cmdOK");
+    zeilendateitest::ordnerSicherungScheitert(0);
+    ASSERT_EQ(meldungstest::gezeigt().size(), 1);
+    EXPECT_EQ(meldungstest::gezeigt()[0].symbol, Symbol::Ausruf);
+    EXPECT_EQ(meldungstest::texte()[0],
+              "Die Datei " + QDir::toNativeSeparators(pfadImportDatenListe)
+                  + u(" wurde geschrieben, doch der Datenträger meldete beim Sichern einen Fehler. Beim Zugriff "
+                      "auf den Datenträger trat ein Ein-/Ausgabefehler auf."));
+    EXPECT_EQ(status(), "Import erfolgreich. #Klienten: 4, #Betreuungen: 5");
+    EXPECT_EQ(leseZeilen1252(pfadImportDatenListe).size(), 6);
+    EXPECT_EQ(leseZeilen1252(pfadKernDat).size(), 4);
 }

@@ -311,6 +311,39 @@ TEST_F(Importlauf, ScratchOrdnerUndDateienSindPrivat)
     EXPECT_EQ(QDir(scratch()).entryList(QDir::Files), QStringList{"fremd.txt"});
 }
 
+// A run killed before its list file took its name leaves the staged list (client names) in
+// the program directory: the next start removes it, a link by its name too (not what it
+// points to), and nothing else: not a folder by that name, not a name that merely resembles it.
+TEST_F(Importlauf, GestufteListeEinesAbgebrochenenLaufs)
+{
+    const QString gestuft = pfadImportDatenListe + ".pelnodra-neu";
+    const QString ziel = pfad("ziel.txt");
+    const QStringList aehnliche = {pfadImportDatenListe, gestuft + ".x", pfadImportDatenListe + ".pelnodra-alt",
+                                   pfad("ImportDatenListe.txt.pelnodra-neu"), pfad("importDatenListe.pelnodra-neu")};
+    const struct {
+        const char *fall;
+        std::function<void()> lege;
+        bool bleibt;
+    } faelle[] = {
+        {"Datei", [&] { schreibeBytes(gestuft, "7\t1\tMüller\tJürgen\r\n"); }, false},
+        {"Verknüpfung", [&] { QFile::link(ziel, gestuft); }, false},
+        {"Ordner", [&] { QDir().mkpath(gestuft + "/innen"); }, true},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        schreibeBytes(ziel, "fremd");
+        for (const QString &p : aehnliche)
+            schreibeBytes(p, "bleibt");
+        f.lege();
+        raeumeImportAuf(verzeichnis());
+        EXPECT_EQ(QFileInfo(gestuft).exists() || QFileInfo(gestuft).isSymLink(), f.bleibt);
+        EXPECT_EQ(leseBytes(ziel), "fremd");
+        for (const QString &p : aehnliche)
+            EXPECT_EQ(leseBytes(p), "bleibt") << p.toStdString();
+        QDir(gestuft).removeRecursively();
+    }
+}
+
 // What a run that was killed leaves: the scratch files go at the next start (or import), by
 // their own names and without following a link; the folder goes when it is empty then.
 TEST_F(Importlauf, ResteEinesAbgebrochenenLaufs)
