@@ -68,7 +68,8 @@ public:
             wecker.start(20);
             QElapsedTimer uhr;
             uhr.start();
-            while (m_zurueck != *marke && uhr.elapsed() < 2000)
+            // Markers come back in the order sent; a drain nested in this one sends a later one.
+            while (m_zurueck < *marke && uhr.elapsed() < 2000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents);
