@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <functional>
+#include <optional>
 #include <qpa/qwindowsysteminterface.h>
 
 #include "clients/Hauptmenuetest.h"
@@ -24,16 +25,20 @@ public:
     // Times far from those of the simulated clicks elsewhere, so that none pairs with them.
     ulong zeit = 50'000'000;
 
-    void druecke(QWidget *ziel, Qt::MouseButtons gehalten = Qt::LeftButton)
+    // At the middle of ziel, or at wo in it.
+    void druecke(QWidget *ziel, std::optional<QPoint> wo = {})
     {
-        maus(ziel, gehalten, QEvent::MouseButtonPress);
+        maus(ziel, wo, Qt::LeftButton, QEvent::MouseButtonPress);
     }
-    void lasseLos(QWidget *ziel) { maus(ziel, Qt::NoButton, QEvent::MouseButtonRelease); }
-    void klicke(QWidget *ziel)
+    void lasseLos(QWidget *ziel, std::optional<QPoint> wo = {})
     {
-        druecke(ziel);
+        maus(ziel, wo, Qt::NoButton, QEvent::MouseButtonRelease);
+    }
+    void klicke(QWidget *ziel, std::optional<QPoint> wo = {})
+    {
+        druecke(ziel, wo);
         zeit += 80;
-        lasseLos(ziel);
+        lasseLos(ziel, wo);
     }
     void taste(QWindow *fenster, int taste, QEvent::Type art, bool wiederholt = false)
     {
@@ -49,12 +54,12 @@ public:
     void schliesse(QWindow *fenster) { QWindowSystemInterface::handleCloseEvent<Lieferung>(fenster); }
 
 private:
-    void maus(QWidget *ziel, Qt::MouseButtons gehalten, QEvent::Type art)
+    void maus(QWidget *ziel, std::optional<QPoint> wo, Qt::MouseButtons gehalten, QEvent::Type art)
     {
-        const QPoint mitte = ziel->rect().center();
+        const QPoint p = wo.value_or(ziel->rect().center());
         QWidget *oben = ziel->window();
-        QWindowSystemInterface::handleMouseEvent<Lieferung>(oben->windowHandle(), zeit, ziel->mapTo(oben, mitte),
-                                                            ziel->mapToGlobal(mitte), gehalten, Qt::LeftButton, art);
+        QWindowSystemInterface::handleMouseEvent<Lieferung>(oben->windowHandle(), zeit, ziel->mapTo(oben, p),
+                                                            ziel->mapToGlobal(p), gehalten, Qt::LeftButton, art);
     }
 };
 
@@ -221,21 +226,13 @@ TEST_F(Laufeingaben, NachDemLaufWieGewohnt)
     klickeZeile(klienten(), 0);
     QWidget *zeile = klienten()->viewport();
     const QPoint wo = mitte(klienten(), 1);
-    const auto klickeZweite = [&] {
-        QWidget *oben = zeile->window();
-        for (const auto art : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QWindowSystemInterface::handleMouseEvent<Lieferung>(
-                oben->windowHandle(), e.zeit, zeile->mapTo(oben, wo), zeile->mapToGlobal(wo),
-                art == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton, Qt::LeftButton, art);
-            e.zeit += 60;
-        }
-    };
     e.zeit += 5000;
-    klickeZweite(); // during the deletion of the first client: dropped
+    e.klicke(zeile, wo); // during the deletion of the first client: dropped
     lasseLaufen(Lauf::KlientLoeschen);
     e.zeit += 150;
-    klickeZweite();
-    klickeZweite();
+    e.klicke(zeile, wo);
+    e.zeit += 80;
+    e.klicke(zeile, wo);
     QApplication::processEvents();
     EXPECT_TRUE(istSichtbar("frmStammdaten"));
 }
